@@ -1,0 +1,86 @@
+// The filter record: one complete design, from the specification to the ROM
+// words of its Peled–Liu realisation.
+//
+// All real arithmetic is x87 extended precision (64-bit significand); the
+// tables are fixed-size, 31 section slots, as the design needs them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+namespace iir {
+
+using Real = long double;
+static_assert(std::numeric_limits<Real>::digits == 64,
+              "the design arithmetic needs the 80-bit extended format");
+
+inline constexpr int kSectionSlots = 31;
+inline constexpr int kRomWords = 32;
+// Last-section index that marks a design refused for its order.
+inline constexpr int kRefusedOrder = 20;
+
+// Filter type as the record stores it (the dialog's selector plus one).
+enum FilterType : std::uint8_t { kLowPass = 1, kHighPass = 2, kBandPass = 3, kBandStop = 4 };
+
+enum class Approximation : std::uint16_t { Butterworth = 0, Chebyshev = 1, Elliptic = 2 };
+
+// Edge order everywhere: Fa1, Fa2, Fp1, Fp2 (lower stop, upper stop, lower
+// pass, upper pass); low-pass and high-pass use the first and third only.
+enum EdgeIndex : int { kFa1 = 0, kFa2 = 1, kFp1 = 2, kFp2 = 3 };
+using Edges = std::array<Real, 4>;
+
+// One section's six coefficients: numerator slots 0..2, denominator 3..5.
+// Analogue form: num0 + num1·s + num2·s² over den0 + den1·s + den2·s².
+// Digital form: a0 = num2, a1 = num1, a2 = num0, b0 = den2, b1 = den1, b2 = den0.
+using Sextet = std::array<Real, 6>;
+enum SextetIndex : int { kNum0 = 0, kNum1 = 1, kNum2 = 2, kDen0 = 3, kDen1 = 4, kDen2 = 5 };
+
+class FilterRecord {
+ public:
+  virtual ~FilterRecord() = default;
+  FilterRecord(const FilterRecord&) = delete;
+  FilterRecord& operator=(const FilterRecord&) = delete;
+
+  // Fields, in the order the design describes them.
+  std::uint8_t filterType = kLowPass;  // 1..4
+  std::int8_t lastPair = 0;            // N while designing, then L, then ROM integer bits
+  std::int8_t lastSection = 0;         // S; kRefusedOrder after a refused DesignPrototype
+  std::uint8_t wordLength = 63;        // 1..63
+  Real achievedAttenuation = 0;        // dB
+  Real ap = 0;                         // dB
+  std::array<Sextet, kSectionSlots> sections{};
+  std::array<Sextet, kSectionSlots> response{};
+  std::array<std::array<std::int64_t, kRomWords>, kSectionSlots> rom{};
+  Edges prewarped{};  // Ωa1, Ωa2, Ωp1, Ωp2
+  Edges angles{};     // ωa1, ωa2, ωp1, ωp2
+
+  Approximation approximation() const { return approximation_; }
+  // A refused record holds no design (S was set to kRefusedOrder by
+  // DesignPrototype); note a band design of 21 sections also has S = 20.
+  bool refused() const { return refused_; }
+  // ROM integer bits after quantisation (the last pair index's final role).
+  int romIntegerBits() const { return lastPair; }
+
+ protected:
+  explicit FilterRecord(Approximation a) : approximation_(a) {}
+
+  // Order and analogue low-pass prototype; sets S = kRefusedOrder to refuse.
+  virtual void DesignPrototype(Real k, Real D, Real& B) = 0;
+  // Prototype to the requested filter type; fills the response table.
+  virtual void TransformPrototype(Real B, Real C) = 0;
+
+  friend std::unique_ptr<FilterRecord> designFilter(Approximation, std::uint8_t, Edges, Real, Real);
+  bool refused_ = false;
+
+ private:
+  Approximation approximation_;
+};
+
+// Runs the whole design sequence and returns the record, complete or refused.
+// The specification must have passed validateSpecification().
+std::unique_ptr<FilterRecord> designFilter(Approximation approximation, std::uint8_t filterType,
+                                           Edges edges, Real ap, Real aa);
+
+}  // namespace iir

@@ -1,0 +1,33 @@
+// Cascade realisation: gain scaling, section building with the bilinear
+// transformation, quantisation and the ROM map.
+#pragma once
+
+#include <cstdint>
+
+#include "design/filter_record.hpp"
+
+namespace iir {
+
+// Squared magnitude of the cascade 0..S (S = record.lastSection):
+// analogue (x = Ω, uses w = Ω²) or digital (x = ω in radians, cosine form).
+Real squaredMagnitude(Real x, bool digital, const FilterRecord& record);
+
+// Distributes the gain so that every partial cascade 0..k peaks at 1.
+void scaleGain(FilterRecord& record);
+
+// Bilinear transformation, normalisation, achieved attenuation, then
+// quantisation at 63 bits and the ROM map.
+void buildSections(FilterRecord& record);
+
+// Quantises the digital section table into the response table at the
+// requested word length (above 63 means 63) and rebuilds the ROM map.
+void quantise(FilterRecord& record, int requestedWordLength);
+
+// Rounds value in place to a W-bit two's-complement word of scale E
+// (q = 2^(E+1-W)); stores the integer word into code only if code is 0.
+void Q(int W, int E, Real& value, std::int64_t& code);
+
+// Fills the ROM code table and the ROM integer bits from the section table.
+void buildRomMap(FilterRecord& record);
+
+}  // namespace iir
