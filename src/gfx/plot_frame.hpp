@@ -1,0 +1,62 @@
+// The common layout of the response graphs: a blue page with a dashed grey
+// grid and its numeric labels, yellow axes with arrowheads, a title and two
+// axis captions, and the plot area left as a clipped drawing window in which
+// the caller draws its curve in thick white lines.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "design/filter_record.hpp"
+#include "gfx/canvas.hpp"
+
+namespace iir::gfx {
+
+// Pixel geometry of the frames for a screen of largest coordinates maxX,
+// maxY. Round() below is to nearest with ties to even.
+struct FrameGeometry {
+  int maxX;
+  int maxY;
+  int x0;         // left edge of the plot area, the y axis: maxX div 8
+  int y0;         // bottom edge of the plot area, the x axis: maxY − maxY div 12
+  int pw;         // plot width: Round(0.75·maxX)
+  int ph;         // plot height: Round(0.75·maxY)
+  int gridStepY;  // Round(maxY·0.75/10)
+  int gridStepX;  // frequency frame: Round(maxX·0.75/6)
+  int xAxisEnd;   // maxX − maxX div 12
+  int yAxisTop;   // maxY div 8
+};
+
+FrameGeometry frameGeometry(int maxX, int maxY);
+inline FrameGeometry frameGeometry(const Canvas& canvas) {
+  return frameGeometry(canvas.maxX(), canvas.maxY());
+}
+
+// Fixed notation with five decimals, rounded half up, right-aligned in
+// `width` characters (wider when needed, "-" in front of a negative value):
+// F9.5 of 80 is " 80.00000", F8.5 of 0 is " 0.00000".
+std::string formatFixed5(Real value, int width);
+// An integer right-aligned in `width` characters: I4 of 17 is "  17".
+std::string formatInteger(long value, int width);
+
+// Start graphics: a fresh, black page of the adapter's size.
+Canvas startGraphics(Adapter adapter);
+
+// The frequency frame: y grid labelled maxy at the bottom to 0 at the top
+// (attenuation in dB grows downwards), x grid of six steps from minf to maxf.
+// Leaves colour 15, solid 3-pixel lines and the plot area as the clipped
+// drawing window.
+void drawFrequencyFrame(Canvas& canvas, Real minf, Real maxf, Real maxy, std::string_view title,
+                        std::string_view yCaption, std::string_view xCaption);
+
+// The time frame: y grid from ymin at the bottom to ymax at the top, a sample
+// axis 0..lastSample thinned so its four-character labels never overlap, and
+// the fixed captions "Y(N)" and "Номер отсчета N". Same end state as above.
+void drawTimeFrame(Canvas& canvas, Real ymin, Real ymax, int lastSample, std::string_view title);
+
+// Finish a plot: the whole screen becomes the drawing window again, without
+// clipping beyond the screen. When copy to printer is on the caller then
+// prints the page (printHardcopy in gfx/hardcopy.hpp).
+void finishPlot(Canvas& canvas);
+
+}  // namespace iir::gfx
