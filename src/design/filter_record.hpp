@@ -37,6 +37,21 @@ using Edges = std::array<Real, 4>;
 using Sextet = std::array<Real, 6>;
 enum SextetIndex : int { kNum0 = 0, kNum1 = 1, kNum2 = 2, kDen0 = 3, kDen1 = 4, kDen2 = 5 };
 
+// Where a design run stops: after the analogue low-pass prototype, after the
+// frequency transformation (the design engine's result), or complete.
+enum class DesignStage : std::uint8_t { kPrototype, kTransform, kComplete };
+
+// The scales of the band-edge normalisation: selectivity k, frequency scale B
+// (as normalised and as the prototype rescaled it), centre term C (band types
+// only, else 0) and discrimination ratio D.
+struct DesignScales {
+  Real k = 0;
+  Real normalisedB = 0;
+  Real B = 0;
+  Real C = 0;
+  Real D = 0;
+};
+
 class FilterRecord {
  public:
   virtual ~FilterRecord() = default;
@@ -71,7 +86,14 @@ class FilterRecord {
   // Prototype to the requested filter type; fills the response table.
   virtual void TransformPrototype(Real B, Real C) = 0;
 
-  friend std::unique_ptr<FilterRecord> designFilter(Approximation, std::uint8_t, Edges, Real, Real);
+  // Marks the design refused: no section is written, S = kRefusedOrder.
+  void refuseOrder() {
+    lastSection = kRefusedOrder;
+    refused_ = true;
+  }
+
+  friend std::unique_ptr<FilterRecord> designStages(Approximation, std::uint8_t, Edges, Real, Real,
+                                                    DesignStage, DesignScales*);
   bool refused_ = false;
 
  private:
@@ -82,5 +104,11 @@ class FilterRecord {
 // The specification must have passed validateSpecification().
 std::unique_ptr<FilterRecord> designFilter(Approximation approximation, std::uint8_t filterType,
                                            Edges edges, Real ap, Real aa);
+
+// The design sequence up to and including `stopAfter`; `scales`, when given,
+// receives k, B, C and D. designFilter() is designStages(..., kComplete).
+std::unique_ptr<FilterRecord> designStages(Approximation approximation, std::uint8_t filterType,
+                                           Edges edges, Real ap, Real aa, DesignStage stopAfter,
+                                           DesignScales* scales = nullptr);
 
 }  // namespace iir

@@ -1,0 +1,59 @@
+// Band-edge normalisation.
+//
+// The prototype variable p is reached from s by
+//   low-pass p = s/B,  high-pass p = B/s,
+//   band-pass p = (s² + C)/(B·s),  band-stop p = B·s/(s² + C),
+// with B the pass-band edge Ωp (or the pass-band width Ωp2 − Ωp1) and
+// C = Ωp1·Ωp2, so that the pass-band edges land on |p| = 1.
+#include <array>
+#include <cmath>
+
+#include "design/design_stages.hpp"
+#include "design/numeric.hpp"
+
+namespace iir {
+
+namespace {
+
+// tan(ω/2) as the quotient of sine and cosine.
+Real halfAngleTangent(Real omega) {
+  const Real half = omega / 2.0L;
+  return std::sin(half) / std::cos(half);
+}
+
+}  // namespace
+
+void NormaliseBandEdges(FilterRecord& record, Real& k, Real& B, Real& C, Real& D) {
+  for (int i = 0; i < 4; ++i) record.prewarped[i] = halfAngleTangent(record.angles[i]) * 2.0L;
+
+  if (record.filterType == kLowPass || record.filterType == kHighPass) {
+    const Real r = record.prewarped[kFp1] / record.prewarped[kFa1];
+    B = record.prewarped[kFp1];
+    k = record.filterType == kLowPass ? r : 1.0L / r;
+  } else {
+    const Real ta1 = halfAngleTangent(record.angles[kFa1]);
+    const Real ta2 = halfAngleTangent(record.angles[kFa2]);
+    const Real tp1 = halfAngleTangent(record.angles[kFp1]);
+    const Real tp2 = halfAngleTangent(record.angles[kFp2]);
+    const Real A = tp2 - tp1;
+    const Real G = tp1 * tp2;  // squared pass-band centre, half-tangent units
+    const Real H = ta1 * ta2;  // the same for the stop-band edges
+    // Selectivity each stop-band edge would give on its own: the prototype
+    // image of a stop-band edge t is (t² − G)/(A·t), and k is its reciprocal.
+    const Real E = (ta1 * A) / (G - ta1 * ta1);
+    const Real F = (ta2 * A) / (ta2 * ta2 - G);
+    B = A * 2.0L;
+    C = G * 4.0L;
+    // The edge nearer the pass band in the prototype decides the order.
+    if (record.filterType == kBandPass) {
+      k = G > H ? F : E;
+    } else {
+      k = G > H ? 1.0L / E : 1.0L / F;
+    }
+  }
+
+  D = (Power(10.0L, 0.1L * record.achievedAttenuation) - 1.0L) /
+      (Power(10.0L, 0.1L * record.ap) - 1.0L);
+}
+
+}  // namespace iir

@@ -1,0 +1,229 @@
+// Frequency transformation of the analogue low-pass prototype.
+//
+// A prototype polynomial p0 + p1·p + p2·p² becomes, with p = (s² + C)/(B·s)
+// and after multiplying by B²s² (band-pass), the quartic
+//   s⁴ + p1·B·s³ + (p0·B² + 2C)·s² + p1·B·C·s + C²      (p2 = 1),
+// and with p = B·s/(s² + C) and dividing by p0 (band-stop)
+//   s⁴ + (p1·B/p0)·s³ + ((2·p0·C + B²)/p0)·s² + (p1·B·C/p0)·s + C².
+// Each quartic is split into two real quadratics: slot i keeps the factor
+// holding the root Newton's iteration reaches, slot i + L + 1 the cofactor.
+#include <cassert>
+#include <cmath>
+
+#include "design/design_stages.hpp"
+#include "design/numeric.hpp"
+
+namespace iir {
+
+namespace {
+
+// Coefficient offsets of the numerator (num0) and the denominator (den0).
+constexpr int kNumerator = kNum0;
+constexpr int kDenominator = kDen0;
+
+Quartic bandQuartic(std::uint8_t filterType, Real p0, Real p1, Real B, Real B2, Real C) {
+  if (filterType == kBandPass) {
+    return {C * C, (p1 * B) * C, p0 * B2 + C * 2.0L, p1 * B};
+  }
+  return {C * C, ((p1 * B) * C) / p0, ((p0 * 2.0L) * C + B2) / p0, (p1 * B) / p0};
+}
+
+// Splits the transformed polynomial of pair section i (at `offset`) into
+// slot i and slot i + L + 1.
+void splitPair(FilterRecord& record, int i, int offset, Real B, Real B2, Real C) {
+  const int L = record.lastPair;
+  Sextet& first = record.sections[i];
+  Quartic c = bandQuartic(record.filterType, first[offset], first[offset + 1], B, B2, C);
+  SplitQuartic(c);
+  first[offset + 2] = 1.0L;
+  first[offset + 1] = c[1];
+  first[offset] = c[0];
+  Sextet& second = record.sections[i + L + 1];
+  second[offset + 2] = 1.0L;
+  second[offset + 1] = c[3];
+  second[offset] = c[2];
+}
+
+// After a band transformation each pair section has become two sections and
+// the odd section (if any) has moved to the end.
+void countBandSections(FilterRecord& record) {
+  const int L = record.lastPair;
+  record.lastSection = static_cast<std::int8_t>(record.lastSection + L + 1);
+  record.lastPair = static_cast<std::int8_t>(2 * L + 1);
+  assert(record.lastSection < kSectionSlots);
+}
+
+bool isBand(std::uint8_t filterType) {
+  return filterType == kBandPass || filterType == kBandStop;
+}
+
+}  // namespace
+
+void fillResponseTable(FilterRecord& record) {
+  for (int i = 0; i <= record.lastSection; ++i) {
+    const Sextet& section = record.sections[i];
+    Sextet& squared = record.response[i];
+    for (int offset : {kNumerator, kDenominator}) {
+      const Real p0 = section[offset];
+      const Real p1 = section[offset + 1];
+      const Real p2 = section[offset + 2];
+      squared[offset] = p0 * p0;
+      squared[offset + 1] = p1 * p1 - (p0 * 2.0L) * p2;
+      squared[offset + 2] = p2 * p2;
+    }
+  }
+}
+
+void transformAllPole(FilterRecord& record, Real B, Real C) {
+  const Real B2 = B * B;
+  const int S = record.lastSection;
+  const int L = record.lastPair;
+  const bool odd = S == L + 1;
+  auto& sec = record.sections;
+
+  switch (record.filterType) {
+    case kLowPass:
+      for (int i = 0; i <= S; ++i) {
+        sec[i][kDen1] = sec[i][kDen1] * B;
+        sec[i][kDen0] = sec[i][kDen0] * B2;
+      }
+      break;
+    case kHighPass:
+      if (odd) {
+        sec[S][kDen1] = sec[S][kDen0];
+        sec[S][kDen0] = B;
+        sec[S][kNum1] = 1.0L;
+        sec[S][kNum0] = 0.0L;
+      }
+      for (int i = 0; i <= L; ++i) {
+        const Real t = sec[i][kDen0];
+        sec[i][kDen1] = (sec[i][kDen1] * B) / t;
+        sec[i][kDen0] = (sec[i][kDen2] * B2) / t;
+        sec[i][kDen2] = 1.0L;
+      }
+      break;
+    case kBandPass:
+      // The real pole σ becomes s² + σB·s + C over the numerator s.
+      if (odd) {
+        const Real den0 = sec[S][kDen0];
+        sec[2 * S][kDen2] = 1.0L;
+        sec[2 * S][kDen1] = B * den0;
+        sec[2 * S][kDen0] = C;
+        sec[2 * S][kNum1] = 1.0L;
+        sec[2 * S][kNum0] = 0.0L;
+      }
+      break;
+    default:
+      // Band-stop: the real pole σ becomes σs² + B·s + σC.
+      if (odd) {
+        const Real den0 = sec[S][kDen0];
+        sec[2 * S][kDen2] = den0;
+        sec[2 * S][kDen1] = B;
+        sec[2 * S][kDen0] = C * den0;
+      }
+      break;
+  }
+
+  if (isBand(record.filterType)) {
+    for (int i = 0; i <= L; ++i) splitPair(record, i, kDenominator, B, B2, C);
+    countBandSections(record);
+  }
+
+  switch (record.filterType) {
+    case kHighPass:
+      for (int i = 0; i <= record.lastPair; ++i) {
+        sec[i][kNum0] = 0.0L;
+        sec[i][kNum2] = 1.0L;
+      }
+      break;
+    case kBandPass:
+      for (int i = 0; i <= record.lastPair; ++i) {
+        sec[i][kNum0] = 0.0L;
+        sec[i][kNum1] = 1.0L;
+      }
+      break;
+    case kBandStop:
+      for (int i = 0; i <= record.lastSection; ++i) {
+        sec[i][kNum2] = 1.0L;
+        sec[i][kNum0] = C;
+      }
+      break;
+    default:
+      break;
+  }
+  fillResponseTable(record);
+}
+
+void transformWithZeros(FilterRecord& record, Real B, Real C) {
+  const Real B2 = B * B;
+  const int S = record.lastSection;
+  const int L = record.lastPair;
+  const bool odd = S == L + 1;
+  auto& sec = record.sections;
+
+  switch (record.filterType) {
+    case kLowPass:
+      for (int i = 0; i <= S; ++i) {
+        for (int offset : {kNumerator, kDenominator}) {
+          sec[i][offset + 1] = sec[i][offset + 1] * B;
+          sec[i][offset] = sec[i][offset] * B2;
+        }
+      }
+      break;
+    case kHighPass:
+      if (odd) {
+        sec[S][kNum1] = sec[S][kNum0];
+        sec[S][kNum0] = 0.0L;
+        sec[S][kDen1] = sec[S][kDen0];
+        sec[S][kDen0] = B;
+      }
+      for (int i = 0; i <= L; ++i) {
+        for (int offset : {kNumerator, kDenominator}) {
+          const Real t = sec[i][offset];
+          sec[i][offset + 1] = (sec[i][offset + 1] * B) / t;
+          sec[i][offset] = (sec[i][offset + 2] * B2) / t;
+          sec[i][offset + 2] = 1.0L;
+        }
+      }
+      break;
+    case kBandPass:
+      if (odd) {
+        const Real num0 = sec[S][kNum0];
+        const Real den0 = sec[S][kDen0];
+        Sextet& moved = sec[2 * S];
+        moved[kNum0] = 0.0L;
+        moved[kNum1] = B * num0;
+        moved[kNum2] = 0.0L;
+        moved[kDen2] = 1.0L;
+        moved[kDen1] = B * den0;
+        moved[kDen0] = C;
+      }
+      break;
+    default:
+      if (odd) {
+        const Real num0 = sec[S][kNum0];
+        const Real den0 = sec[S][kDen0];
+        Sextet& moved = sec[2 * S];
+        moved[kNum2] = num0;
+        moved[kNum1] = 0.0L;
+        moved[kNum0] = num0 * C;
+        moved[kDen2] = den0;
+        moved[kDen1] = B;
+        moved[kDen0] = C * den0;
+      }
+      break;
+  }
+
+  if (isBand(record.filterType)) {
+    // The numerators s² + 1/Ω_i² give even quartics: their factors are the
+    // zero pairs s² + r1² and s² + r2² with r1·r2 = C.
+    for (int i = 0; i <= L; ++i) {
+      splitPair(record, i, kNumerator, B, B2, C);
+      splitPair(record, i, kDenominator, B, B2, C);
+    }
+    countBandSections(record);
+  }
+  fillResponseTable(record);
+}
+
+}  // namespace iir
