@@ -1,0 +1,22 @@
+// The alert line: the program's one way of reporting an error.
+#pragma once
+
+#include <string>
+
+namespace iir {
+
+inline constexpr int kAlertMessageCount = 19;
+
+// The text of message `message` with "%c" replaced by the drive letter
+// ('A' + drive); empty for a number outside the table.
+std::u32string alertText(int message, int drive);
+
+// Shows the message on the bottom row in place of the status line with the
+// prompt "~Enter~ Повтор  ~Esc~ Выход", discards keys typed ahead, and waits
+// for Enter (returns 0: retry) or Esc (returns 1: give up); other keys and
+// the mouse are ignored. The bottom row is then restored exactly. Without a
+// running program (batch mode) it shows nothing and returns 1. The message
+// for a failed device write comes from device::writeErrorAlert().
+int ShowAlert(int message, int drive);
+
+}  // namespace iir

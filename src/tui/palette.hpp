@@ -1,0 +1,62 @@
+// The colours of the view families. A view asks its owner chain for the
+// palette (View::palette()); a window or dialog carries the one of its kind.
+#pragma once
+
+#include "tui/screen.hpp"
+
+namespace iir::tui {
+
+struct Palette {
+  // Frames and window interiors.
+  Attr framePassive;  // frame of an inactive window; also the picture colour 1
+  Attr frameActive;   // frame of the active window; also the picture colour 2
+  Attr frameIcon;     // the close mark
+  Attr interior;      // the window's background
+  Attr staticText;
+  // Labels.
+  Attr labelNormal;
+  Attr labelSelected;  // its control has the focus
+  Attr labelShortcut;
+  // Buttons.
+  Attr buttonNormal;
+  Attr buttonDefault;
+  Attr buttonSelected;
+  Attr buttonDisabled;
+  Attr buttonShortcut;
+  Attr buttonShadow;
+  // Radio buttons and check boxes.
+  Attr clusterNormal;
+  Attr clusterSelected;
+  Attr clusterShortcut;
+  Attr clusterDisabled;
+  // Input lines.
+  Attr inputNormal;
+  Attr inputSelected;   // the focused line
+  Attr inputSelection;  // selected text
+  Attr inputArrows;
+
+  // The light-grey dialog look.
+  static const Palette& grayDialog();
+  // Blue windows (white text on blue).
+  static const Palette& blueWindow();
+  // Cyan windows.
+  static const Palette& cyanWindow();
+};
+
+// Program-level colours.
+namespace colors {
+inline constexpr Attr kDesktop = makeAttr(Blue, LightGray);  // ░ pattern
+inline constexpr Attr kMenuNormal = makeAttr(Black, LightGray);
+inline constexpr Attr kMenuShortcut = makeAttr(Red, LightGray);
+inline constexpr Attr kMenuSelected = makeAttr(Black, Green);
+inline constexpr Attr kMenuSelectedShortcut = makeAttr(Red, Green);
+inline constexpr Attr kMenuDisabled = makeAttr(DarkGray, LightGray);
+inline constexpr Attr kMenuSelectedDisabled = makeAttr(DarkGray, Green);
+inline constexpr Attr kStatusNormal = makeAttr(Black, LightGray);
+inline constexpr Attr kStatusShortcut = makeAttr(Red, LightGray);
+inline constexpr Attr kStatusDisabled = makeAttr(DarkGray, LightGray);
+inline constexpr Attr kAlertText = makeAttr(White, Red);
+inline constexpr Attr kAlertHighlight = makeAttr(Yellow, Red);
+}  // namespace colors
+
+}  // namespace iir::tui
