@@ -1,0 +1,253 @@
+#include "gfx/presenter.hpp"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+namespace iir::gfx {
+
+std::optional<Backend> parseBackend(std::string_view name) {
+  if (name == "auto") return Backend::Auto;
+  if (name == "sixel") return Backend::Sixel;
+  if (name == "kitty") return Backend::Kitty;
+  if (name == "text") return Backend::Text;
+  return std::nullopt;
+}
+
+std::string_view backendName(Backend backend) {
+  switch (backend) {
+    case Backend::Auto:
+      return "auto";
+    case Backend::Sixel:
+      return "sixel";
+    case Backend::Kitty:
+      return "kitty";
+    case Backend::Text:
+      return "text";
+  }
+  return "text";
+}
+
+TerminalSize terminalSize(int fd) {
+  TerminalSize size{80, 24, 0, 0};
+  winsize ws{};
+  if (::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    size.cols = ws.ws_col;
+    size.rows = ws.ws_row;
+    size.pixelWidth = ws.ws_xpixel;
+    size.pixelHeight = ws.ws_ypixel;
+  }
+  return size;
+}
+
+TerminalHints hintsFromEnvironment() {
+  TerminalHints hints;
+  if (const char* term = std::getenv("TERM")) hints.term = term;
+  hints.kittyWindow = std::getenv("KITTY_WINDOW_ID") != nullptr;
+  hints.insideTmux = std::getenv("TMUX") != nullptr;
+  return hints;
+}
+
+bool da1ReportsSixel(std::string_view reply) {
+  // CSI ? 6x ; a ; b ; … c — the parameters after the class are the features.
+  const auto start = reply.find("\x1b[?");
+  if (start == std::string_view::npos) return false;
+  const auto end = reply.find('c', start);
+  if (end == std::string_view::npos) return false;
+  std::string_view params = reply.substr(start + 3, end - start - 3);
+  bool first = true;
+  while (!params.empty()) {
+    const auto semi = params.find(';');
+    const std::string_view item = params.substr(0, semi);
+    if (!first && item == "4") return true;
+    first = false;
+    if (semi == std::string_view::npos) break;
+    params.remove_prefix(semi + 1);
+  }
+  return false;
+}
+
+Backend chooseBackend(Backend requested, const TerminalHints& hints,
+                      const std::optional<std::string>& da1Reply) {
+  if (requested != Backend::Auto) return requested;
+  if (!hints.insideTmux && (hints.kittyWindow || hints.term == "xterm-kitty")) {
+    return Backend::Kitty;
+  }
+  if (da1Reply) return da1ReportsSixel(*da1Reply) ? Backend::Sixel : Backend::Text;
+  for (std::string_view known : {"mlterm", "foot", "yaft", "contour"}) {
+    if (hints.term.starts_with(known)) return Backend::Sixel;
+  }
+  if (hints.term.find("sixel") != std::string::npos) return Backend::Sixel;
+  return Backend::Text;
+}
+
+std::optional<std::string> queryDa1(int inFd, int outFd, int timeoutMs) {
+  if (::isatty(inFd) == 0 || ::isatty(outFd) == 0) return std::nullopt;
+  termios saved{};
+  if (::tcgetattr(inFd, &saved) != 0) return std::nullopt;
+  termios raw = saved;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  if (::tcsetattr(inFd, TCSANOW, &raw) != 0) return std::nullopt;
+
+  std::optional<std::string> result;
+  constexpr char kQuery[] = "\x1b[c";
+  if (::write(outFd, kQuery, sizeof kQuery - 1) == static_cast<ssize_t>(sizeof kQuery - 1)) {
+    std::string reply;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            deadline - std::chrono::steady_clock::now())
+                            .count();
+      if (left <= 0) break;
+      pollfd pfd{inFd, POLLIN, 0};
+      const int ready = ::poll(&pfd, 1, static_cast<int>(left));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) break;
+      char buf[64];
+      const ssize_t got = ::read(inFd, buf, sizeof buf);
+      if (got <= 0) break;
+      reply.append(buf, static_cast<std::size_t>(got));
+      const auto start = reply.find("\x1b[?");
+      if (start != std::string::npos && reply.find('c', start) != std::string::npos) {
+        result = reply.substr(start);
+        break;
+      }
+      if (reply.size() > 256) break;  // not a DA1 reply
+    }
+  }
+  ::tcsetattr(inFd, TCSANOW, &saved);
+  return result;
+}
+
+Backend detectBackend(Backend requested, int inFd, int outFd) {
+  if (requested != Backend::Auto) return requested;
+  const TerminalHints hints = hintsFromEnvironment();
+  // A kitty window needs no question; skip the round trip.
+  if (chooseBackend(Backend::Auto, hints, std::string{}) == Backend::Kitty) return Backend::Kitty;
+  return chooseBackend(Backend::Auto, hints, queryDa1(inFd, outFd));
+}
+
+bool Presenter::writeAll(std::string_view bytes) const {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd pfd{fd_, POLLOUT, 0};
+        ::poll(&pfd, 1, 1000);
+        continue;
+      }
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+namespace {
+
+constexpr std::string_view kClearScreen = "\x1b[0m\x1b[2J\x1b[H";
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+
+TerminalSize sizeFor(int fd, const TerminalSize& fixed) {
+  return fixed.cols > 0 && fixed.rows > 0 ? fixed : terminalSize(fd);
+}
+
+class BlockPresenter : public Presenter {
+ public:
+  BlockPresenter(int fd, TerminalSize size) : Presenter(Backend::Text, fd), size_(size) {}
+  bool show(const Canvas& canvas) override {
+    const TerminalSize size = sizeFor(fd(), size_);
+    std::string out(kClearScreen);
+    out += kHideCursor;
+    out += encodeBlocks(canvas, size.cols, size.rows);
+    return writeAll(out);
+  }
+  bool clear() override { return writeAll(std::string(kClearScreen) + std::string(kShowCursor)); }
+
+ private:
+  TerminalSize size_;
+};
+
+class SixelPresenter : public Presenter {
+ public:
+  SixelPresenter(int fd, TerminalSize size) : Presenter(Backend::Sixel, fd), blocks_(fd, size) {}
+  bool show(const Canvas& canvas) override {
+    const std::string sixel = encodeSixel(canvas);
+    // Should libsixel fail, the page still appears, as blocks.
+    if (sixel.empty()) return blocks_.show(canvas);
+    std::string out(kClearScreen);
+    out += kHideCursor;
+    out += sixel;
+    return writeAll(out);
+  }
+  bool clear() override { return writeAll(std::string(kClearScreen) + std::string(kShowCursor)); }
+
+ private:
+  BlockPresenter blocks_;
+};
+
+class KittyPresenter : public Presenter {
+ public:
+  KittyPresenter(int fd, TerminalSize size)
+      : Presenter(Backend::Kitty, fd), size_(size), blocks_(fd, size) {}
+  bool show(const Canvas& canvas) override {
+    const TerminalSize size = sizeFor(fd(), size_);
+    int cols = 0;
+    int rows = 0;
+    // Scale down only when the page would not fit; the terminal knows its
+    // cell size in pixels, without which the natural size is the best guess.
+    if (size.pixelWidth > 0 && size.pixelHeight > 0 &&
+        (canvas.width() > size.pixelWidth || canvas.height() > size.pixelHeight)) {
+      const double cellW = static_cast<double>(size.pixelWidth) / size.cols;
+      const double cellH = static_cast<double>(size.pixelHeight) / size.rows;
+      const double scale = std::min(static_cast<double>(size.pixelWidth) / canvas.width(),
+                                    static_cast<double>(size.pixelHeight) / canvas.height());
+      cols = std::max(1, static_cast<int>(canvas.width() * scale / cellW));
+      rows = std::max(1, static_cast<int>(canvas.height() * scale / cellH));
+    }
+    const std::string image = encodeKitty(canvas, cols, rows);
+    if (image.empty()) return blocks_.show(canvas);
+    std::string out(kClearScreen);
+    out += kHideCursor;
+    out += image;
+    return writeAll(out);
+  }
+  bool clear() override {
+    // Delete every placement and free the image data, then clear the text.
+    return writeAll("\x1b_Ga=d,d=A,q=2\x1b\\" + std::string(kClearScreen) +
+                    std::string(kShowCursor));
+  }
+
+ private:
+  TerminalSize size_;
+  BlockPresenter blocks_;
+};
+
+}  // namespace
+
+std::unique_ptr<Presenter> makePresenter(Backend backend, int fd, TerminalSize size) {
+  if (backend == Backend::Auto) backend = detectBackend(Backend::Auto, fd, fd);
+  switch (backend) {
+    case Backend::Sixel:
+      return std::make_unique<SixelPresenter>(fd, size);
+    case Backend::Kitty:
+      return std::make_unique<KittyPresenter>(fd, size);
+    case Backend::Auto:
+    case Backend::Text:
+      break;
+  }
+  return std::make_unique<BlockPresenter>(fd, size);
+}
+
+}  // namespace iir::gfx

@@ -1,0 +1,113 @@
+// Showing a graphics page in the terminal.
+//
+// Three ways, best first: sixel images (DEC's bitmap protocol, spoken by
+// xterm -ti vt340, mlterm, foot, WezTerm, tmux ≥ 3.4 …), the kitty graphics
+// protocol (PNG data in APC escapes), and a Unicode half-block rendering in
+// the 16 ANSI colours that works in every colour terminal, tmux and ssh
+// included. The encoders are pure functions canvas → bytes; a Presenter only
+// writes those bytes to a file descriptor and clears them away again. The
+// caller suspends its text screen around a page and redraws it afterwards.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "gfx/canvas.hpp"
+
+namespace iir::gfx {
+
+enum class Backend { Auto, Sixel, Kitty, Text };
+
+// "auto", "sixel", "kitty", "text"; anything else is nullopt.
+std::optional<Backend> parseBackend(std::string_view name);
+std::string_view backendName(Backend backend);
+
+// Terminal size in cells, and in pixels when the terminal reports them (0 when
+// it does not).
+struct TerminalSize {
+  int cols = 0;
+  int rows = 0;
+  int pixelWidth = 0;
+  int pixelHeight = 0;
+};
+// The size of the terminal behind fd; 80×24 cells when it cannot be asked.
+TerminalSize terminalSize(int fd);
+
+// What the environment tells about the terminal.
+struct TerminalHints {
+  std::string term;          // $TERM
+  bool kittyWindow = false;  // $KITTY_WINDOW_ID is set
+  bool insideTmux = false;   // $TMUX is set
+};
+TerminalHints hintsFromEnvironment();
+
+// Whether a primary device attributes answer (CSI ? Ps ; … c) lists
+// attribute 4, sixel graphics.
+bool da1ReportsSixel(std::string_view reply);
+
+// The back end for a request: anything but Auto is taken as it is. Auto picks
+// kitty in a kitty window (not through tmux, which does not pass its escapes
+// on), sixel when the terminal's DA1 reply lists it — or, without a reply,
+// when $TERM names a terminal known for sixel — and the block rendering
+// otherwise.
+Backend chooseBackend(Backend requested, const TerminalHints& hints,
+                      const std::optional<std::string>& da1Reply);
+
+// Asks the terminal for its primary device attributes: writes CSI c to outFd
+// and reads the reply from inFd for at most timeoutMs. nullopt when either is
+// not a terminal or nothing complete came back in time. The terminal is put
+// in non-canonical, no-echo mode for the query and restored afterwards.
+std::optional<std::string> queryDa1(int inFd, int outFd, int timeoutMs = 300);
+
+// chooseBackend with the process's environment and, for Auto, a DA1 query.
+Backend detectBackend(Backend requested, int inFd, int outFd);
+
+// Pure encoders. encodeSixel returns an empty string if libsixel fails.
+std::string encodeSixel(const Canvas& canvas);
+// Kitty: the page as PNG, base64 in chunks of at most 4096 bytes, placed at
+// the cursor over cols × rows cells (0, 0: at its own pixel size).
+std::string encodeKitty(const Canvas& canvas, int cols = 0, int rows = 0);
+// Half blocks: each cell shows two vertically stacked pixels of a scaled-down
+// page (upper half in the foreground colour, lower in the background), the
+// whole page fitted into cols × rows cells with its aspect kept and centred
+// horizontally. Starts at the top-left corner of the screen.
+std::string encodeBlocks(const Canvas& canvas, int cols, int rows);
+// Size in cells of the block rendering of a page for a terminal of cols × rows.
+struct BlockLayout {
+  int cols;
+  int rows;
+  int left;  // first column
+};
+BlockLayout blockLayout(const Canvas& canvas, int cols, int rows);
+
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+  Presenter(const Presenter&) = delete;
+  Presenter& operator=(const Presenter&) = delete;
+
+  Backend backend() const { return backend_; }
+  // Clears the screen and shows the page. Returns false if writing failed.
+  virtual bool show(const Canvas& canvas) = 0;
+  // Takes the page away again, leaving a cleared screen.
+  virtual bool clear() = 0;
+
+ protected:
+  Presenter(Backend backend, int fd) : backend_(backend), fd_(fd) {}
+  // Writes all bytes, retrying short writes and interruptions.
+  bool writeAll(std::string_view bytes) const;
+  int fd() const { return fd_; }
+
+ private:
+  Backend backend_;
+  int fd_;
+};
+
+// A presenter writing to fd. Auto is resolved by detectBackend(Auto, fd, fd)
+// first. A size of 0 cells is asked from the terminal at every show, so a
+// resized terminal is followed.
+std::unique_ptr<Presenter> makePresenter(Backend backend, int fd, TerminalSize size = {});
+
+}  // namespace iir::gfx
