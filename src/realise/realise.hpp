@@ -14,6 +14,9 @@ Real squaredMagnitude(Real x, bool digital, const FilterRecord& record);
 
 // Distributes the gain so that every partial cascade 0..k peaks at 1.
 void scaleGain(FilterRecord& record);
+// The same; confirmPeaks = false skips the scan of the whole frequency axis
+// that confirms each candidate-search maximum (for comparison in tests).
+void scaleGain(FilterRecord& record, bool confirmPeaks);
 
 // Bilinear transformation, normalisation, achieved attenuation, then
 // quantisation at 63 bits and the ROM map.

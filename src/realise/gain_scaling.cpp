@@ -1,0 +1,326 @@
+// Gain scaling: distribute the gain of the cascade over its sections so that
+// the magnitude of every partial cascade 0..k peaks at 1 (for the whole
+// cascade: over the pass band). It works in the analogue domain on the
+// squared-magnitude polynomials in w = Ω²; the bilinear transformation maps
+// the whole Ω axis onto the unit circle, so the maxima carry over unchanged.
+//
+// Each partial maximum is found from closed-form candidates (the stationary
+// points of every single section) refined by a golden-section search around
+// the best one, then confirmed by a scan of the whole frequency axis: the
+// product of several sections can peak between the candidates of different
+// sections, where the candidate search alone does not look.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include "realise/realise.hpp"
+
+namespace iir {
+namespace {
+
+// Golden-section brackets stop at this width relative to the reference
+// frequency.
+constexpr Real kRelativeTolerance = 1e-8L;
+// Stands for Ω = ∞ (a high-pass or band-stop section's limit).
+constexpr Real kInfiniteFrequency = 1e10L;
+// The high-pass whole-cascade search starts on [Ωp1, 1.5·Ωp1].
+constexpr Real kHighPassSpan = 1.5L;
+// Safety net for the golden-section loops: a bracket narrower than the
+// spacing of representable numbers around it can no longer shrink.
+constexpr int kMaxGoldenSteps = 400;
+constexpr int kMaxBracketPasses = 200;
+
+// The confirming scan samples the digital angle θ uniformly over (0, π),
+// i.e. Ω = 2·tan(θ/2): the whole analogue axis, densest where a digital
+// filter's features are. A scanned value must exceed the searched maximum
+// by this relative margin before it overrides the search; the golden-section
+// search is far more accurate than that, so a correct search is never
+// disturbed.
+constexpr int kScanPoints = 512;
+constexpr Real kScanMargin = 1e-7L;
+
+struct Candidate {
+  int section;
+  Real frequency;
+};
+
+class GainScaler {
+ public:
+  GainScaler(FilterRecord& record, bool confirmPeaks)
+      : record_(record),
+        confirmPeaks_(confirmPeaks),
+        last_(record.lastSection),
+        gamma_((std::sqrt(5.0L) - 1) / 2),
+        gamma2_(gamma_ * gamma_) {}
+
+  void run() {
+    computeCandidates();
+    sortCandidates();
+    if (last_ == 0) candidates_[0].frequency = 1.0L;
+    if (confirmPeaks_) prepareScan();
+    for (int k = 0; k <= last_; ++k) {
+      record_.lastSection = static_cast<std::int8_t>(k);
+      Real g;
+      if (k == last_) {
+        g = wholeCascadeMaximum();
+      } else {
+        g = partialCascadeMaximum(k);
+        if (confirmPeaks_) g = confirmedMaximum(k, g);
+      }
+      apply(k, g);
+      if (confirmPeaks_) advanceScan(k);
+    }
+    record_.lastSection = static_cast<std::int8_t>(last_);
+  }
+
+ private:
+  Real F(Real omega) const { return squaredMagnitude(omega, false, record_); }
+  int count() const { return 2 * last_; }
+
+  // The squared magnitude of one section, as a function of w = Ω², is
+  // (P0 + P1·w + P2·w²)/(Q0 + Q1·w + Q2·w²); its derivative vanishes where
+  //   (Q1·P2 − P1·Q2)·w² + 2·(Q0·P2 − P0·Q2)·w + (P1·Q0 − P0·Q1) = 0.
+  // The candidates are √|w| of the two roots.
+  void computeCandidates() {
+    for (int i = 0; i < last_; ++i) {
+      const Sextet& r = record_.response[i];
+      const Real P0 = r[0], P1 = r[1], P2 = r[2], Q0 = r[3], Q1 = r[4], Q2 = r[5];
+      const Real D = Q1 * P2 - P1 * Q2;
+      Real a;
+      Real b;
+      if (D != 0) {
+        const Real t1 = (Q0 * P2 - P0 * Q2) * 2 / D;
+        const Real t2 = (P1 * Q0 - P0 * Q1) / D;
+        // Complex roots mean no stationary point in w; their common real
+        // part −t1/2 is still a reasonable place to look.
+        const Real disc = t1 * t1 - t2 * 4;
+        const Real c = disc > 0 ? std::sqrt(disc) : 0;
+        a = std::sqrt(std::fabs((t1 + c) / 2));
+        b = std::sqrt(std::fabs((t1 - c) / 2));
+      } else {
+        // Linear in w: the single stationary point of the denominator.
+        a = Q2 != 0 ? std::sqrt(std::fabs(0.5L * Q1 / Q2)) : 0;
+        b = 0;
+      }
+      // A non-finite candidate is no frequency; zero marks "not a candidate".
+      candidates_[i] = {i, std::isfinite(a) ? a : 0};
+      candidates_[last_ + i] = {i, std::isfinite(b) ? b : 0};
+    }
+  }
+
+  void sortCandidates() {
+    const int n = count();
+    for (int i = 0; i < n; ++i) {
+      for (int j = i; j < n; ++j) {
+        if (candidates_[j].frequency < candidates_[i].frequency) {
+          std::swap(candidates_[i], candidates_[j]);
+        }
+      }
+    }
+  }
+
+  // Maximum of the whole cascade over the pass band. The reference x0, which
+  // sets the tolerance, is the smallest non-zero candidate.
+  Real wholeCascadeMaximum() const {
+    const Real wp1 = record_.prewarped[kFp1];
+    Real lo = 0;
+    Real hi = wp1;
+    switch (record_.filterType) {
+      case kHighPass:
+        lo = wp1;
+        hi = kHighPassSpan * wp1;
+        break;
+      case kBandPass:
+        lo = wp1;
+        hi = record_.prewarped[kFp2];
+        break;
+      default:  // low-pass and band-stop: [0, Ωp1]
+        break;
+    }
+    Real x0 = 0;
+    if (last_ == 0) {
+      x0 = candidates_[0].frequency;
+    } else {
+      for (int p = 0; p < count(); ++p) {
+        if (candidates_[p].frequency != 0) {
+          x0 = candidates_[p].frequency;
+          break;
+        }
+      }
+    }
+    // No non-zero candidate: measure the tolerance against the bracket.
+    if (x0 == 0) x0 = hi > 0 ? hi : 1.0L;
+    return goldenMaximum(x0, lo, hi);
+  }
+
+  // Maximum of the partial cascade 0..k from F(0), F(∞) and the candidates
+  // of sections 0..k, refined around the best candidate.
+  Real partialCascadeMaximum(int k) {
+    Real best = F(0);
+    const Real atInfinity = F(kInfiniteFrequency);
+    if (atInfinity > best) best = atInfinity;
+    int bestPos = -1;
+    const int n = count();
+    for (int e = 0; e <= k; ++e) {
+      int seen = 0;
+      for (int p = 0; p < n && seen < 2; ++p) {
+        if (candidates_[p].section != e) continue;
+        ++seen;
+        const Real f = candidates_[p].frequency;
+        if (f == 0) continue;
+        const Real v = F(f);
+        if (v > best) {
+          best = v;
+          bestPos = p;
+        }
+      }
+    }
+    if (k == 0 || bestPos < 0) return best;
+    const int p = bestPos;
+    const Real lo = p == 0 ? 0 : (freq(p) + freq(p - 1)) / 2;
+    const Real hi = p == n - 1 ? freq(p) : (freq(p + 1) + freq(p)) / 2;
+    return goldenMaximum(freq(p), lo, hi);
+  }
+
+  Real freq(int p) const { return candidates_[p].frequency; }
+
+  // Golden-section search for the maximum of F on [lo, hi]. When the
+  // maximum runs into an end of the bracket, the bracket is extended beyond
+  // that end by its own width and searched again. F depends on Ω² only, so a
+  // bracket reaching below zero sees the mirror image: a maximum at Ω = 0
+  // becomes an interior point.
+  Real goldenMaximum(Real x0, Real lo, Real hi) const {
+    const Real tol = x0 * kRelativeTolerance;
+    Real A = lo;
+    Real B = hi;
+    Real f2 = 0;
+    for (int pass = 0; pass < kMaxBracketPasses; ++pass) {
+      Real a = A;
+      Real b = B;
+      Real x1 = (b - a) * gamma_ + a;
+      Real f1 = F(x1);
+      Real x2 = x1;
+      int step = 0;
+      do {
+        if (x1 != a) {
+          x2 = x1;
+          f2 = f1;
+          x1 = (b - a) * gamma2_ + a;
+          f1 = F(x1);
+        } else {
+          x1 = x2;
+          f1 = f2;
+          x2 = (b - a) * gamma_ + a;
+          f2 = F(x2);
+        }
+        if (f2 > f1) {
+          a = x1;
+        } else {
+          b = x2;
+        }
+      } while (!(b - a < tol) && ++step < kMaxGoldenSteps);
+      if (a == A) {
+        const Real newA = 2 * a - B;
+        B = b;
+        A = newA;
+      } else if (b == B) {
+        const Real newB = 2 * b - A;
+        A = a;
+        B = newB;
+      } else {
+        break;
+      }
+    }
+    return f2;
+  }
+
+  // --- Confirming scan ---------------------------------------------------
+  // cumulative_[j] is the squared magnitude of the sections scaled so far at
+  // the scan point j, kept up to date section by section so that the scan
+  // of all partial cascades costs one section evaluation per point and step.
+
+  void prepareScan() {
+    for (int j = 0; j < kScanPoints; ++j) {
+      const Real theta = std::numbers::pi_v<Real> * (j + 1) / (kScanPoints + 1);
+      const Real omega = 2 * std::tan(theta / 2);
+      scanOmega_[j] = omega;
+      scanU_[j] = omega * omega;
+      cumulative_[j] = 1;
+    }
+  }
+
+  Real sectionValue(int k, int j) const {
+    const Sextet& p = record_.response[k];
+    const Real u = scanU_[j];
+    const Real v = u * u;
+    return ((u * p[1] + p[0]) + v * p[2]) / ((u * p[4] + p[3]) + v * p[5]);
+  }
+
+  // Checks the searched maximum g of the partial cascade 0..k (sections
+  // 0..k−1 already scaled, section k not yet) against the scan. Where the
+  // scan finds a clearly higher value, the peak there is refined and taken.
+  Real confirmedMaximum(int k, Real g) {
+    Real scanBest = g;
+    int at = -1;
+    for (int j = 0; j < kScanPoints; ++j) {
+      pending_[j] = cumulative_[j] * sectionValue(k, j);
+      if (pending_[j] > scanBest) {
+        scanBest = pending_[j];
+        at = j;
+      }
+    }
+    if (at < 0 || !(scanBest > g * (1 + kScanMargin))) return g;
+    const Real lo = at == 0 ? 0 : scanOmega_[at - 1];
+    const Real hi = at == kScanPoints - 1 ? 2 * scanOmega_[at] : scanOmega_[at + 1];
+    const Real refined = goldenMaximum(scanOmega_[at], lo, hi);
+    return std::max(refined, scanBest);
+  }
+
+  void advanceScan(int k) {
+    if (k >= last_) return;
+    const Real g = applied_;
+    for (int j = 0; j < kScanPoints; ++j) cumulative_[j] = pending_[j] / g;
+  }
+
+  // Divides section k's squared magnitude by g and its numerator by √g.
+  // A maximum that is not a positive finite number (a section that is zero
+  // everywhere, or unbounded) cannot be normalised; the section is left.
+  void apply(int k, Real g) {
+    applied_ = 1;
+    if (!(g > 0) || !std::isfinite(g)) return;
+    applied_ = g;
+    Sextet& r = record_.response[k];
+    r[0] = r[0] / g;
+    r[1] = r[1] / g;
+    r[2] = r[2] / g;
+    const Real root = std::sqrt(g);
+    Sextet& s = record_.sections[k];
+    s[kNum0] = s[kNum0] / root;
+    s[kNum1] = s[kNum1] / root;
+    s[kNum2] = s[kNum2] / root;
+  }
+
+  FilterRecord& record_;
+  const bool confirmPeaks_;
+  const int last_;
+  const Real gamma_;
+  const Real gamma2_;
+  std::array<Candidate, 2 * kSectionSlots> candidates_{};
+  std::array<Real, kScanPoints> scanOmega_{};
+  std::array<Real, kScanPoints> scanU_{};
+  std::array<Real, kScanPoints> cumulative_{};
+  std::array<Real, kScanPoints> pending_{};
+  Real applied_ = 1;
+};
+
+}  // namespace
+
+void scaleGain(FilterRecord& record, bool confirmPeaks) {
+  if (record.lastSection < 0 || record.lastSection >= kSectionSlots) return;
+  GainScaler(record, confirmPeaks).run();
+}
+
+void scaleGain(FilterRecord& record) { scaleGain(record, true); }
+
+}  // namespace iir

@@ -1,0 +1,109 @@
+// Fixed-point quantisation.
+//
+// A set of values of largest magnitude M is held in W-bit two's complement
+// with scale E = ⌊log2 M⌋ + 1: a sign bit, W − 1 magnitude bits of which the
+// top one weighs 2^(E−1), and the step q = 2^(E+1−W).
+//
+// The rounding works on the 64-bit significand m of the extended value as an
+// integer, x = ±m·2^(k−63): the low s = 64 − W + E − k bits of m lie below q.
+// Adding half of q and clearing those bits rounds to the nearest multiple of q
+// (halves away from zero), exactly for every W up to 63.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "realise/realise.hpp"
+
+namespace iir {
+
+void Q(int W, int E, Real& value, std::int64_t& code) {
+  const bool wantCode = code == 0;
+  const bool negative = std::signbit(value);
+
+  if (std::isnan(value) || value == 0) {
+    value = 0;
+    if (wantCode) code = 0;
+    return;
+  }
+
+  int shift = 0;
+  std::uint64_t m = 0;
+  int k = 0;
+  if (std::isfinite(value)) {
+    int e = 0;
+    const Real f = std::frexp(std::fabs(value), &e);  // f in [0.5, 1)
+    m = static_cast<std::uint64_t>(std::ldexp(f, 64));
+    k = e - 1;
+    shift = 64 - W + E - k;
+  }
+
+  if (shift >= 64) {  // |x| < q: nothing survives, not even a round-up to q
+    value = 0;
+    if (wantCode) code = 0;
+    return;
+  }
+
+  if (shift <= 0) {
+    // |x| ≥ 2^63·q: far beyond the W-bit word (so is an infinity). Such a
+    // value is not on any representable grid point; saturate to the largest
+    // magnitude the word holds, as fixed-point hardware would.
+    const std::int64_t largest = (std::int64_t{1} << (W - 1)) - 1;
+    const Real magnitude = std::ldexp(static_cast<Real>(largest), E + 1 - W);
+    value = negative ? -magnitude : magnitude;
+    if (wantCode) code = negative ? -largest : largest;
+    return;
+  }
+
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  // No increment when it would carry out of the significand: the result then
+  // stays below the next power of two instead of reaching it.
+  if (m <= std::numeric_limits<std::uint64_t>::max() - half) m += half;
+  m &= ~((std::uint64_t{1} << shift) - 1);
+
+  if (m == 0) {
+    value = 0;
+  } else {
+    const Real magnitude = std::ldexp(static_cast<Real>(m), k - 63);
+    value = negative ? -magnitude : magnitude;
+  }
+  if (wantCode) {
+    const auto units = static_cast<std::int64_t>(m >> shift);
+    code = negative ? -units : units;
+  }
+}
+
+void quantise(FilterRecord& record, int requestedWordLength) {
+  int W = requestedWordLength > 63 ? 63 : requestedWordLength;
+  if (W < 1) W = 1;
+  record.wordLength = static_cast<std::uint8_t>(W);
+
+  const int last = std::min<int>(record.lastSection, kSectionSlots - 1);
+
+  // Largest coefficient magnitude, b0 left out (it is the normalisation).
+  Real M = 1e-10L;
+  for (int i = 0; i <= last; ++i) {
+    const Sextet& c = record.sections[i];
+    for (int slot : {kNum2, kNum1, kNum0, kDen1, kDen0}) {
+      if (std::fabs(c[slot]) > M) M = std::fabs(c[slot]);
+    }
+  }
+  const int E = std::ilogb(M) + 1;
+
+  record.response = record.sections;
+  std::int64_t noCode = 1;  // a non-zero code variable asks for values only
+  for (int i = 0; i <= last; ++i) {
+    Sextet& c = record.response[i];
+    for (int slot = 0; slot < 6; ++slot) {
+      // b0 = 1 of a biquad is the normalisation, not a stored coefficient:
+      // it must stay exactly 1 even when the other coefficients are so small
+      // that 1 lies above the W-bit word.
+      if (slot == kDen2 && c[slot] == 1) continue;
+      Q(W, E, c[slot], noCode);
+    }
+  }
+
+  buildRomMap(record);
+}
+
+}  // namespace iir
