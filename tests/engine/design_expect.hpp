@@ -1,0 +1,39 @@
+// Comparison with a reference value printed to a given number of digits.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "design/filter_record.hpp"
+
+namespace iir::test {
+
+// Half a unit in the last printed digit of `digits` ("0.649839",
+// "1.357566e6"): the value agrees with the reference to every digit it gives.
+inline ::testing::AssertionResult agreesWithDigits(const char* actualText, const char* digitsText,
+                                                   Real actual, const std::string& digits) {
+  const Real expected = std::strtold(digits.c_str(), nullptr);
+  const auto point = digits.find('.');
+  const auto exponentAt = digits.find_first_of("eE");
+  const auto mantissaEnd = exponentAt == std::string::npos ? digits.size() : exponentAt;
+  const int decimals = point == std::string::npos ? 0 : static_cast<int>(mantissaEnd - point - 1);
+  const int exponent =
+      exponentAt == std::string::npos ? 0 : std::atoi(digits.c_str() + exponentAt + 1);
+  const Real tolerance = 0.5L * std::pow(10.0L, static_cast<Real>(exponent - decimals));
+  if (std::isfinite(actual) && std::fabs(actual - expected) <= tolerance) {
+    return ::testing::AssertionSuccess();
+  }
+  char shown[64];
+  std::snprintf(shown, sizeof shown, "%.18Lg", actual);
+  return ::testing::AssertionFailure() << actualText << " = " << shown << ", expected "
+                                       << digitsText << " = " << digits << " to every digit";
+}
+
+}  // namespace iir::test
+
+#define EXPECT_DIGITS(actual, digits) \
+  EXPECT_PRED_FORMAT2(::iir::test::agreesWithDigits, actual, std::string(digits))
