@@ -1,0 +1,28 @@
+// Where the pages of a plot go: the terminal, PNG files, or a test that
+// keeps them. The plots only draw; the output shows, prints and waits.
+#pragma once
+
+#include "gfx/canvas.hpp"
+
+namespace iir::plots {
+
+class PlotOutput {
+ public:
+  virtual ~PlotOutput() = default;
+
+  // The graphics mode the pages are laid out for.
+  virtual gfx::Adapter adapter() const = 0;
+
+  // Graphics start before the first page and end after the last.
+  virtual void startGraphics() = 0;
+  virtual void endGraphics() = 0;
+
+  // A finished page: shown, and printed when copy to printer is on.
+  virtual void showPage(const gfx::Canvas& page) = 0;
+
+  // Waits for a key. A consumed key is gone; otherwise it stays waiting for
+  // whatever reads the keyboard next.
+  virtual void waitForKey(bool consume) = 0;
+};
+
+}  // namespace iir::plots
