@@ -63,7 +63,8 @@ TEST(Canvas, ThickLinesWidenAcrossTheirMajorDirection) {
   c.setLineStyle(LineStyle::Solid, 3);
   c.line(2, 10, 12, 12);  // mostly horizontal: rows above and below
   EXPECT_EQ(columnPicture(c, 2, 8, 12), ".###.");
-  EXPECT_EQ(rowPicture(c, 10, 0, 4), "..##.");
+  EXPECT_EQ(columnPicture(c, 12, 9, 14), "..###.");
+  EXPECT_EQ(c.at(13, 12), 0);
   Canvas v(20, 20);
   v.setLineStyle(LineStyle::Solid, 3);
   v.line(10, 2, 12, 15);  // mostly vertical: columns left and right
