@@ -71,9 +71,9 @@ void EllipticFilter::DesignPrototype(Real k, Real D, Real& B) {
   lastPair = static_cast<std::int8_t>(N);
   const Real realN = static_cast<Real>(N);
 
-  const Real lambda = std::log((Power(10.0L, 0.05L * ap) + 1.0L) /
-                               (Power(10.0L, 0.05L * ap) - 1.0L)) /
-                      2.0L / realN;
+  const Real lambda =
+      std::log((Power(10.0L, 0.05L * ap) + 1.0L) / (Power(10.0L, 0.05L * ap) - 1.0L)) / 2.0L /
+      realN;
   const Real quarterNome = Power(q, 0.25L);
   const Real sigma0 = std::fabs((quarterNome * 2.0L * thetaSeries(0, 1, lambda, q, N)) /
                                 (thetaSeries(1, 2, lambda, q, N) * 2.0L + 1.0L));

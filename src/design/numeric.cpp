@@ -65,9 +65,7 @@ void newtonTerms(const Quartic& A, const Quartic& B, Complex z, Complex& N, Comp
 
 using Root = std::complex<Real>;
 
-Root evaluate(const Quartic& c, Root z) {
-  return (((z + c[3]) * z + c[2]) * z + c[1]) * z + c[0];
-}
+Root evaluate(const Quartic& c, Root z) { return (((z + c[3]) * z + c[2]) * z + c[1]) * z + c[0]; }
 
 Root evaluateDerivative(const Quartic& c, Root z) {
   return ((4.0L * z + 3.0L * c[3]) * z + 2.0L * c[2]) * z + c[1];
@@ -161,8 +159,7 @@ bool factorsMatch(const Quartic& quartic, const Quartic& f) {
   const Real linear = f[1] * f[2] + f[3] * f[0];
   const Real squareScale =
       std::fabs(f[0]) + std::fabs(f[2]) + std::fabs(f[1] * f[3]) + std::fabs(quartic[2]);
-  const Real linearScale =
-      std::fabs(f[1] * f[2]) + std::fabs(f[3] * f[0]) + std::fabs(quartic[1]);
+  const Real linearScale = std::fabs(f[1] * f[2]) + std::fabs(f[3] * f[0]) + std::fabs(quartic[1]);
   return std::fabs(square - quartic[2]) <= kTolerance * squareScale &&
          std::fabs(linear - quartic[1]) <= kTolerance * linearScale;
 }

@@ -51,7 +51,7 @@ using Quartic = std::array<Real, 4>;
 Complex QuarticNewtonRatio(const Quartic& A, const Quartic& B, Complex z);
 
 struct SplitOutcome {
-  int newtonSteps = 0;    // 0 for an even quartic (no iteration)
+  int newtonSteps = 0;     // 0 for an even quartic (no iteration)
   bool rootSolve = false;  // Newton gave up; the roots were found another way
 };
 

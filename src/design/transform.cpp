@@ -53,9 +53,7 @@ void countBandSections(FilterRecord& record) {
   assert(record.lastSection < kSectionSlots);
 }
 
-bool isBand(std::uint8_t filterType) {
-  return filterType == kBandPass || filterType == kBandStop;
-}
+bool isBand(std::uint8_t filterType) { return filterType == kBandPass || filterType == kBandStop; }
 
 }  // namespace
 

@@ -162,7 +162,7 @@ TEST(DesignNumeric, SplitQuarticAlwaysTerminates) {
 
   const Quartic quartics[] = {
       cycling,
-      {-2, 12, 13, 6},                   // another 2-cycle, −1 − j ↔ −2 − j
+      {-2, 12, 13, 6},                  // another 2-cycle, −1 − j ↔ −2 − j
       {1e-30L, 1e-20L, 1e-10L, 1e-5L},  // roots crowded at the origin
       {1e12L, 1e9L, 1e6L, 1e3L},        // roots far from the start
       {1, 0, 0, 1e-30L},                // nearly even
@@ -179,7 +179,8 @@ TEST(DesignNumeric, SplitQuarticAlwaysTerminates) {
     for (Real c : q) EXPECT_TRUE(std::isfinite(c));
     const Quartic product = multiplyFactors(q);
     for (int i = 0; i < 4; ++i) {
-      const Real scale = 1.0L + std::fabs(quartic[i]) + std::fabs(quartic[3]) * std::fabs(quartic[3]);
+      const Real scale =
+          1.0L + std::fabs(quartic[i]) + std::fabs(quartic[3]) * std::fabs(quartic[3]);
       EXPECT_LE(std::fabs(product[i] - quartic[i]), 1e-6L * scale) << "z^" << i;
     }
   }

@@ -1,12 +1,13 @@
 // The design engine stage by stage: band-edge normalisation, the three
 // prototypes, the order rule and the frequency transformation, against the
 // reference figures of the design notes.
+#include "design/design_stages.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "design/design_stages.hpp"
 #include "design/numeric.hpp"
 #include "design_expect.hpp"
 
@@ -36,8 +37,8 @@ struct Staged {
 
 Staged run(const Spec& spec, DesignStage stage) {
   Staged r;
-  r.record = designStages(spec.approximation, spec.type, spec.edges, spec.ap, spec.aa, stage,
-                          &r.scales);
+  r.record =
+      designStages(spec.approximation, spec.type, spec.edges, spec.ap, spec.aa, stage, &r.scales);
   return r;
 }
 
@@ -46,7 +47,8 @@ Real at(const FilterRecord& record, int slot, SextetIndex index) {
 }
 
 TEST(DesignBandEdges, ReferenceFigures) {
-  const Staged lowPass = run({kButterworth, kLowPass, kLowPassEdges, 0.1L, 45}, DesignStage::kPrototype);
+  const Staged lowPass =
+      run({kButterworth, kLowPass, kLowPassEdges, 0.1L, 45}, DesignStage::kPrototype);
   EXPECT_DIGITS(lowPass.record->prewarped[kFp1], "0.649839");
   EXPECT_DIGITS(lowPass.record->prewarped[kFa1], "1.019051");
   EXPECT_DIGITS(lowPass.scales.k, "0.637691");
@@ -59,12 +61,14 @@ TEST(DesignBandEdges, ReferenceFigures) {
   EXPECT_DIGITS(highPass.scales.normalisedB, "1.019051");
 
   // Stop-band edges symmetric in the prewarped scale: E = F.
-  const Staged defaults = run({kElliptic, kBandPass, kDefaultBandEdges, 0.1L, 45}, DesignStage::kPrototype);
+  const Staged defaults =
+      run({kElliptic, kBandPass, kDefaultBandEdges, 0.1L, 45}, DesignStage::kPrototype);
   EXPECT_DIGITS(defaults.scales.k, "0.527864");
   EXPECT_DIGITS(defaults.scales.normalisedB, "2.906170");
-  EXPECT_NEAR(static_cast<double>(defaults.scales.C),
-              static_cast<double>(defaults.record->prewarped[kFp1] * defaults.record->prewarped[kFp2]),
-              1e-15);
+  EXPECT_NEAR(
+      static_cast<double>(defaults.scales.C),
+      static_cast<double>(defaults.record->prewarped[kFp1] * defaults.record->prewarped[kFp2]),
+      1e-15);
 
   // G > H: the upper edge decides, k = F, the larger of E ≈ 0.394514 and F.
   const Staged asymmetric =
@@ -101,9 +105,9 @@ TEST(DesignOrder, OrderRule) {
     int order;
   };
   const Case cases[] = {
-      {39.0L, kLowPass, 40},   {39.0001L, kLowPass, 0}, {2.0L, kHighPass, 3},
-      {0.38L, kLowPass, 1},    {30.99L, kBandPass, 31}, {31.0L, kBandPass, 0},
-      {31.0L, kLowPass, 32},   {38.5L, kBandStop, 0},   {std::nanl(""), kLowPass, 0},
+      {39.0L, kLowPass, 40}, {39.0001L, kLowPass, 0}, {2.0L, kHighPass, 3},
+      {0.38L, kLowPass, 1},  {30.99L, kBandPass, 31}, {31.0L, kBandPass, 0},
+      {31.0L, kLowPass, 32}, {38.5L, kBandStop, 0},   {std::nanl(""), kLowPass, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(chooseOrder(c.n, c.type), c.order) << "n = " << static_cast<double>(c.n);
@@ -111,23 +115,27 @@ TEST(DesignOrder, OrderRule) {
 }
 
 TEST(DesignButterworth, ReferencePrototypes) {
-  const Staged sixteen = run({kButterworth, kLowPass, kLowPassEdges, 0.1L, 45}, DesignStage::kPrototype);
+  const Staged sixteen =
+      run({kButterworth, kLowPass, kLowPassEdges, 0.1L, 45}, DesignStage::kPrototype);
   EXPECT_DIGITS(butterworthRealOrder(sixteen.scales.k, sixteen.scales.D), "15.6937");
   EXPECT_EQ(sixteen.record->lastSection, 7);  // N = 16: eight pair sections
   EXPECT_EQ(sixteen.record->lastPair, 7);
   EXPECT_DIGITS(sixteen.scales.normalisedB / sixteen.scales.B, "0.889152");  // g
   EXPECT_DIGITS(sixteen.scales.B, "0.730853");
   EXPECT_DIGITS(at(*sixteen.record, 0, kDen1), "1.990369");
-  for (int i = 0; i < 7; ++i) EXPECT_GT(at(*sixteen.record, i, kDen1), at(*sixteen.record, i + 1, kDen1));
+  for (int i = 0; i < 7; ++i)
+    EXPECT_GT(at(*sixteen.record, i, kDen1), at(*sixteen.record, i + 1, kDen1));
 
-  const Staged eleven = run({kButterworth, kLowPass, kLowPassEdges, 3, 40}, DesignStage::kPrototype);
+  const Staged eleven =
+      run({kButterworth, kLowPass, kLowPassEdges, 3, 40}, DesignStage::kPrototype);
   EXPECT_DIGITS(butterworthRealOrder(eleven.scales.k, eleven.scales.D), "10.2411");
   EXPECT_EQ(eleven.record->lastSection, 5);
   EXPECT_EQ(eleven.record->lastPair, 4);
   EXPECT_EQ(eleven.record->sections[5], (Sextet{1, 0, 0, 1, 1, 0}));
 
   // Order 1: only the odd section, nothing beyond slot 0.
-  const Staged one = run({kButterworth, kLowPass, {0.6L, 0, 0.2L, 0}, 3, 6}, DesignStage::kPrototype);
+  const Staged one =
+      run({kButterworth, kLowPass, {0.6L, 0, 0.2L, 0}, 3, 6}, DesignStage::kPrototype);
   EXPECT_DIGITS(butterworthRealOrder(one.scales.k, one.scales.D), "0.380");
   EXPECT_EQ(one.record->lastSection, 0);
   EXPECT_EQ(one.record->lastPair, -1);
@@ -135,20 +143,23 @@ TEST(DesignButterworth, ReferencePrototypes) {
   for (int i = 1; i < kSectionSlots; ++i) EXPECT_EQ(one.record->sections[i], Sextet{}) << i;
 
   // Order 2: one pair p² + √2·p + 1.
-  const Staged two = run({kButterworth, kLowPass, {0.4L, 0, 0.2L, 0}, 3, 10}, DesignStage::kPrototype);
+  const Staged two =
+      run({kButterworth, kLowPass, {0.4L, 0, 0.2L, 0}, 3, 10}, DesignStage::kPrototype);
   EXPECT_EQ(two.record->lastSection, 0);
   EXPECT_EQ(two.record->lastPair, 0);
   EXPECT_NEAR(static_cast<double>(at(*two.record, 0, kDen1)), std::sqrt(2.0), 1e-18);
 
   // B is divided by g for low-pass and band-pass, multiplied for high-pass
   // and band-stop (the mirrored specification has the same order and g).
-  const Staged high = run({kButterworth, kHighPass, {0.2L, 0, 0.3L, 0}, 0.1L, 45}, DesignStage::kPrototype);
+  const Staged high =
+      run({kButterworth, kHighPass, {0.2L, 0, 0.3L, 0}, 0.1L, 45}, DesignStage::kPrototype);
   EXPECT_NEAR(static_cast<double>(high.scales.B / high.scales.normalisedB),
               static_cast<double>(sixteen.scales.normalisedB / sixteen.scales.B), 1e-18);
 }
 
 TEST(DesignChebyshev, ReferencePrototypes) {
-  const Staged eight = run({kChebyshev, kLowPass, kLowPassEdges, 0.1L, 45}, DesignStage::kPrototype);
+  const Staged eight =
+      run({kChebyshev, kLowPass, kLowPassEdges, 0.1L, 45}, DesignStage::kPrototype);
   EXPECT_DIGITS(chebyshevRealOrder(eight.scales.k, eight.scales.D), "7.5939");
   EXPECT_EQ(eight.record->lastSection, 3);
   EXPECT_EQ(eight.record->lastPair, 3);
@@ -178,7 +189,8 @@ TEST(DesignChebyshev, ReferencePrototypes) {
     const Staged r = run({kChebyshev, type, edges, 0.5L, 50}, DesignStage::kPrototype);
     EXPECT_EQ(r.scales.B, r.scales.normalisedB);
   }
-  const Staged band = run({kChebyshev, kBandStop, {0.3L, 0.5L, 0.2L, 0.6L}, 0.5L, 50}, DesignStage::kPrototype);
+  const Staged band =
+      run({kChebyshev, kBandStop, {0.3L, 0.5L, 0.2L, 0.6L}, 0.5L, 50}, DesignStage::kPrototype);
   EXPECT_EQ(band.scales.B, band.scales.normalisedB);
 }
 
@@ -214,7 +226,8 @@ TEST(DesignElliptic, ReferencePrototypes) {
   EXPECT_DIGITS(five.scales.normalisedB, "0.649839");
   EXPECT_DIGITS(five.scales.B, "0.813769");
 
-  const Staged defaults = run({kElliptic, kBandPass, kDefaultBandEdges, 0.1L, 45}, DesignStage::kPrototype);
+  const Staged defaults =
+      run({kElliptic, kBandPass, kDefaultBandEdges, 0.1L, 45}, DesignStage::kPrototype);
   EXPECT_DIGITS(ellipticRealOrder(defaults.scales.k, defaults.scales.D), "4.3405");
   EXPECT_EQ(defaults.record->lastSection, 2);
   EXPECT_DIGITS(at(*defaults.record, 2, kDen0), "0.434685");
@@ -237,7 +250,8 @@ TEST(DesignDriver, RefusalLeavesNoSections) {
     Spec spec;
   };
   const Case cases[] = {
-      {"Butterworth real order above 39", {kButterworth, kLowPass, {0.3L, 0.7L, 0.25L, 0.75L}, 0.1L, 60}},
+      {"Butterworth real order above 39",
+       {kButterworth, kLowPass, {0.3L, 0.7L, 0.25L, 0.75L}, 0.1L, 60}},
       {"band-pass of 32 sections", {kButterworth, kBandPass, {0.25L, 0.75L, 0.3L, 0.7L}, 0.1L, 70}},
       {"band-stop of 32 sections", {kButterworth, kBandStop, {0.3L, 0.7L, 0.25L, 0.75L}, 0.1L, 70}},
       {"Chebyshev", {kChebyshev, kLowPass, {0.2001L, 0, 0.2L, 0}, 0.1L, 100}},
@@ -266,7 +280,10 @@ TEST(DesignDriver, SectionCounts) {
       {"high-pass order 7", {kButterworth, kHighPass, {0.2L, 0, 0.3L, 0}, 3, 25}, 3, 2},
       {"band-pass order 7", {kButterworth, kBandPass, kDefaultBandEdges, 3, 36}, 6, 5},
       {"band-stop order 7", {kButterworth, kBandStop, {0.3L, 0.7L, 0.2L, 0.8L}, 3, 36}, 6, 5},
-      {"band-pass order 31", {kButterworth, kBandPass, {0.25L, 0.75L, 0.3L, 0.7L}, 0.1L, 68}, 30, 29},
+      {"band-pass order 31",
+       {kButterworth, kBandPass, {0.25L, 0.75L, 0.3L, 0.7L}, 0.1L, 68},
+       30,
+       29},
       {"elliptic band-pass order 5", {kElliptic, kBandPass, kDefaultBandEdges, 0.1L, 45}, 4, 3},
       {"elliptic low-pass order 1", {kElliptic, kLowPass, {0.9L, 0, 0.01L, 0}, 3, 6}, 0, -1},
   };

@@ -1,0 +1,55 @@
+#include "design/validate.hpp"
+
+#include <cmath>
+
+#include "design/design_stages.hpp"
+#include "design/numeric.hpp"
+
+namespace iir {
+
+namespace {
+
+bool allFinite(const Sextet& values) {
+  for (Real v : values) {
+    if (!std::isfinite(v)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+SpecRefusal validateSpecification(Approximation approximation, std::uint8_t filterType,
+                                  const Edges& edges, Real ap, Real aa) {
+  if (!(ap > 0.0L)) return SpecRefusal::kPassRippleNotPositive;
+
+  const bool band = filterType == kBandPass || filterType == kBandStop;
+  for (int i : {kFa1, kFa2, kFp1, kFp2}) {
+    if (!band && (i == kFa2 || i == kFp2)) continue;  // carried along, never used
+    if (!(edges[i] > 0.0L)) return SpecRefusal::kEdgeNotPositive;
+    if (!(edges[i] < 1.0L)) return SpecRefusal::kEdgeAtNyquist;
+  }
+
+  // The scales exactly as the design computes them.
+  DesignScales scales;
+  const auto record =
+      designStages(approximation, filterType, edges, ap, aa, DesignStage::kTransform, &scales);
+  // Equal or nearly equal edges (k = 1, or rounding past it), or attenuations
+  // so close that D rounds to 1: the real orders divide by zero or leave
+  // their logarithms' domains.
+  if (!(scales.k > 0.0L && scales.k < 1.0L)) return SpecRefusal::kOutsideArithmetic;
+  if (!(scales.D > 1.0L) || !std::isfinite(scales.D)) return SpecRefusal::kOutsideArithmetic;
+  if (approximation == Approximation::Elliptic && !(ellipticFirstNome(scales.k) > 0.0L)) {
+    return SpecRefusal::kSelectivityTooSmall;
+  }
+  // Whatever else would carry an infinity or NaN into realisation.
+  if (record->refused()) return SpecRefusal::kNone;
+  if (!std::isfinite(scales.B) || !std::isfinite(scales.C)) return SpecRefusal::kOutsideArithmetic;
+  for (int i = 0; i <= record->lastSection; ++i) {
+    if (!allFinite(record->sections[i]) || !allFinite(record->response[i])) {
+      return SpecRefusal::kOutsideArithmetic;
+    }
+  }
+  return SpecRefusal::kNone;
+}
+
+}  // namespace iir
