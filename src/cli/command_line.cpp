@@ -1,0 +1,77 @@
+#include "cli/command_line.hpp"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/design_command.hpp"
+#include "cli/plot_command.hpp"
+
+namespace iir::cli {
+
+CommandLineOutcome handleCommandLine(int argc, char** argv) {
+  CommandLineOutcome outcome;
+  CLI::App app{
+      "Design recursive (IIR) digital filters for fixed-point hardware.\n"
+      "Without a subcommand the full-screen program starts.",
+      "iirdesign"};
+  app.set_version_flag("--version", std::string("iirdesign ") + IIR_VERSION);
+
+  AppOptions& options = outcome.application;
+  app.add_option("--printer", options.printerPath,
+                 "Printer device or file for copies and hardcopies, opened on first use only")
+      ->capture_default_str();
+  std::string graphics = "auto";
+  app.add_option("--graphics", graphics,
+                 "How plots are shown: auto, sixel, kitty or text (Unicode blocks)")
+      ->capture_default_str()
+      ->check(CLI::IsMember(std::vector<std::string>{"auto", "sixel", "kitty", "text"}));
+  app.add_flag("--ega", options.ega, "Plot at 640x350 (EGA) instead of 640x480 (VGA)");
+
+  DesignOptions design;
+  CLI::App* designCommand = addDesignCommand(app, design);
+  CLI::App* plotCommand = app.add_subcommand(
+      "plot", "Write plots of a design as PNG files (see 'iirdesign plot --help')");
+  // Everything after `plot` belongs to the plot command, its --help included.
+  plotCommand->prefix_command();
+  plotCommand->set_help_flag();
+  app.require_subcommand(0, 1);
+  app.footer(
+      "Examples:\n"
+      "  iirdesign --printer /tmp/printout --graphics text\n"
+      "  iirdesign design --type lowpass --approx chebyshev --fa 0.4 --fp 0.3 --ap 1 --aa 40\n"
+      "  iirdesign design --help");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // Help and version print and succeed; every other parse error is a usage error.
+    int code = app.exit(e, std::cout, std::cerr);
+    outcome.exitCode = code == 0 ? kExitOk : kExitUsage;
+    return outcome;
+  }
+
+  if (designCommand->parsed()) {
+    outcome.exitCode = runDesign(design, std::cout, std::cerr);
+    std::cout.flush();
+    return outcome;
+  }
+  if (plotCommand->parsed()) {
+    std::vector<std::string> arguments = plotCommand->remaining();
+    arguments.insert(arguments.begin(), "plot");
+    std::vector<char*> plotArgv;
+    for (std::string& argument : arguments) plotArgv.push_back(argument.data());
+    plotArgv.push_back(nullptr);
+    outcome.exitCode = runPlotCommand(static_cast<int>(arguments.size()), plotArgv.data());
+    return outcome;
+  }
+
+  options.graphics = graphics == "sixel"   ? GraphicsBackend::Sixel
+                     : graphics == "kitty" ? GraphicsBackend::Kitty
+                     : graphics == "text"  ? GraphicsBackend::Text
+                                           : GraphicsBackend::Auto;
+  return outcome;
+}
+
+}  // namespace iir::cli

@@ -1,0 +1,22 @@
+// The program's command line: options of the full-screen program and the
+// batch subcommands `design` and `plot`.
+#pragma once
+
+#include <optional>
+
+#include "shell/app_options.hpp"
+
+namespace iir::cli {
+
+// What the command line asks for: either an exit code (help, version, a
+// usage error, or a batch subcommand that has run) or the options to start
+// the full-screen program with.
+struct CommandLineOutcome {
+  std::optional<int> exitCode;
+  AppOptions application;
+};
+
+// Parses argv and runs a batch subcommand if one is named.
+CommandLineOutcome handleCommandLine(int argc, char** argv);
+
+}  // namespace iir::cli
