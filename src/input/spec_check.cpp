@@ -1,5 +1,6 @@
 #include "input/spec_check.hpp"
 
+#include "design/validate.hpp"
 #include "input/number_syntax.hpp"
 
 namespace iir {
@@ -52,6 +53,15 @@ bool valuesAgree(const SpecValues& spec) {
       return false;
   }
   return edgesOrdered && spec.ap < spec.aa && spec.aa < static_cast<Real>(kMaxStopAttenuation);
+}
+
+bool specificationDesignable(const SpecValues& spec) {
+  if (!valuesAgree(spec)) return false;
+  // The dialog's rules leave the edges and Ap without a lower bound; the
+  // design's arithmetic needs them positive, among other things.
+  return validateSpecification(static_cast<Approximation>(spec.approximation),
+                               static_cast<std::uint8_t>(spec.filterType + 1), spec.edges, spec.ap,
+                               spec.aa) == SpecRefusal::kNone;
 }
 
 }  // namespace iir

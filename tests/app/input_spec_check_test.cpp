@@ -76,5 +76,35 @@ TEST(SpecCheck, TextsConvertInEdgeOrder) {
   EXPECT_FALSE(valuesAgree(v));  // Ap 0.1 < Aa 0 fails
 }
 
+TEST(SpecCheck, DesignableAddsTheEnginesRefusals) {
+  struct Case {
+    const char* name;
+    CheckCase spec;
+    bool designable;
+  };
+  const Case cases[] = {
+      {"defaults", {"", 2, 2, "0.2", "0.3", "0.8", "0.7", "0.1", "45", true}, true},
+      {"contradiction", {"", 2, 0, "0.3", "0.3", "0", "0", "0.1", "45", false}, false},
+      {"Ap 0", {"", 1, 0, "0.3", "0.2", "0", "0", "0", "45", true}, false},
+      {"Ap negative", {"", 0, 2, "0.2", "0.3", "0.8", "0.7", "-1", "45", true}, false},
+      {"edge 0", {"", 1, 0, "0.3", "0", "0", "0", "0.1", "45", true}, false},
+      {"negative band edge", {"", 2, 2, "-0.2", "0.3", "0.8", "0.7", "0.1", "45", true}, false},
+      {"Butterworth edge 1", {"", 0, 0, "1", "0.2", "0", "0", "0.1", "45", true}, false},
+      {"Butterworth edge 0.995", {"", 0, 0, "0.995", "0.2", "0", "0", "0.1", "45", true}, true},
+      // k ≈ 1e-13: 1 − k² rounds to 1 and the elliptic nome vanishes.
+      {"tiny elliptic selectivity",
+       {"", 2, 0, "0.98", "1e-12", "0", "0", "0.1", "45", true},
+       false},
+      {"same for Chebyshev", {"", 1, 0, "0.98", "1e-12", "0", "0", "0.1", "45", true}, true},
+      {"hidden edges ignored", {"", 2, 0, "0.3", "0.2", "-5", "-7", "0.1", "45", true}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SpecValues v = specValues(settingsOf(c.spec));
+    ASSERT_EQ(valuesAgree(v), c.spec.agree);
+    EXPECT_EQ(specificationDesignable(v), c.designable);
+  }
+}
+
 }  // namespace
 }  // namespace iir
