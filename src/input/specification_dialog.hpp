@@ -1,0 +1,50 @@
+// The dialog in which the user states a filter: type, approximation, band
+// edges as fractions of the Nyquist frequency, Ap and Aa in dB.
+#pragma once
+
+#include <array>
+
+#include "input/numeric_field.hpp"
+#include "input/type_picture.hpp"
+#include "shell/settings.hpp"
+#include "tui/controls.hpp"
+#include "tui/window.hpp"
+
+namespace iir {
+
+// The dialog keeps its labels, fields and picture in step with the chosen
+// filter type and copies its values into `settings` after every event it
+// fetches (so also when it is then cancelled). A confirm whose values
+// contradict each other, or that the design cannot take, is answered with
+// alert 17 and discarded, so the dialog stays open.
+class SpecificationDialog : public tui::Dialog {
+ public:
+  explicit SpecificationDialog(SpecSettingsRecord& settings);
+
+  void getEvent(tui::Event& event) override;
+
+  // Controls → settings.
+  void storeValues();
+  // Shows the edge labels and fields and the picture the filter type in the
+  // settings needs, and hides the others.
+  void adjustToFilterType();
+
+ private:
+  void loadValues();
+
+  SpecSettingsRecord& settings_;
+  tui::RadioButtons* approximation_;
+  NumericField* fa1_;
+  NumericField* fp1_;
+  NumericField* fa2_;
+  NumericField* fp2_;
+  tui::Label* singleStopLabel_;            // "Fa="
+  tui::Label* singlePassLabel_;            // "Fp="
+  std::array<tui::Label*, 4> bandLabels_;  // "Fa1=", "Fp1=", "Fa2=", "Fp2="
+  NumericField* ap_;
+  NumericField* aa_;
+  std::array<TypePicture*, 4> pictures_;
+  tui::RadioButtons* filterType_;
+};
+
+}  // namespace iir
