@@ -1,0 +1,316 @@
+#include "gfx/presenter.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sixel.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "gfx/palette.hpp"
+#include "gfx/plot_frame.hpp"
+#include "gfx/png.hpp"
+
+namespace iir::gfx {
+namespace {
+
+Canvas framePage() {
+  Canvas c(Adapter::Vga);
+  drawFrequencyFrame(c, 0, 1, 80, "АЧХ ФИЛЬТРА", "H(jw), дБ", "w * Fн");
+  c.moveTo(0, 30);
+  c.lineTo(479, 200);
+  finishPlot(c);
+  return c;
+}
+
+std::size_t count(std::string_view haystack, std::string_view needle) {
+  std::size_t n = 0;
+  for (auto pos = haystack.find(needle); pos != std::string_view::npos;
+       pos = haystack.find(needle, pos + needle.size())) {
+    ++n;
+  }
+  return n;
+}
+
+TEST(Sixel, IsAFramedImageThatDecodesToThePage) {
+  const Canvas c = framePage();
+  std::string sixel = encodeSixel(c);
+  ASSERT_GE(sixel.size(), 4u);
+  EXPECT_EQ(sixel.substr(0, 2), "\x1bP");               // DCS, 7-bit
+  EXPECT_EQ(sixel.substr(sixel.size() - 2), "\x1b\\");  // ST
+
+  unsigned char* pixels = nullptr;
+  unsigned char* palette = nullptr;
+  int width = 0;
+  int height = 0;
+  int colours = 0;
+  ASSERT_FALSE(SIXEL_FAILED(sixel_decode_raw(reinterpret_cast<unsigned char*>(sixel.data()),
+                                             static_cast<int>(sixel.size()), &pixels, &width,
+                                             &height, &palette, &colours, nullptr)));
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 480);
+  // Colour by colour, within the rounding of sixel's percent scale.
+  int mismatches = 0;
+  for (int i = 0; i < width * height && i < static_cast<int>(c.pixels().size()); ++i) {
+    const Rgb want = kPalette[c.pixels()[i]];
+    const unsigned char* got = palette + 3 * pixels[i];
+    if (std::abs(got[0] - want.r) > 3 || std::abs(got[1] - want.g) > 3 ||
+        std::abs(got[2] - want.b) > 3) {
+      ++mismatches;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  std::free(pixels);
+  std::free(palette);
+}
+
+std::string decodeBase64(std::string_view in) {
+  std::string out;
+  int bits = 0;
+  unsigned value = 0;
+  for (char ch : in) {
+    int v;
+    if (ch >= 'A' && ch <= 'Z')
+      v = ch - 'A';
+    else if (ch >= 'a' && ch <= 'z')
+      v = ch - 'a' + 26;
+    else if (ch >= '0' && ch <= '9')
+      v = ch - '0' + 52;
+    else if (ch == '+')
+      v = 62;
+    else if (ch == '/')
+      v = 63;
+    else
+      continue;  // '=' padding
+    value = (value << 6) | static_cast<unsigned>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += static_cast<char>((value >> bits) & 0xFF);
+    }
+  }
+  return out;
+}
+
+TEST(Kitty, ChunksCarryThePngInAtMost4096Bytes) {
+  const Canvas c = framePage();
+  const std::string out = encodeKitty(c, 60, 20);
+  std::string payload;
+  std::size_t chunks = 0;
+  for (std::size_t pos = 0; pos < out.size();) {
+    ASSERT_EQ(out.compare(pos, 3, "\x1b_G"), 0) << pos;
+    const auto semi = out.find(';', pos);
+    const auto end = out.find("\x1b\\", pos);
+    ASSERT_NE(semi, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    const std::string keys = out.substr(pos + 3, semi - pos - 3);
+    const std::string data = out.substr(semi + 1, end - semi - 1);
+    EXPECT_LE(data.size(), 4096u);
+    if (chunks == 0) {
+      EXPECT_EQ(keys, "a=T,f=100,q=2,c=60,r=20,m=1");
+    }
+    const bool last = end + 2 == out.size();
+    EXPECT_EQ(keys.substr(keys.size() - 3), last ? "m=0" : "m=1");
+    if (!last) {
+      EXPECT_EQ(data.size(), 4096u);
+    }
+    payload += data;
+    ++chunks;
+    pos = end + 2;
+  }
+  EXPECT_GT(chunks, 1u);
+  const std::vector<std::uint8_t> png = encodePng(c);
+  EXPECT_EQ(decodeBase64(payload), std::string(png.begin(), png.end()));
+  // At its own size the first chunk names no cell box.
+  EXPECT_EQ(encodeKitty(c).find("c="), std::string::npos);
+}
+
+TEST(Blocks, FitThePageIntoTheTerminalKeepingItsShape) {
+  struct Case {
+    int cols, rows;
+    BlockLayout want;
+  } cases[] = {
+      {80, 24, {64, 24, 8}},    // height bound: 48 half rows
+      {80, 30, {80, 30, 0}},    // exactly 4:3 in half blocks
+      {200, 30, {80, 30, 60}},  // wide terminal: centred
+      {40, 60, {40, 15, 0}},    // width bound
+      {1, 1, {1, 1, 0}},
+  };
+  const Canvas c(Adapter::Vga);
+  for (const Case& k : cases) {
+    const BlockLayout l = blockLayout(c, k.cols, k.rows);
+    EXPECT_EQ(std::vector<int>({l.cols, l.rows, l.left}),
+              std::vector<int>({k.want.cols, k.want.rows, k.want.left}))
+        << k.cols << "x" << k.rows;
+  }
+}
+
+TEST(Blocks, EveryCellIsOneHalfBlockAndThinLinesSurvive) {
+  Canvas c(Adapter::Vga);
+  c.setFillColour(kBlue);
+  c.bar(0, 0, 639, 479);
+  c.setColour(kWhite);
+  c.line(0, 241, 639, 241);  // one pixel high, one of 480 rows
+  const std::string out = encodeBlocks(c, 80, 24);
+  EXPECT_EQ(count(out, "\u2580"), 64u * 24u);
+  EXPECT_EQ(count(out, "\x1b[0m"), 24u);  // each row ends in default colours
+  EXPECT_EQ(out.find("\x1b[1;9H"), 0u);   // first row starts at column 9
+  // Blue is ANSI 4 (the adapters' blue is index 1); the white line shows
+  // as bright white over blue in the upper half of cell row 12 (screen row
+  // 13), whose half rows 24 and 25 stand for y 240..249 and 250..259.
+  EXPECT_NE(out.find("\x1b[34;44m"), std::string::npos);
+  const auto row = out.find("\x1b[13;9H");
+  const auto next = out.find("\x1b[14;9H");
+  EXPECT_GT(out.find("\x1b[97;44m"), row);
+  EXPECT_LT(out.find("\x1b[97;44m"), next);
+  EXPECT_EQ(out.find("107m"), std::string::npos);
+}
+
+TEST(Detection, Da1ReplyListsSixelAsAttributeFour) {
+  struct Case {
+    const char* reply;
+    bool sixel;
+  } cases[] = {
+      {"\x1b[?62;4;22c", true},
+      {"\x1b[?63;1;2;3;4;6;8;9;15;16;17;18;19;21;22;29c", true},
+      {"garbage\x1b[?64;1;2;6;9;15;18;21;22c", false},
+      {"\x1b[?1;2c", false},
+      {"\x1b[?4;1c", false},  // 4 as the class is no feature
+      {"\x1b[?62;44c", false},
+      {"\x1b[?62;4", false},  // incomplete
+      {"", false},
+  };
+  for (const Case& k : cases) EXPECT_EQ(da1ReportsSixel(k.reply), k.sixel) << k.reply + 1;
+}
+
+TEST(Detection, ChoosesTheBestBackendTheTerminalSpeaks) {
+  const std::string sixelReply = "\x1b[?62;4;22c";
+  const std::string plainReply = "\x1b[?62;22c";
+  struct Case {
+    Backend requested;
+    TerminalHints hints;
+    std::optional<std::string> reply;
+    Backend want;
+  } cases[] = {
+      {Backend::Text, {"xterm-kitty", true, false}, sixelReply, Backend::Text},
+      {Backend::Sixel, {"dumb", false, false}, std::nullopt, Backend::Sixel},
+      {Backend::Auto, {"xterm-kitty", false, false}, std::nullopt, Backend::Kitty},
+      {Backend::Auto, {"xterm-256color", true, false}, plainReply, Backend::Kitty},
+      {Backend::Auto, {"tmux-256color", true, true}, plainReply, Backend::Text},
+      {Backend::Auto, {"tmux-256color", true, true}, sixelReply, Backend::Sixel},
+      {Backend::Auto, {"xterm-256color", false, false}, sixelReply, Backend::Sixel},
+      {Backend::Auto, {"foot", false, false}, std::nullopt, Backend::Sixel},
+      {Backend::Auto, {"xterm-256color", false, false}, std::nullopt, Backend::Text},
+      {Backend::Auto, {"", false, false}, std::nullopt, Backend::Text},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(chooseBackend(k.requested, k.hints, k.reply), k.want) << k.hints.term;
+  }
+  for (Backend b : {Backend::Auto, Backend::Sixel, Backend::Kitty, Backend::Text}) {
+    EXPECT_EQ(parseBackend(backendName(b)), b);
+  }
+  EXPECT_EQ(parseBackend("png"), std::nullopt);
+}
+
+// A pseudo-terminal whose far side plays the terminal.
+struct Pty {
+  int master = -1;
+  int slave = -1;
+  Pty() { EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0); }
+  ~Pty() {
+    ::close(master);
+    ::close(slave);
+  }
+};
+
+TEST(Detection, AsksTheTerminalAndGivesUpAfterTheTimeout) {
+  {
+    Pty pty;
+    std::thread terminal([&] {
+      char buf[16];
+      const ssize_t n = ::read(pty.master, buf, sizeof buf);
+      if (n == 3 && std::string_view(buf, 3) == "\x1b[c") {
+        const char reply[] = "\x1b[?62;4;22c";
+        ASSERT_EQ(::write(pty.master, reply, sizeof reply - 1), ssize_t(sizeof reply - 1));
+      }
+    });
+    const auto reply = queryDa1(pty.slave, pty.slave, 2000);
+    terminal.join();
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_TRUE(da1ReportsSixel(*reply));
+  }
+  {
+    Pty pty;  // a terminal that never answers
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(queryDa1(pty.slave, pty.slave, 100), std::nullopt);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  }
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);  // not a terminal: no question asked
+  EXPECT_EQ(queryDa1(fds[0], fds[1], 100), std::nullopt);
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
+std::string drain(int fd) {
+  std::string out;
+  char buf[65536];
+  ssize_t n;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+  return out;
+}
+
+TEST(Presenter, WritesThePageAndClearsItAway) {
+  const Canvas c = framePage();
+  struct Case {
+    Backend backend;
+    std::string_view marker;
+    std::string_view clearMarker;
+  } cases[] = {
+      {Backend::Text, "\u2580", "\x1b[2J"},
+      {Backend::Sixel, "\x1bP", "\x1b[2J"},
+      {Backend::Kitty, "\x1b_Ga=T", "\x1b_Ga=d"},
+  };
+  for (const Case& k : cases) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    ::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
+    auto presenter = makePresenter(k.backend, fds[1], TerminalSize{80, 24, 0, 0});
+    EXPECT_EQ(presenter->backend(), k.backend);
+    std::string shown;
+    std::thread reader([&] {
+      for (int i = 0; i < 200 && shown.find(k.marker) == std::string::npos; ++i) {
+        shown += drain(fds[0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      shown += drain(fds[0]);
+    });
+    EXPECT_TRUE(presenter->show(c));
+    reader.join();
+    EXPECT_EQ(shown.rfind("\x1b[0m\x1b[2J\x1b[H", 0), 0u);  // starts on a cleared screen
+    EXPECT_NE(shown.find(k.marker), std::string::npos) << backendName(k.backend);
+    EXPECT_TRUE(presenter->clear());
+    EXPECT_NE(drain(fds[0]).find(k.clearMarker), std::string::npos);
+    ::close(fds[0]);
+    ::close(fds[1]);
+  }
+}
+
+TEST(Presenter, AutoWithoutATerminalFallsBackToBlocks) {
+  // No terminal to ask and no kitty: the plot must still appear, as blocks.
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::unsetenv("KITTY_WINDOW_ID");
+  ::setenv("TERM", "dumb", 1);
+  EXPECT_EQ(detectBackend(Backend::Auto, fds[0], fds[1]), Backend::Text);
+  EXPECT_EQ(makePresenter(Backend::Auto, fds[1])->backend(), Backend::Text);
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
+}  // namespace
+}  // namespace iir::gfx
