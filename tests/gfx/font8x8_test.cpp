@@ -39,6 +39,24 @@ TEST(Font8x8, TopRowFirstAndLeftmostPixelInTheHighBit) {
   EXPECT_EQ(glyph8x8(U'█'), Glyph({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
 }
 
+TEST(Font8x8, CyrillicLettersHaveTheirRealShapes) {
+  // A font may stand in for letters it lacks with look-alikes; these letters
+  // have no look-alike, and all are mirror-symmetric within the seven drawn
+  // columns of the VGA-style glyphs (the eighth column is the spacing).
+  for (char32_t c : std::u32string(U"ФЖШХ")) {
+    const Glyph& g = glyph8x8(c);
+    int lit = 0;
+    for (std::uint8_t row : g) {
+      const unsigned seven = row >> 1;
+      unsigned mirrored = 0;
+      for (int b = 0; b < 7; ++b) mirrored |= ((seven >> b) & 1u) << (6 - b);
+      EXPECT_EQ(seven, mirrored) << picture(g);
+      lit += row != 0;
+    }
+    EXPECT_GE(lit, 6) << picture(g);
+  }
+}
+
 TEST(Font8x8, UnknownCharactersShowTheFallback) {
   EXPECT_FALSE(hasGlyph8x8(U'\U0001F600'));
   EXPECT_EQ(&glyph8x8(U'\U0001F600'), &fallbackGlyph());
