@@ -73,7 +73,8 @@ class FilterRecord {
 
   Approximation approximation() const { return approximation_; }
   // A refused record holds no design (S was set to kRefusedOrder by
-  // DesignPrototype); note a band design of 21 sections also has S = 20.
+  // DesignPrototype: a real order above 39, or a band design whose sections
+  // would not fit the 31 slots); a band design of 21 sections also has S = 20.
   bool refused() const { return refused_; }
   // ROM integer bits after quantisation (the last pair index's final role).
   int romIntegerBits() const { return lastPair; }
@@ -101,7 +102,7 @@ class FilterRecord {
 };
 
 // Runs the whole design sequence and returns the record, complete or refused.
-// The specification must have passed validateSpecification().
+// The specification must have passed validateSpecification() (design/validate.hpp).
 std::unique_ptr<FilterRecord> designFilter(Approximation approximation, std::uint8_t filterType,
                                            Edges edges, Real ap, Real aa);
 
