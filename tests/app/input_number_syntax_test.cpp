@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -79,18 +83,30 @@ TEST(NumberSyntax, SubnormalResultStillReads) {
   EXPECT_LT(*value, std::numeric_limits<Real>::min());
 }
 
+// Switches LC_NUMERIC to a locale whose decimal separator is a comma: an
+// installed one, or else one compiled for the test with localedef.
+bool switchToDecimalCommaLocale(std::string& madeDir) {
+  for (const char* name : {"ru_RU.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
+    if (std::setlocale(LC_NUMERIC, name)) return true;
+  }
+  char dir[] = "/tmp/iir_locale_XXXXXX";
+  if (::mkdtemp(dir) == nullptr) return false;
+  madeDir = dir;
+  const std::string command =
+      std::string("localedef -i ru_RU -f UTF-8 ") + dir + "/ru_RU.UTF-8 >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return false;
+  ::setenv("LOCPATH", dir, 1);
+  return std::setlocale(LC_NUMERIC, "ru_RU.UTF-8") != nullptr;
+}
+
 TEST(NumberSyntax, DecimalPointIgnoresProcessLocale) {
   const char* previous = std::setlocale(LC_NUMERIC, nullptr);
   const std::string saved = previous ? previous : "C";
-  const char* candidates[] = {"ru_RU.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"};
-  bool switched = false;
-  for (const char* name : candidates) {
-    if (std::setlocale(LC_NUMERIC, name)) {
-      switched = true;
-      break;
-    }
-  }
-  if (!switched) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  std::string madeDir;
+  const bool switched = switchToDecimalCommaLocale(madeDir);
+  if (!madeDir.empty()) std::filesystem::remove_all(madeDir);  // the data stays mapped
+  if (!switched) GTEST_SKIP() << "no locale with a decimal comma";
+  ASSERT_STREQ(std::localeconv()->decimal_point, ",");
   const auto value = parseNumber("0.5");
   const bool commaRefused = !readsAsNumber("0,5");
   std::setlocale(LC_NUMERIC, saved.c_str());
