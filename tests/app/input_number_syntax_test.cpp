@@ -96,7 +96,9 @@ bool switchToDecimalCommaLocale(std::string& madeDir) {
       std::string("localedef -i ru_RU -f UTF-8 ") + dir + "/ru_RU.UTF-8 >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0) return false;
   ::setenv("LOCPATH", dir, 1);
-  return std::setlocale(LC_NUMERIC, "ru_RU.UTF-8") != nullptr;
+  const bool switched = std::setlocale(LC_NUMERIC, "ru_RU.UTF-8") != nullptr;
+  ::unsetenv("LOCPATH");  // the other tests look for locales where they always do
+  return switched;
 }
 
 TEST(NumberSyntax, DecimalPointIgnoresProcessLocale) {
