@@ -29,16 +29,36 @@ constexpr Real kHighPassSpan = 1.5L;
 // Safety net for the golden-section loops: a bracket narrower than the
 // spacing of representable numbers around it can no longer shrink.
 constexpr int kMaxGoldenSteps = 400;
-constexpr int kMaxBracketPasses = 200;
+// A response that keeps rising towards Ω = ∞ (a low-order high-pass) moves
+// the bracket up by its own width per pass until the rise drowns in the
+// rounding, which can take millions of passes. After this many passes the
+// extension doubles each time, so the search reaches the flat top quickly.
+constexpr int kLinearBracketPasses = 64;
+constexpr int kMaxBracketPasses = 400;
 
 // The confirming scan samples the digital angle θ uniformly over (0, π),
 // i.e. Ω = 2·tan(θ/2): the whole analogue axis, densest where a digital
-// filter's features are. A scanned value must exceed the searched maximum
-// by this relative margin before it overrides the search; the golden-section
-// search is far more accurate than that, so a correct search is never
-// disturbed.
-constexpr int kScanPoints = 512;
+// filter's features are. Narrow features (a narrow pass band, high-Q poles)
+// sit near the sections' stationary points, so every interval between two
+// neighbouring candidates is sampled as well. A scanned value must exceed the
+// searched maximum by a relative margin before it overrides the search; the
+// golden-section search is far more accurate than that, so a correct search
+// is never disturbed.
+constexpr int kUniformScanPoints = 256;
+// Fractions of a gap between neighbouring candidates at which it is
+// sampled, crowded towards both ends: a resonance close to a candidate can
+// make a peak much narrower than the gap.
+constexpr std::array<Real, 9> kGapFractions = {1 / 128.0L, 1 / 32.0L,  1 / 8.0L,
+                                               1 / 4.0L,   1 / 2.0L,   3 / 4.0L,
+                                               7 / 8.0L,   31 / 32.0L, 127 / 128.0L};
+constexpr int kPointsPerCandidateGap = static_cast<int>(kGapFractions.size());
+constexpr int kMaxScanPoints =
+    kUniformScanPoints + (2 * kSectionSlots + 1) * kPointsPerCandidateGap;
 constexpr Real kScanMargin = 1e-7L;
+// A scanned local maximum whose parabolic estimate comes within this
+// relative distance of the searched maximum is refined by a golden-section
+// search: a peak narrower than the scan spacing shows only as a lower sample.
+constexpr Real kRefineTrigger = 1e-2L;
 
 struct Candidate {
   int section;
@@ -220,12 +240,15 @@ class GainScaler {
           b = x2;
         }
       } while (!(b - a < tol) && ++step < kMaxGoldenSteps);
+      const Real growth = pass < kLinearBracketPasses
+                              ? 1
+                              : std::ldexp(1.0L, std::min(pass - kLinearBracketPasses + 1, 64));
       if (a == A) {
-        const Real newA = 2 * a - B;
+        const Real newA = a - (B - a) * growth;
         B = b;
         A = newA;
       } else if (b == B) {
-        const Real newB = 2 * b - A;
+        const Real newB = b + (b - A) * growth;
         A = a;
         B = newB;
       } else {
@@ -241,11 +264,22 @@ class GainScaler {
   // of all partial cascades costs one section evaluation per point and step.
 
   void prepareScan() {
-    for (int j = 0; j < kScanPoints; ++j) {
-      const Real theta = std::numbers::pi_v<Real> * (j + 1) / (kScanPoints + 1);
-      const Real omega = 2 * std::tan(theta / 2);
-      scanOmega_[j] = omega;
-      scanU_[j] = omega * omega;
+    int n = 0;
+    for (int j = 0; j < kUniformScanPoints; ++j) {
+      const Real theta = std::numbers::pi_v<Real> * (j + 1) / (kUniformScanPoints + 1);
+      scanOmega_[n++] = 2 * std::tan(theta / 2);
+    }
+    Real previous = 0;  // candidates are sorted; the first gap starts at Ω = 0
+    for (int p = 0; p < count(); ++p) {
+      const Real next = freq(p);
+      if (next <= previous) continue;
+      for (const Real t : kGapFractions) scanOmega_[n++] = previous + (next - previous) * t;
+      previous = next;
+    }
+    scanPoints_ = n;
+    std::sort(scanOmega_.begin(), scanOmega_.begin() + n);
+    for (int j = 0; j < n; ++j) {
+      scanU_[j] = scanOmega_[j] * scanOmega_[j];
       cumulative_[j] = 1;
     }
   }
@@ -258,29 +292,47 @@ class GainScaler {
   }
 
   // Checks the searched maximum g of the partial cascade 0..k (sections
-  // 0..k−1 already scaled, section k not yet) against the scan. Where the
-  // scan finds a clearly higher value, the peak there is refined and taken.
+  // 0..k−1 already scaled, section k not yet) against the scan. Every local
+  // maximum of the scan whose parabolic estimate comes near g is refined; a
+  // peak found clearly above g replaces it.
   Real confirmedMaximum(int k, Real g) {
-    Real scanBest = g;
-    int at = -1;
-    for (int j = 0; j < kScanPoints; ++j) {
-      pending_[j] = cumulative_[j] * sectionValue(k, j);
-      if (pending_[j] > scanBest) {
-        scanBest = pending_[j];
-        at = j;
-      }
+    const int n = scanPoints_;
+    for (int j = 0; j < n; ++j) pending_[j] = cumulative_[j] * sectionValue(k, j);
+
+    Real best = g;
+    for (int j = 0; j < n; ++j) {
+      const Real y = pending_[j];
+      const Real left = j > 0 ? pending_[j - 1] : 0;
+      const Real right = j + 1 < n ? pending_[j + 1] : 0;
+      if (!(y >= left && y >= right)) continue;
+      const Real lo = j > 0 ? scanOmega_[j - 1] : 0;
+      const Real hi = j + 1 < n ? scanOmega_[j + 1] : 2 * scanOmega_[j];
+      Real estimate = y;
+      if (j > 0 && j + 1 < n) estimate = std::max(y, parabolicPeak(j));
+      if (!(estimate > g * (1 - kRefineTrigger))) continue;
+      const Real refined = std::max(y, goldenMaximum(scanOmega_[j], lo, hi));
+      if (refined > best) best = refined;
     }
-    if (at < 0 || !(scanBest > g * (1 + kScanMargin))) return g;
-    const Real lo = at == 0 ? 0 : scanOmega_[at - 1];
-    const Real hi = at == kScanPoints - 1 ? 2 * scanOmega_[at] : scanOmega_[at + 1];
-    const Real refined = goldenMaximum(scanOmega_[at], lo, hi);
-    return std::max(refined, scanBest);
+    return best > g * (1 + kScanMargin) ? best : g;
+  }
+
+  // Vertex value of the parabola through the scan points j − 1, j, j + 1
+  // (Newton's divided differences; the points need not be evenly spaced).
+  Real parabolicPeak(int j) const {
+    const Real x0 = scanOmega_[j - 1], x1 = scanOmega_[j], x2 = scanOmega_[j + 1];
+    const Real y0 = pending_[j - 1], y1 = pending_[j], y2 = pending_[j + 1];
+    const Real d1 = (y1 - y0) / (x1 - x0);
+    const Real d2 = (y2 - y1) / (x2 - x1);
+    const Real c = (d2 - d1) / (x2 - x0);
+    if (!(c < 0)) return y1;
+    const Real xv = std::clamp((x0 + x1 - d1 / c) / 2, x0, x2);
+    return y0 + d1 * (xv - x0) + c * (xv - x0) * (xv - x1);
   }
 
   void advanceScan(int k) {
     if (k >= last_) return;
     const Real g = applied_;
-    for (int j = 0; j < kScanPoints; ++j) cumulative_[j] = pending_[j] / g;
+    for (int j = 0; j < scanPoints_; ++j) cumulative_[j] = pending_[j] / g;
   }
 
   // Divides section k's squared magnitude by g and its numerator by √g.
@@ -307,10 +359,11 @@ class GainScaler {
   const Real gamma_;
   const Real gamma2_;
   std::array<Candidate, 2 * kSectionSlots> candidates_{};
-  std::array<Real, kScanPoints> scanOmega_{};
-  std::array<Real, kScanPoints> scanU_{};
-  std::array<Real, kScanPoints> cumulative_{};
-  std::array<Real, kScanPoints> pending_{};
+  int scanPoints_ = 0;
+  std::array<Real, kMaxScanPoints> scanOmega_{};
+  std::array<Real, kMaxScanPoints> scanU_{};
+  std::array<Real, kMaxScanPoints> cumulative_{};
+  std::array<Real, kMaxScanPoints> pending_{};
   Real applied_ = 1;
 };
 

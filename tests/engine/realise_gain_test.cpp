@@ -1,0 +1,151 @@
+// Gain scaling: every partial cascade 0..k peaks at gain 1.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "design/filter_record.hpp"
+#include "realise_fixture.hpp"
+
+namespace iir {
+namespace {
+
+using test::denseAnalogueMax;
+using test::HandRecord;
+using test::partialF;
+using test::setAnalogue;
+
+constexpr Real kPeakTolerance = 1e-9L;
+
+// Butterworth low-pass of order 5 with cut-off Ω = 1 and a gain of 3 in the
+// numerators, so that scaling has something to distribute.
+void butterworthFifthOrder(FilterRecord& r) {
+  r.filterType = kLowPass;
+  r.lastSection = 2;
+  const Real pi = std::numbers::pi_v<Real>;
+  for (int m = 0; m < 2; ++m) {
+    setAnalogue(r, m, {3, 0, 0, 1, 2 * std::sin((2 * m + 1) * pi / 10), 1});
+  }
+  setAnalogue(r, 2, {3, 0, 0, 1, 1, 0});
+  r.prewarped[kFp1] = 0.5L;
+}
+
+void expectEveryPartialPeakAtOne(FilterRecord& r) {
+  for (int k = 0; k <= r.lastSection; ++k) {
+    const Real peak = denseAnalogueMax(r, k);
+    EXPECT_LE(peak, 1 + kPeakTolerance) << "partial cascade 0.." << k;
+    EXPECT_GE(peak, 1 - 1e-6L) << "partial cascade 0.." << k;
+  }
+}
+
+TEST(GainScaling, ButterworthLowPassPeaksAtOneEverywhere) {
+  HandRecord r;
+  butterworthFifthOrder(r);
+  scaleGain(r);
+  EXPECT_EQ(r.lastSection, 2) << "S is restored";
+  EXPECT_NEAR(partialF(r, 2, 0), 1, kPeakTolerance);
+  expectEveryPartialPeakAtOne(r);
+  // The numerators carry the square root of what the polynomials carry.
+  for (int i = 0; i <= 2; ++i) {
+    EXPECT_NEAR(r.sections[i][kNum0] * r.sections[i][kNum0], r.response[i][0], 1e-15L);
+  }
+}
+
+TEST(GainScaling, WholeCascadeSearchesOnlyItsPassBand) {
+  struct Case {
+    const char* name;
+    std::uint8_t type;
+    Sextet section;
+    Real wp1;
+    Real at;  // where the scaled response must be 1
+  };
+  const Case cases[] = {
+      // A single first-order section: the pass-band search alone.
+      {"single section", kLowPass, {2, 0, 0, 1, 1, 0}, 0.5L, 0},
+      // A high-pass whose response keeps rising past [Ωp1, 1.5·Ωp1].
+      {"rising high-pass", kHighPass, {0, 0, 3, 1, std::sqrt(2.0L), 1}, 0.2L, 1e10L},
+      // Band-stop gain 1 at Ω = 0, 2 at Ω = ∞: only [0, Ωp1] counts.
+      {"band-stop lower band", kBandStop, {1, 0, 2, 1, 1, 1}, 0.3L, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HandRecord r(c.type, 0);
+    setAnalogue(r, 0, c.section);
+    r.prewarped[kFp1] = c.wp1;
+    scaleGain(r);
+    EXPECT_NEAR(partialF(r, 0, c.at), 1, kPeakTolerance);
+  }
+}
+
+TEST(GainScaling, DegenerateSectionsStayFinite) {
+  // Section 0 has complex stationary points (t1² < 4·t2), section 1 is zero
+  // everywhere (maximum g = 0), and the two Butterworth pairs of the second
+  // record give only zero candidates (no reference frequency).
+  HandRecord odd(kLowPass, 2);
+  setAnalogue(odd, 0, {0.5L, 3, 1, 1, 2, 0.5L});
+  setAnalogue(odd, 1, {0, 0, 0, 1, 1, 1});
+  setAnalogue(odd, 2, {1, 0, 0, 1, 1, 0});
+  odd.prewarped = {2, 0, 0.5L, 0};
+
+  HandRecord flat(kLowPass, 1);
+  setAnalogue(flat, 0, {2, 0, 0, 1, std::sqrt(2.0L), 1});
+  setAnalogue(flat, 1, {2, 0, 0, 1, std::sqrt(2.0L), 1});
+  flat.prewarped = {2, 0, 0.5L, 0};
+
+  scaleGain(odd);
+  scaleGain(flat);
+  EXPECT_NEAR(partialF(flat, 0, 0), 1, kPeakTolerance);
+  EXPECT_NEAR(partialF(flat, 1, 0), 1, kPeakTolerance);
+  for (FilterRecord* r : {static_cast<FilterRecord*>(&odd), static_cast<FilterRecord*>(&flat)}) {
+    buildSections(*r);
+    for (int i = 0; i <= r->lastSection; ++i) {
+      for (Real c : r->sections[i]) EXPECT_TRUE(std::isfinite(c));
+      for (Real c : r->response[i]) EXPECT_TRUE(std::isfinite(c));
+    }
+    EXPECT_TRUE(std::isfinite(r->achievedAttenuation));
+  }
+}
+
+// The candidate search refines only around the best candidate; a partial
+// cascade can peak higher between candidates of different sections.
+TEST(GainScaling, PeakBetweenCandidatesOfDifferentSectionsIsFound) {
+  const Edges edges{0.3L, 0.7L, 0.2L, 0.8L};  // Fa1, Fa2, Fp1, Fp2
+  auto searchOnly =
+      designStages(Approximation::Chebyshev, kBandStop, edges, 0.5L, 40, DesignStage::kTransform);
+  ASSERT_EQ(searchOnly->lastSection, 5);
+  scaleGain(*searchOnly, false);
+  EXPECT_GT(test::toDb(denseAnalogueMax(*searchOnly, 4)), 0.3L) << "the fixture shows the fault";
+
+  auto confirmed =
+      designStages(Approximation::Chebyshev, kBandStop, edges, 0.5L, 40, DesignStage::kTransform);
+  scaleGain(*confirmed);
+  expectEveryPartialPeakAtOne(*confirmed);
+}
+
+TEST(GainScaling, ConfirmationLeavesCorrectSearchesBitForBit) {
+  struct Case {
+    Approximation approximation;
+    std::uint8_t type;
+    Edges edges;
+  };
+  const Case cases[] = {
+      {Approximation::Butterworth, kLowPass, {0.3L, 0, 0.2L, 0}},
+      {Approximation::Chebyshev, kHighPass, {0.2L, 0, 0.3L, 0}},
+      {Approximation::Elliptic, kLowPass, {0.3L, 0, 0.2L, 0}},
+      {Approximation::Butterworth, kBandPass, {0.2L, 0.6L, 0.3L, 0.5L}},
+  };
+  for (const Case& c : cases) {
+    auto plain = designStages(c.approximation, c.type, c.edges, 1, 40, DesignStage::kTransform);
+    auto checked = designStages(c.approximation, c.type, c.edges, 1, 40, DesignStage::kTransform);
+    scaleGain(*plain, false);
+    for (int k = 0; k < plain->lastSection; ++k) {
+      ASSERT_LE(denseAnalogueMax(*plain, k), 1 + kPeakTolerance) << "search must be right here";
+    }
+    scaleGain(*checked);
+    EXPECT_EQ(plain->sections, checked->sections);
+    EXPECT_EQ(plain->response, checked->response);
+  }
+}
+
+}  // namespace
+}  // namespace iir
