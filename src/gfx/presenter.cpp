@@ -181,9 +181,24 @@ class BlockPresenter : public Presenter {
 
 class SixelPresenter : public Presenter {
  public:
-  SixelPresenter(int fd, TerminalSize size) : Presenter(Backend::Sixel, fd), blocks_(fd, size) {}
+  SixelPresenter(int fd, TerminalSize size)
+      : Presenter(Backend::Sixel, fd), size_(size), blocks_(fd, size) {}
   bool show(const Canvas& canvas) override {
-    const std::string sixel = encodeSixel(canvas);
+    // A sixel image is drawn at its pixel size and scrolls the screen when it
+    // reaches the bottom line; shrink the page to fit above the last text row
+    // when the terminal says it is smaller.
+    const TerminalSize size = sizeFor(fd(), size_);
+    std::string sixel;
+    if (size.pixelWidth > 0 && size.pixelHeight > 0 && size.rows > 1) {
+      const int usableHeight = size.pixelHeight - size.pixelHeight / size.rows;
+      const double scale = std::min({1.0, static_cast<double>(size.pixelWidth) / canvas.width(),
+                                     static_cast<double>(usableHeight) / canvas.height()});
+      if (scale < 1.0) {
+        sixel = encodeSixel(shrinkCanvas(canvas, static_cast<int>(canvas.width() * scale),
+                                         static_cast<int>(canvas.height() * scale)));
+      }
+    }
+    if (sixel.empty()) sixel = encodeSixel(canvas);
     // Should libsixel fail, the page still appears, as blocks.
     if (sixel.empty()) return blocks_.show(canvas);
     std::string out(kClearScreen);
@@ -194,6 +209,7 @@ class SixelPresenter : public Presenter {
   bool clear() override { return writeAll(std::string(kClearScreen) + std::string(kShowCursor)); }
 
  private:
+  TerminalSize size_;
   BlockPresenter blocks_;
 };
 

@@ -82,6 +82,13 @@ struct BlockLayout {
 };
 BlockLayout blockLayout(const Canvas& canvas, int cols, int rows);
 
+// The page scaled to width × height pixels for a small display. Thin lines
+// must survive shrinking, so each new pixel takes the drawn colour that covers
+// most of its source rectangle, and the page background only where nothing
+// is drawn; ties go to the higher colour index (white curve over yellow axis
+// over grey grid).
+Canvas shrinkCanvas(const Canvas& canvas, int width, int height);
+
 class Presenter {
  public:
   virtual ~Presenter() = default;

@@ -53,22 +53,30 @@ BlockLayout blockLayout(const Canvas& canvas, int cols, int rows) {
   return layout;
 }
 
-std::string encodeBlocks(const Canvas& canvas, int cols, int rows) {
-  const BlockLayout layout = blockLayout(canvas, cols, rows);
-  const int pixelRows = 2 * layout.rows;
+Canvas shrinkCanvas(const Canvas& canvas, int width, int height) {
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  Canvas out(width, height);
   auto edgeX = [&](int i) {
-    return static_cast<int>(static_cast<long>(i) * canvas.width() / layout.cols);
+    return static_cast<int>(static_cast<long>(i) * canvas.width() / width);
   };
   auto edgeY = [&](int j) {
-    return static_cast<int>(static_cast<long>(j) * canvas.height() / pixelRows);
+    return static_cast<int>(static_cast<long>(j) * canvas.height() / height);
   };
-  auto sample = [&](int i, int j) {
-    // Upscaling gives empty rectangles; keep at least one source pixel.
-    const int x0 = edgeX(i);
+  for (int j = 0; j < height; ++j) {
     const int y0 = edgeY(j);
-    return sampleArea(canvas, x0, std::max(edgeX(i + 1), x0 + 1), y0,
-                      std::max(edgeY(j + 1), y0 + 1));
-  };
+    const int y1 = std::max(edgeY(j + 1), y0 + 1);  // enlarging: at least one pixel
+    for (int i = 0; i < width; ++i) {
+      const int x0 = edgeX(i);
+      out.putPixel(i, j, sampleArea(canvas, x0, std::max(edgeX(i + 1), x0 + 1), y0, y1));
+    }
+  }
+  return out;
+}
+
+std::string encodeBlocks(const Canvas& canvas, int cols, int rows) {
+  const BlockLayout layout = blockLayout(canvas, cols, rows);
+  const Canvas small = shrinkCanvas(canvas, layout.cols, 2 * layout.rows);
 
   std::string out;
   out.reserve(static_cast<std::size_t>(layout.cols) * layout.rows * 8);
@@ -77,8 +85,8 @@ std::string encodeBlocks(const Canvas& canvas, int cols, int rows) {
     int fg = -1;
     int bg = -1;
     for (int col = 0; col < layout.cols; ++col) {
-      const int top = sample(col, 2 * row);
-      const int bottom = sample(col, 2 * row + 1);
+      const int top = small.at(col, 2 * row);
+      const int bottom = small.at(col, 2 * row + 1);
       if (top != fg || bottom != bg) {
         out += "\x1b[" + sgrForeground(top) + ";" + sgrBackground(bottom) + "m";
         fg = top;

@@ -169,6 +169,32 @@ TEST(Blocks, EveryCellIsOneHalfBlockAndThinLinesSurvive) {
   EXPECT_EQ(out.find("107m"), std::string::npos);
 }
 
+TEST(Shrink, DrawnColoursBeatTheBackgroundAndTheCommonestWins) {
+  // 8×8 → 2×2: each new pixel stands for a 4×4 square.
+  Canvas c(8, 8);
+  c.setFillColour(kBlue);
+  c.bar(0, 0, 7, 7);
+  c.putPixel(0, 0, kLightGrey);  // one grey pixel in 16 blue ones
+  c.putPixel(5, 1, kLightGrey);  // grey 2 : white 2 in the top right: tie
+  c.putPixel(6, 1, kLightGrey);
+  c.putPixel(5, 2, kWhite);
+  c.putPixel(6, 2, kWhite);
+  c.putPixel(1, 5, kYellow);  // yellow 2 : white 1
+  c.putPixel(2, 5, kYellow);
+  c.putPixel(3, 5, kWhite);
+  c.setFillColour(kBlack);
+  c.bar(4, 4, 7, 7);  // black 16 : nothing drawn
+  const Canvas s = shrinkCanvas(c, 2, 2);
+  EXPECT_EQ(s.at(0, 0), kLightGrey);
+  EXPECT_EQ(s.at(1, 0), kWhite);
+  EXPECT_EQ(s.at(0, 1), kYellow);
+  EXPECT_EQ(s.at(1, 1), kBlack);
+  // Enlarging repeats pixels.
+  const Canvas big = shrinkCanvas(s, 4, 4);
+  EXPECT_EQ(big.at(3, 1), kWhite);
+  EXPECT_EQ(big.at(0, 3), kYellow);
+}
+
 TEST(Detection, Da1ReplyListsSixelAsAttributeFour) {
   struct Case {
     const char* reply;
@@ -298,6 +324,34 @@ TEST(Presenter, WritesThePageAndClearsItAway) {
     ::close(fds[0]);
     ::close(fds[1]);
   }
+}
+
+TEST(Presenter, SixelShrinksThePageToASmallTerminal) {
+  // 80×24 cells of 4×10 pixels: 320×240, of which 230 rows above the last
+  // text line. The page becomes 306×230 (scale 230/480).
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
+  auto presenter = makePresenter(Backend::Sixel, fds[1], TerminalSize{80, 24, 320, 240});
+  ASSERT_TRUE(presenter->show(framePage()));
+  ::close(fds[1]);
+  std::string shown = drain(fds[0]);
+  ::close(fds[0]);
+  const auto dcs = shown.find("\x1bP");
+  ASSERT_NE(dcs, std::string::npos);
+  std::string sixel = shown.substr(dcs);
+  unsigned char* pixels = nullptr;
+  unsigned char* palette = nullptr;
+  int width = 0;
+  int height = 0;
+  int colours = 0;
+  ASSERT_FALSE(SIXEL_FAILED(sixel_decode_raw(reinterpret_cast<unsigned char*>(sixel.data()),
+                                             static_cast<int>(sixel.size()), &pixels, &width,
+                                             &height, &palette, &colours, nullptr)));
+  EXPECT_EQ(width, 306);
+  EXPECT_EQ(height, 230);
+  std::free(pixels);
+  std::free(palette);
 }
 
 TEST(Presenter, AutoWithoutATerminalFallsBackToBlocks) {
