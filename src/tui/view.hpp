@@ -25,6 +25,8 @@
 namespace iir::tui {
 
 class Group;
+class View;
+CellBuffer renderView(View& view);
 
 // View options.
 enum ViewOption : std::uint16_t {
@@ -129,6 +131,7 @@ class View {
  protected:
   friend class Group;
   friend class Program;
+  friend CellBuffer renderView(View& view);
 
   // Paints the view and (for groups) its children; `clip` is in screen cells.
   virtual void drawTo(CellBuffer& buffer, const Rect& clip);
@@ -196,6 +199,8 @@ class Group : public View {
  protected:
   void drawTo(CellBuffer& buffer, const Rect& clip) override;
   void insertView(std::unique_ptr<View> child);
+  // Moves a child behind all others (Z-order and Tab order).
+  void sendToBack(View* child);
   // Routes a focused-phase event: pre-process views, the current view,
   // post-process views; mouse events go to the topmost visible child under
   // the pointer; broadcasts go to every child.

@@ -1,0 +1,313 @@
+#include "tui/terminal_screen.hpp"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+// curses defines some of its functions as macros with common names.
+#undef timeout
+#undef clear
+#undef erase
+#undef move
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <string>
+
+#include "tui/input_decoder.hpp"
+
+namespace iir::tui {
+
+namespace {
+
+// State the signal handlers need; plain data so the handlers stay
+// async-signal-safe.
+struct termios gSavedTermios;
+volatile sig_atomic_t gTerminalActive = 0;
+int gWakePipe[2] = {-1, -1};
+
+// Mouse off, colours reset, cursor on, normal screen.
+constexpr char kRestoreSequence[] = "\x1b[?1006l\x1b[?1000l\x1b[0m\x1b[?25h\x1b[?1049l";
+
+void writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+void onFatalSignal(int sig) {
+  if (gTerminalActive) {
+    gTerminalActive = 0;
+    writeAll(STDOUT_FILENO, kRestoreSequence, sizeof kRestoreSequence - 1);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &gSavedTermios);
+  }
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+void onWindowChange(int) {
+  const int saved = errno;
+  if (gWakePipe[1] >= 0) {
+    const char c = 'w';
+    [[maybe_unused]] ssize_t n = ::write(gWakePipe[1], &c, 1);
+  }
+  errno = saved;
+}
+
+constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                 SIGBUS, SIGFPE,  SIGILL, SIGABRT};
+
+// Our colours are in PC order; curses numbers them red-first.
+constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// How long the rest of an escape sequence may take to arrive before a lone
+// ESC counts as the Esc key.
+constexpr int kEscapeTimeoutMs = 40;
+
+class TerminalScreen : public Screen {
+ public:
+  bool open() {
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return false;
+    ::tcgetattr(STDIN_FILENO, &gSavedTermios);
+    screen_ = ::newterm(nullptr, stdout, stdin);
+    if (!screen_) return false;
+    ::set_term(screen_);
+    gTerminalActive = 1;
+    ::cbreak();
+    ::noecho();
+    ::nonl();
+    ::keypad(stdscr, FALSE);
+    ::leaveok(stdscr, FALSE);
+    if (::has_colors()) {
+      ::start_color();
+      colors16_ = COLORS >= 16;
+    }
+    if (::pipe(gWakePipe) == 0) {
+      ::fcntl(gWakePipe[0], F_SETFL, O_NONBLOCK);
+      ::fcntl(gWakePipe[1], F_SETFL, O_NONBLOCK);
+    }
+    struct sigaction sa {};
+    sa.sa_handler = onFatalSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : kFatalSignals) ::sigaction(sig, &sa, nullptr);
+    sa.sa_handler = onWindowChange;
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGWINCH, &sa, nullptr);
+    // xterm-style mouse reports where the terminal describes a mouse.
+    const char* kmous = ::tigetstr(const_cast<char*>("kmous"));
+    if (kmous != nullptr && kmous != reinterpret_cast<char*>(-1)) {
+      mouse_ = true;
+      writeRaw("\x1b[?1000h\x1b[?1006h");
+    }
+    readSize();
+    return true;
+  }
+
+  ~TerminalScreen() override { restore(); }
+
+  int width() const override { return width_; }
+  int height() const override { return height_; }
+
+  void flush(const CellBuffer& cells, Point cursor, bool cursorVisible) override {
+    if (!gTerminalActive || suspended_) return;
+    const bool full = shown_.width() != cells.width() || shown_.height() != cells.height();
+    if (full) {
+      shown_ = CellBuffer(cells.width(), cells.height(), {U'\0', 0});
+      ::clearok(curscr, TRUE);
+    }
+    for (int y = 0; y < cells.height() && y < LINES; ++y) {
+      for (int x = 0; x < cells.width() && x < COLS; ++x) {
+        const Cell c = cells.at(x, y);
+        if (c == shown_.at(x, y)) continue;
+        put(x, y, c);
+        shown_.set(x, y, c);
+      }
+    }
+    ::curs_set(cursorVisible ? 1 : 0);
+    if (cursorVisible) ::wmove(stdscr, cursor.y, cursor.x);
+    ::wnoutrefresh(stdscr);
+    ::doupdate();
+  }
+
+  bool readEvent(Event& event, int timeoutMs) override {
+    for (;;) {
+      if (!queue_.empty()) {
+        event = queue_.front();
+        queue_.pop_front();
+        return true;
+      }
+      const int wait = decoder_.pending() ? kEscapeTimeoutMs : timeoutMs;
+      pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
+      const int n = ::poll(fds, gWakePipe[0] >= 0 ? 2 : 1, wait);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      if (n == 0) {
+        if (decoder_.pending()) {
+          std::vector<Event> out;
+          decoder_.timeout(out);
+          queue_.insert(queue_.end(), out.begin(), out.end());
+          continue;
+        }
+        return false;
+      }
+      if (fds[1].revents & POLLIN) {
+        char drain[64];
+        while (::read(gWakePipe[0], drain, sizeof drain) > 0) {
+        }
+        readSize();
+        shown_ = CellBuffer();  // everything is sent again
+        Event e;
+        e.what = evResize;
+        e.where = {width_, height_};
+        queue_.push_back(e);
+        continue;
+      }
+      if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+        char bytes[256];
+        const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got <= 0) {
+          // The terminal has gone: that is a hang-up.
+          std::raise(SIGHUP);
+          return false;
+        }
+        std::vector<Event> out;
+        decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(got)), out);
+        queue_.insert(queue_.end(), out.begin(), out.end());
+      }
+    }
+  }
+
+  void discardInput() override {
+    ::tcflush(STDIN_FILENO, TCIFLUSH);
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    char bytes[256];
+    while (::poll(&fd, 1, 0) > 0 && ::read(STDIN_FILENO, bytes, sizeof bytes) > 0) {
+    }
+    decoder_.reset();
+    queue_.clear();
+  }
+
+  void suspend() override {
+    if (suspended_ || !gTerminalActive) return;
+    suspended_ = true;
+    // The curses screen stays set up; the page is drawn over it and
+    // resume() sends every cell again.
+    writeRaw("\x1b[0m\x1b[2J\x1b[H\x1b[?25l");
+  }
+
+  void resume() override {
+    if (!suspended_) return;
+    suspended_ = false;
+    readSize();
+    shown_ = CellBuffer();
+    ::clearok(curscr, TRUE);
+  }
+
+  bool suspended() const override { return suspended_; }
+
+  void writeRaw(std::string_view bytes) override {
+    std::fflush(stdout);
+    writeAll(STDOUT_FILENO, bytes.data(), bytes.size());
+  }
+
+  void restore() override {
+    if (!gTerminalActive) return;
+    if (mouse_) writeRaw("\x1b[?1006l\x1b[?1000l");
+    ::curs_set(1);
+    ::endwin();
+    gTerminalActive = 0;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &gSavedTermios);
+    if (screen_) {
+      ::delscreen(screen_);
+      screen_ = nullptr;
+    }
+  }
+
+ private:
+  void readSize() {
+    winsize ws{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+      ::resizeterm(ws.ws_row, ws.ws_col);
+    }
+    width_ = COLS;
+    height_ = LINES;
+  }
+
+  short pairFor(Attr a, attr_t& extra) {
+    extra = A_NORMAL;
+    if (!::has_colors()) {
+      if (background(a) != Black) extra |= A_REVERSE;
+      return 0;
+    }
+    short fg = kCursesColor[foreground(a) & 7];
+    short bg = kCursesColor[background(a) & 7];
+    if (colors16_) {
+      if (foreground(a) & 8) fg = static_cast<short>(fg + 8);
+      if (background(a) & 8) bg = static_cast<short>(bg + 8);
+    } else if (foreground(a) & 8) {
+      extra |= A_BOLD;
+    }
+    const int key = (bg << 8) | fg;
+    auto it = pairs_.find(key);
+    if (it != pairs_.end()) return it->second;
+    if (nextPair_ >= COLOR_PAIRS || nextPair_ > 0x7FFF) return 0;
+    const short pair = static_cast<short>(nextPair_++);
+    ::init_pair(pair, fg, bg);
+    pairs_[key] = pair;
+    return pair;
+  }
+
+  void put(int x, int y, Cell c) {
+    attr_t extra;
+    const short pair = pairFor(c.attr, extra);
+    wchar_t wch[2] = {static_cast<wchar_t>(c.ch == 0 ? U' ' : c.ch), L'\0'};
+    cchar_t cc;
+    setcchar(&cc, wch, extra, pair, nullptr);
+    mvwadd_wch(stdscr, y, x, &cc);
+  }
+
+  SCREEN* screen_ = nullptr;
+  bool colors16_ = false;
+  bool mouse_ = false;
+  bool suspended_ = false;
+  int width_ = 80, height_ = 25;
+  CellBuffer shown_;
+  InputDecoder decoder_;
+  std::deque<Event> queue_;
+  std::map<int, short> pairs_;
+  int nextPair_ = 1;
+};
+
+}  // namespace
+
+std::unique_ptr<Screen> openTerminalScreen() {
+  // Wide-character output needs a UTF-8 character type.
+  const char* ctype = std::setlocale(LC_CTYPE, "");
+  if (ctype == nullptr ||
+      (std::strstr(ctype, "UTF-8") == nullptr && std::strstr(ctype, "utf8") == nullptr))
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+  auto screen = std::make_unique<TerminalScreen>();
+  if (!screen->open()) return nullptr;
+  return screen;
+}
+
+}  // namespace iir::tui
