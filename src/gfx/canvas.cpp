@@ -1,6 +1,7 @@
 #include "gfx/canvas.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -93,33 +94,60 @@ void Canvas::plotWide(int x, int y, bool mostlyHorizontal) {
 }
 
 void Canvas::line(int x1, int y1, int x2, int y2) {
-  // Bresenham from the first end point, so a dash pattern always starts there.
-  // Points far outside the screen are still stepped through; the plots never
-  // give more than a few pixels beyond their window, but clip the step count
-  // so a wild coordinate cannot stall the program.
-  const long long dx = std::llabs(static_cast<long long>(x2) - x1);
-  const long long dy = std::llabs(static_cast<long long>(y2) - y1);
-  constexpr long long kMaxSteps = 1 << 16;
-  if (std::max(dx, dy) > kMaxSteps) {
-    // Shorten to the part that can reach the screen: scale the far end back.
-    // (A line this long only occurs with nonsense input; being exact is moot.)
-    const double k = static_cast<double>(kMaxSteps) / static_cast<double>(std::max(dx, dy));
-    x2 = x1 + static_cast<int>((static_cast<double>(x2) - x1) * k);
-    y2 = y1 + static_cast<int>((static_cast<double>(y2) - y1) * k);
-    line(x1, y1, x2, y2);
+  // Bresenham steps through every point, so a line between wild coordinates
+  // (far beyond the screen) would take billions of steps. Such a line is first
+  // cut to a band around the screen (Liang–Barsky on the parametric form
+  // P(t) = P1 + t·(P2 − P1)); the dash pattern keeps the phase it has at the
+  // cut, so the visible part looks the same as if drawn in full.
+  const long long dx = static_cast<long long>(x2) - x1;
+  const long long dy = static_cast<long long>(y2) - y1;
+  const long long steps = std::max(std::llabs(dx), std::llabs(dy));
+  constexpr long long kMaxSteps = 1 << 15;
+  if (steps <= kMaxSteps) {
+    bresenham(x1, y1, x2, y2, 0);
     return;
   }
+  const double margin = 16;
+  const double lo[2] = {-vpLeft_ - margin, -vpTop_ - margin};
+  const double hi[2] = {maxX() - vpLeft_ + margin, maxY() - vpTop_ + margin};
+  const double p0[2] = {static_cast<double>(x1), static_cast<double>(y1)};
+  const double d[2] = {static_cast<double>(dx), static_cast<double>(dy)};
+  double t0 = 0;
+  double t1 = 1;
+  for (int axis = 0; axis < 2; ++axis) {
+    if (d[axis] == 0) {
+      if (p0[axis] < lo[axis] || p0[axis] > hi[axis]) return;
+      continue;
+    }
+    double ta = (lo[axis] - p0[axis]) / d[axis];
+    double tb = (hi[axis] - p0[axis]) / d[axis];
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+  }
+  if (t0 > t1) return;  // misses the screen entirely
+  const auto at = [&](double t, int axis) {
+    return static_cast<int>(std::lround(p0[axis] + t * d[axis]));
+  };
+  const auto phase = static_cast<unsigned>(std::llround(t0 * static_cast<double>(steps)) % 16);
+  bresenham(at(t0, 0), at(t0, 1), at(t1, 0), at(t1, 1), phase);
+}
+
+void Canvas::bresenham(int x1, int y1, int x2, int y2, unsigned phase) {
+  // From the first end point, so a dash pattern always starts there.
+  const int dx = std::abs(x2 - x1);
+  const int dy = std::abs(y2 - y1);
   const int sx = x1 < x2 ? 1 : -1;
   const int sy = y1 < y2 ? 1 : -1;
   const bool mostlyHorizontal = dx >= dy;
-  long long err = dx - dy;
+  int err = dx - dy;
   int x = x1;
   int y = y1;
-  for (unsigned step = 0;; ++step) {
+  for (unsigned step = phase;; ++step) {
     const bool on = style_ == LineStyle::Solid || ((kDashPattern >> (15 - step % 16)) & 1u) != 0;
     if (on) plotWide(x, y, mostlyHorizontal);
     if (x == x2 && y == y2) break;
-    const long long e2 = 2 * err;
+    const int e2 = 2 * err;
     if (e2 > -dy) {
       err -= dy;
       x += sx;

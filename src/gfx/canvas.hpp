@@ -121,6 +121,9 @@ class Canvas {
   std::uint8_t at(int x, int y) const { return pixels_[y * width_ + x]; }
 
  private:
+  // The points of a line (viewport coordinates), the dash pattern starting at
+  // step `phase`.
+  void bresenham(int x1, int y1, int x2, int y2, unsigned phase);
   // Plots one point of a line (viewport coordinates) with its width.
   void plotWide(int x, int y, bool mostlyHorizontal);
   // Sets one screen pixel if it passes the clipping.

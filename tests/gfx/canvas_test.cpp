@@ -58,6 +58,28 @@ TEST(Canvas, DashesAreFiveOnThreeOffFromTheFirstEndPoint) {
   EXPECT_EQ(columnPicture(v, 1, 0, 11), "####...#####");
 }
 
+TEST(Canvas, WildCoordinatesDrawTheVisiblePartWithItsDashPhase) {
+  // A line across ±10⁶ must not step through two million points, yet show
+  // what the full line shows: same pixels, same dash phase (10⁶ and 1008 are
+  // both multiples of the 16-step pattern).
+  Canvas wild(40, 10);
+  Canvas near(40, 10);
+  for (Canvas* c : {&wild, &near}) c->setLineStyle(LineStyle::Dashed, 1);
+  wild.line(-1000000, 5, 1000000, 5);
+  near.line(-1008, 5, 1008, 5);
+  EXPECT_EQ(rowPicture(wild, 5, 0, 39), rowPicture(near, 5, 0, 39));
+  EXPECT_NE(rowPicture(wild, 5, 0, 39).find('#'), std::string::npos);
+  // Entirely off the screen: nothing, and at once.
+  Canvas off(40, 10);
+  off.line(-2000000000, -2000000000, 2000000000, -2000000000);
+  off.line(2000000000, 2000000000, -2000000000, 2000000000);
+  for (std::uint8_t p : off.pixels()) ASSERT_EQ(p, 0);
+  // A steep wild line through the screen still crosses it.
+  Canvas steep(40, 10);
+  steep.line(20, -1000000, 20, 1000000);
+  EXPECT_EQ(columnPicture(steep, 20, 0, 9), "##########");
+}
+
 TEST(Canvas, ThickLinesWidenAcrossTheirMajorDirection) {
   Canvas c(20, 20);
   c.setLineStyle(LineStyle::Solid, 3);
