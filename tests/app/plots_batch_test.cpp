@@ -1,0 +1,140 @@
+// The batch plot command: PNG pages identical to the screen's, file names,
+// and the exit codes of its refusals.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gfx/png.hpp"
+#include "plots/plot_batch.hpp"
+#include "plots/response_plots.hpp"
+
+namespace iir::plots {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct BatchRun {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+BatchRun runPlot(std::vector<std::string> args) {
+  args.insert(args.begin(), "plot");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  std::ostringstream out, err;
+  const int code = runPlotBatch(static_cast<int>(argv.size()), argv.data(), out, err);
+  return {code, out.str(), err.str()};
+}
+
+std::vector<std::uint8_t> fileBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Collect : public PlotOutput {
+ public:
+  gfx::Adapter adapter() const override { return gfx::Adapter::Vga; }
+  void startGraphics() override {}
+  void endGraphics() override {}
+  void showPage(const gfx::Canvas& page) override { pages.push_back(page); }
+  void waitForKey(bool) override {}
+  std::vector<gfx::Canvas> pages;
+};
+
+class PlotBatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("iir_plots_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  fs::path dir_;
+};
+
+TEST_F(PlotBatch, TheDefaultMagnitudePageIsTheScreensPixelForPixel) {
+  const BatchRun r = runPlot({"magnitude", "--png", path("mag.png")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, path("mag.png") + "\n");
+
+  auto record =
+      designFilter(Approximation::Elliptic, kBandPass, Edges{0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
+  Collect screen;
+  plotMagnitude(*record, {0, 1, 80, 1}, screen);
+  ASSERT_EQ(screen.pages.size(), 1u);
+  EXPECT_EQ(fileBytes(path("mag.png")), gfx::encodePng(screen.pages[0]));
+}
+
+TEST_F(PlotBatch, EveryPartialCascadeGetsItsOwnFile) {
+  const BatchRun r = runPlot({"magnitude", "--per-section", "--png", path("bp.png")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (int p = 1; p <= 5; ++p) EXPECT_TRUE(fs::exists(path("bp-" + std::to_string(p) + ".png")));
+  EXPECT_FALSE(fs::exists(path("bp-6.png")));
+  EXPECT_FALSE(fs::exists(path("bp.png")));
+}
+
+TEST_F(PlotBatch, TimeResponsesAndTheirRefusals) {
+  EXPECT_EQ(runPlot({"step", "--png", path("s.png")}).code, 0);
+  EXPECT_TRUE(fs::exists(path("s.png")));
+
+  const BatchRun shortWord = runPlot({"impulse", "--word-length", "1", "--png", path("i.png")});
+  EXPECT_EQ(shortWord.code, kExitWordTooShort);
+  EXPECT_EQ(shortWord.err, "Разрядность недостаточна для реализации фильтра\n");
+  EXPECT_FALSE(fs::exists(path("i.png")));
+}
+
+TEST_F(PlotBatch, RefusesContradictionsAndBadUsage) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+  };
+  const Case cases[] = {
+      {{"magnitude", "--maxy", "200"}, 2},
+      {{"magnitude", "--minf", "1", "--maxf", "1"}, 2},
+      {{"magnitude", "--maxf", "2.5"}, 2},
+      {{"magnitude", "--maxf", "2.5", "--approx", "butterworth"}, 0},
+      {{"step", "--maxy", "200"}, 0},  // the range matters to the magnitude plot only
+      {{"magnitude", "--fp1", "0.1"}, 2},
+      {{"magnitude", "--type", "lowpass"}, 64},
+      {{"magnitude", "--type", "lowpass", "--fa", "0.4", "--fp", "0.3", "--ap", "1"}, 0},
+      {{"magnitude", "--maxy", "abc"}, 64},
+      {{"magnitude", "--word-length", "0"}, 64},
+      {{"phase"}, 64},
+      {{"magnitude", "--type", "bandpass", "--fa", "0.1"}, 64},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--png", path("x.png")});
+    const BatchRun r = runPlot(args);
+    std::string joined;
+    for (const auto& a : c.args) joined += a + " ";
+    EXPECT_EQ(r.code, c.code) << joined << r.err;
+  }
+  EXPECT_EQ(runPlot({"magnitude"}).code, 64);  // --png is required
+}
+
+TEST_F(PlotBatch, AnUnwritableFileIsReported) {
+  const BatchRun r = runPlot({"magnitude", "--png", path("missing/dir/x.png")});
+  EXPECT_EQ(r.code, kExitCannotWrite);
+  EXPECT_NE(r.err.find("missing/dir/x.png"), std::string::npos) << r.err;
+}
+
+TEST(PagePath, NumbersThePagesOnlyWhenThereAreSeveral) {
+  EXPECT_EQ(pagePath("a.png", 1, 1), "a.png");
+  EXPECT_EQ(pagePath("a", 1, 1), "a");
+  EXPECT_EQ(pagePath("a.png", 2, 5), "a-2.png");
+  EXPECT_EQ(pagePath("dir/a", 3, 5), "dir/a-3.png");
+}
+
+}  // namespace
+}  // namespace iir::plots
