@@ -17,7 +17,8 @@ namespace iir::gfx {
 
 // Receives the printer bytes; returns false when the write failed for good.
 using ByteSink = std::function<bool(std::span<const std::uint8_t>)>;
-// Asked before every band; true stops the printout (the user pressed Esc).
+// Asked before every band; true stops the printout. Meant to read a waiting
+// key, if any, and answer true for Esc only (other keys are read and dropped).
 using StopRequested = std::function<bool()>;
 
 enum class HardcopyResult { Complete, Stopped, WriteFailed };

@@ -358,10 +358,16 @@ TEST(Presenter, AutoWithoutATerminalFallsBackToBlocks) {
   // No terminal to ask and no kitty: the plot must still appear, as blocks.
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
+  const char* savedTerm = std::getenv("TERM");
+  const std::string term = savedTerm != nullptr ? savedTerm : "";
+  const char* savedKitty = std::getenv("KITTY_WINDOW_ID");
+  const std::string kitty = savedKitty != nullptr ? savedKitty : "";
   ::unsetenv("KITTY_WINDOW_ID");
   ::setenv("TERM", "dumb", 1);
   EXPECT_EQ(detectBackend(Backend::Auto, fds[0], fds[1]), Backend::Text);
   EXPECT_EQ(makePresenter(Backend::Auto, fds[1])->backend(), Backend::Text);
+  if (savedTerm != nullptr) ::setenv("TERM", term.c_str(), 1);
+  if (savedKitty != nullptr) ::setenv("KITTY_WINDOW_ID", kitty.c_str(), 1);
   ::close(fds[0]);
   ::close(fds[1]);
 }
