@@ -1,0 +1,74 @@
+#include "plots/terminal_plot_output.hpp"
+
+#include <unistd.h>
+
+#include <span>
+
+#include "gfx/hardcopy.hpp"
+
+namespace iir::plots {
+
+TerminalPlotOutput::TerminalPlotOutput(tui::Program& program, gfx::Presenter& presenter,
+                                       gfx::Adapter adapter, reports::CopyChannel* printer)
+    : program_(program), presenter_(&presenter), adapter_(adapter), printer_(printer) {}
+
+TerminalPlotOutput::TerminalPlotOutput(tui::Program& program, const AppOptions& options,
+                                       reports::CopyChannel* printer)
+    : program_(program),
+      presenter_(nullptr),
+      options_(&options),
+      adapter_(options.ega ? gfx::Adapter::Ega : gfx::Adapter::Vga),
+      printer_(printer) {}
+
+void TerminalPlotOutput::startGraphics() {
+  program_.suspendScreen();
+  if (presenter_ == nullptr) presenter_ = &terminalPresenter(*options_);
+}
+
+void TerminalPlotOutput::endGraphics() {
+  if (presenter_ != nullptr) presenter_->clear();
+  program_.resumeScreen();
+}
+
+void TerminalPlotOutput::showPage(const gfx::Canvas& page) {
+  presenter_->show(page);
+  if (printer_ == nullptr || !printer_->copyToPrinter()) return;
+  const auto sink = [this](std::span<const std::uint8_t> bytes) {
+    return printer_->writeToPrinter(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  };
+  const auto stopRequested = [this] {
+    return program_.keyWaiting() && program_.readKey() == tui::kbEsc;
+  };
+  gfx::printHardcopy(page, sink, stopRequested);
+}
+
+void TerminalPlotOutput::waitForKey(bool consume) {
+  const tui::KeyCode key = program_.readKey();
+  if (!consume) program_.putEvent(tui::Event::keyDown(key));
+}
+
+gfx::Presenter& terminalPresenter(const AppOptions& options) {
+  static std::unique_ptr<gfx::Presenter> presenter;
+  if (!presenter) {
+    gfx::Backend backend = gfx::Backend::Auto;
+    switch (options.graphics) {
+      case GraphicsBackend::Auto:
+        backend = gfx::Backend::Auto;
+        break;
+      case GraphicsBackend::Sixel:
+        backend = gfx::Backend::Sixel;
+        break;
+      case GraphicsBackend::Kitty:
+        backend = gfx::Backend::Kitty;
+        break;
+      case GraphicsBackend::Text:
+        backend = gfx::Backend::Text;
+        break;
+    }
+    presenter = gfx::makePresenter(backend, STDOUT_FILENO);
+  }
+  return *presenter;
+}
+
+}  // namespace iir::plots

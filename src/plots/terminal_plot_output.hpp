@@ -1,0 +1,48 @@
+// Plot pages on the terminal: the text screen is set aside while the pages
+// are shown, every page is printed as a hardcopy when copy to printer is on,
+// and the text screen comes back exactly as it was.
+#pragma once
+
+#include <memory>
+
+#include "gfx/presenter.hpp"
+#include "plots/plot_output.hpp"
+#include "reports/copy_channel.hpp"
+#include "shell/app_options.hpp"
+#include "tui/program.hpp"
+
+namespace iir::plots {
+
+class TerminalPlotOutput : public PlotOutput {
+ public:
+  // printer may be null (nothing is ever printed).
+  TerminalPlotOutput(tui::Program& program, gfx::Presenter& presenter, gfx::Adapter adapter,
+                     reports::CopyChannel* printer);
+  // The run's own presenter (terminalPresenter), asked for once the text
+  // screen is set aside, so the terminal query it may make meets no text UI.
+  TerminalPlotOutput(tui::Program& program, const AppOptions& options,
+                     reports::CopyChannel* printer);
+
+  gfx::Adapter adapter() const override { return adapter_; }
+  void startGraphics() override;
+  void endGraphics() override;
+  // Shows the page, then prints it while copy to printer is on; Esc between
+  // two bands of the printout stops it, any other key is read and ignored.
+  void showPage(const gfx::Canvas& page) override;
+  // A consumed key is read; otherwise it is read and put back as the next
+  // event, so the menu bar takes it as an ordinary key press.
+  void waitForKey(bool consume) override;
+
+ private:
+  tui::Program& program_;
+  gfx::Presenter* presenter_;
+  const AppOptions* options_ = nullptr;
+  gfx::Adapter adapter_;
+  reports::CopyChannel* printer_;
+};
+
+// The presenter of this run, chosen on first use from the --graphics option
+// (auto asks the terminal), writing to standard output.
+gfx::Presenter& terminalPresenter(const AppOptions& options);
+
+}  // namespace iir::plots
