@@ -1,0 +1,97 @@
+#include "shell/alert.hpp"
+
+#include <array>
+#include <string_view>
+
+#include "tui/palette.hpp"
+#include "tui/program.hpp"
+#include "tui/text.hpp"
+
+namespace iir {
+
+namespace {
+
+// Numbers 0..15 report device errors of disk and printer access, 16..18
+// the program's own checks. "%c" stands for the drive letter.
+constexpr std::array<std::u32string_view, kAlertMessageCount> kMessages = {
+    U"Диск %c защищен от записи",
+    U"Критическая ошибка диска %c",
+    U"Диск %c не найден",
+    U"Критическая ошибка диска %c",
+    U"Ошибка данных на диске %c",
+    U"Критическая ошибка диска %c",
+    U"Ошибка позиционирования на диске %c",
+    U"Неопределенный тип носителя на диске %c",
+    U"Сектор не найден на диске %c",
+    U"Бумажки не найдется?",
+    U"Ошибка записи на диск %c",
+    U"Ошибка чтения с диска %c",
+    U"Аппаратная ошибка на диске %c",
+    U"Bad memory image of FAT detected",
+    U"А где же принтер?",
+    U"Вставьте диск в дисковод %c",
+    U"Разрядность недостаточна для реализации фильтра",
+    U"Противоречие в данных",
+    U"Количество звеньев больше 20",
+};
+
+constexpr std::u32string_view kPrompt = U"~Enter~ Повтор  ~Esc~ Выход";
+constexpr int kPromptLastColumn = 78;
+constexpr int kAlertWidth = 80;
+
+}  // namespace
+
+std::u32string alertText(int message, int drive) {
+  if (message < 0 || message >= kAlertMessageCount) return {};
+  std::u32string text(kMessages[message]);
+  const auto at = text.find(U"%c");
+  if (at != std::u32string::npos) text.replace(at, 2, 1, static_cast<char32_t>(U'A' + drive));
+  return text;
+}
+
+int ShowAlert(int message, int drive) {
+  tui::Program* program = tui::Program::instance();
+  if (program == nullptr) return 1;
+  tui::Screen& screen = program->screen();
+  // A graphics page in front gives way to the text screen for the question.
+  const bool wasSuspended = screen.suspended();
+  if (wasSuspended) program->resumeScreen();
+
+  tui::CellBuffer& buffer = program->buffer();
+  const int row = std::min(tui::kLayoutHeight, buffer.height()) - 1;
+  const std::vector<tui::Cell> saved = buffer.row(row);
+
+  std::vector<tui::Cell> line(buffer.width(), tui::Cell{U' ', tui::colors::kAlertText});
+  const std::u32string text = alertText(message, drive);
+  for (std::size_t i = 0; i < text.size() && 1 + i < static_cast<std::size_t>(kAlertWidth); ++i)
+    line[1 + i].ch = text[i];
+  int x = kPromptLastColumn + 1 - tui::cstrLength(kPrompt);
+  bool hot = false;
+  for (char32_t c : kPrompt) {
+    if (c == U'~') {
+      hot = !hot;
+      continue;
+    }
+    if (x < static_cast<int>(line.size()))
+      line[x] = {c, hot ? tui::colors::kAlertHighlight : tui::colors::kAlertText};
+    ++x;
+  }
+  if (row >= 0) buffer.setRow(row, line);
+  screen.flush(buffer, {0, 0}, false);
+
+  int answer = -1;
+  bool discard = true;  // keys typed before the alert do not answer it
+  while (answer < 0) {
+    const tui::KeyCode k = program->readKey(discard);
+    discard = false;
+    if (k == tui::kbEnter) answer = 0;
+    if (k == tui::kbEsc) answer = 1;
+  }
+
+  if (row >= 0 && row < buffer.height()) buffer.setRow(row, saved);
+  program->flushBuffer();
+  if (wasSuspended) program->suspendScreen();
+  return answer;
+}
+
+}  // namespace iir
