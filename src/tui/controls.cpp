@@ -182,6 +182,7 @@ Cluster::Cluster(const Rect& bounds, std::vector<std::string> utf8Items) : View(
 
 void Cluster::setValue(std::uint16_t v) {
   value_ = v;
+  valueSet();
   drawView();
 }
 

@@ -3,6 +3,7 @@
 // marks a hot letter.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,8 @@ class Cluster : public View {
   virtual void press(int item) = 0;
   // The cursor moved to item i.
   virtual void movedTo(int item);
+  // setValue() stored a new value (radio buttons put the cursor on it).
+  virtual void valueSet() {}
   virtual std::u32string_view icon() const = 0;  // " ( ) " or " [ ] "
   virtual char32_t markChar() const = 0;
 
@@ -104,6 +107,7 @@ class RadioButtons : public Cluster {
   bool marked(int item) const override { return item == value_; }
   void press(int item) override;
   void movedTo(int item) override;
+  void valueSet() override { sel_ = std::min<int>(value_, std::max(0, itemCount() - 1)); }
   std::u32string_view icon() const override { return U" ( ) "; }
   char32_t markChar() const override { return U'\u2022'; }
 };

@@ -50,12 +50,12 @@ Program& program() { return *Program::instance(); }
 
 void Program::setMenuBar(std::unique_ptr<MenuBar> bar) {
   if (menuBar_) remove(menuBar_);
-  menuBar_ = insert(std::move(bar));
+  menuBar_ = bar ? insert(std::move(bar)) : nullptr;
 }
 
 void Program::setStatusLine(std::unique_ptr<StatusLine> line) {
   if (statusLine_) remove(statusLine_);
-  statusLine_ = insert(std::move(line));
+  statusLine_ = line ? insert(std::move(line)) : nullptr;
 }
 
 Command Program::run() { return execute(); }
