@@ -44,7 +44,7 @@ constexpr int kMaxBracketPasses = 400;
 // searched maximum by a relative margin before it overrides the search; the
 // golden-section search is far more accurate than that, so a correct search
 // is never disturbed.
-constexpr int kUniformScanPoints = 256;
+constexpr int kUniformScanPoints = 128;
 // Fractions of a gap between neighbouring candidates at which it is
 // sampled, crowded towards both ends: a resonance close to a candidate can
 // make a peak much narrower than the gap.
@@ -52,13 +52,19 @@ constexpr std::array<Real, 9> kGapFractions = {1 / 128.0L, 1 / 32.0L,  1 / 8.0L,
                                                1 / 4.0L,   1 / 2.0L,   3 / 4.0L,
                                                7 / 8.0L,   31 / 32.0L, 127 / 128.0L};
 constexpr int kPointsPerCandidateGap = static_cast<int>(kGapFractions.size());
-constexpr int kMaxScanPoints =
-    kUniformScanPoints + (2 * kSectionSlots + 1) * kPointsPerCandidateGap;
+// A peak of a partial cascade also sits within a few bandwidths of a
+// high-Q pole pair: den0 + den1·s + den2·s² resonates at Ω0 = √(den0/den2)
+// with bandwidth den1/den2, and is sampled at these multiples of it.
+constexpr std::array<Real, 9> kBandwidthOffsets = {-2, -1, -0.5L, -0.25L, 0, 0.25L, 0.5L, 1, 2};
+constexpr int kPointsPerPole = static_cast<int>(kBandwidthOffsets.size());
+constexpr int kMaxScanPoints = kUniformScanPoints +
+                               (2 * kSectionSlots + 1) * kPointsPerCandidateGap +
+                               kSectionSlots * kPointsPerPole;
 constexpr Real kScanMargin = 1e-7L;
 // A scanned local maximum whose parabolic estimate comes within this
 // relative distance of the searched maximum is refined by a golden-section
 // search: a peak narrower than the scan spacing shows only as a lower sample.
-constexpr Real kRefineTrigger = 1e-2L;
+constexpr Real kRefineTrigger = 1e-3L;
 
 struct Candidate {
   int section;
@@ -142,7 +148,7 @@ class GainScaler {
 
   // Maximum of the whole cascade over the pass band. The reference x0, which
   // sets the tolerance, is the smallest non-zero candidate.
-  Real wholeCascadeMaximum() const {
+  Real wholeCascadeMaximum() {
     const Real wp1 = record_.prewarped[kFp1];
     Real lo = 0;
     Real hi = wp1;
@@ -178,8 +184,12 @@ class GainScaler {
   // of sections 0..k, refined around the best candidate.
   Real partialCascadeMaximum(int k) {
     Real best = F(0);
+    argMax_ = 0;
     const Real atInfinity = F(kInfiniteFrequency);
-    if (atInfinity > best) best = atInfinity;
+    if (atInfinity > best) {
+      best = atInfinity;
+      argMax_ = kInfiniteFrequency;
+    }
     int bestPos = -1;
     const int n = count();
     for (int e = 0; e <= k; ++e) {
@@ -192,6 +202,7 @@ class GainScaler {
         const Real v = F(f);
         if (v > best) {
           best = v;
+          argMax_ = f;
           bestPos = p;
         }
       }
@@ -210,11 +221,13 @@ class GainScaler {
   // that end by its own width and searched again. F depends on Ω² only, so a
   // bracket reaching below zero sees the mirror image: a maximum at Ω = 0
   // becomes an interior point.
-  Real goldenMaximum(Real x0, Real lo, Real hi) const {
+  // Also leaves the abscissa of the result in argMax_.
+  Real goldenMaximum(Real x0, Real lo, Real hi) {
     const Real tol = x0 * kRelativeTolerance;
     Real A = lo;
     Real B = hi;
     Real f2 = 0;
+    Real x2Final = lo;
     for (int pass = 0; pass < kMaxBracketPasses; ++pass) {
       Real a = A;
       Real b = B;
@@ -240,6 +253,7 @@ class GainScaler {
           b = x2;
         }
       } while (!(b - a < tol) && ++step < kMaxGoldenSteps);
+      x2Final = x2;
       const Real growth = pass < kLinearBracketPasses
                               ? 1
                               : std::ldexp(1.0L, std::min(pass - kLinearBracketPasses + 1, 64));
@@ -255,6 +269,7 @@ class GainScaler {
         break;
       }
     }
+    argMax_ = x2Final;
     return f2;
   }
 
@@ -263,21 +278,46 @@ class GainScaler {
   // the scan point j, kept up to date section by section so that the scan
   // of all partial cascades costs one section evaluation per point and step.
 
+  static const std::array<Real, kUniformScanPoints>& uniformGrid() {
+    static const std::array<Real, kUniformScanPoints> grid = [] {
+      std::array<Real, kUniformScanPoints> g{};
+      for (int j = 0; j < kUniformScanPoints; ++j) {
+        const Real theta = std::numbers::pi_v<Real> * (j + 1) / (kUniformScanPoints + 1);
+        g[j] = 2 * std::tan(theta / 2);
+      }
+      return g;
+    }();
+    return grid;
+  }
+
   void prepareScan() {
+    // Gap and pole points, sorted, then merged with the uniform grid.
+    std::array<Real, kMaxScanPoints> gaps;
     int n = 0;
-    for (int j = 0; j < kUniformScanPoints; ++j) {
-      const Real theta = std::numbers::pi_v<Real> * (j + 1) / (kUniformScanPoints + 1);
-      scanOmega_[n++] = 2 * std::tan(theta / 2);
-    }
     Real previous = 0;  // candidates are sorted; the first gap starts at Ω = 0
     for (int p = 0; p < count(); ++p) {
       const Real next = freq(p);
       if (next <= previous) continue;
-      for (const Real t : kGapFractions) scanOmega_[n++] = previous + (next - previous) * t;
+      for (const Real t : kGapFractions) gaps[n++] = previous + (next - previous) * t;
       previous = next;
     }
+    for (int i = 0; i <= last_; ++i) {
+      const Sextet& c = record_.sections[i];
+      if (c[kDen2] == 0) continue;
+      const Real centre2 = c[kDen0] / c[kDen2];
+      if (!(centre2 > 0) || !std::isfinite(centre2)) continue;
+      const Real centre = std::sqrt(centre2);
+      const Real bandwidth = std::fabs(c[kDen1] / c[kDen2]);
+      for (const Real f : kBandwidthOffsets) {
+        const Real omega = centre + bandwidth * f;
+        if (omega > 0 && std::isfinite(omega)) gaps[n++] = omega;
+      }
+    }
+    std::sort(gaps.begin(), gaps.begin() + n);
+    const auto& uniform = uniformGrid();
+    std::merge(uniform.begin(), uniform.end(), gaps.begin(), gaps.begin() + n, scanOmega_.begin());
+    n += kUniformScanPoints;
     scanPoints_ = n;
-    std::sort(scanOmega_.begin(), scanOmega_.begin() + n);
     for (int j = 0; j < n; ++j) {
       scanU_[j] = scanOmega_[j] * scanOmega_[j];
       cumulative_[j] = 1;
@@ -297,21 +337,27 @@ class GainScaler {
   // peak found clearly above g replaces it.
   Real confirmedMaximum(int k, Real g) {
     const int n = scanPoints_;
+    const Real searchedAt = std::fabs(argMax_);  // F is even in Ω
     for (int j = 0; j < n; ++j) pending_[j] = cumulative_[j] * sectionValue(k, j);
 
     Real best = g;
     for (int j = 0; j < n; ++j) {
       const Real y = pending_[j];
-      const Real left = j > 0 ? pending_[j - 1] : 0;
-      const Real right = j + 1 < n ? pending_[j + 1] : 0;
-      if (!(y >= left && y >= right)) continue;
-      const Real lo = j > 0 ? scanOmega_[j - 1] : 0;
-      const Real hi = j + 1 < n ? scanOmega_[j + 1] : 2 * scanOmega_[j];
-      Real estimate = y;
-      if (j > 0 && j + 1 < n) estimate = std::max(y, parabolicPeak(j));
+      if (j == 0 || j + 1 == n) {
+        // The ends of the scan lie next to Ω = 0 and Ω = ∞, which the
+        // search has evaluated; a sample there is taken as it stands.
+        best = std::max(best, y);
+        continue;
+      }
+      // A plateau (equal samples where the response is flat to the
+      // precision) counts once, at its left end.
+      if (!(y > pending_[j - 1] && y >= pending_[j + 1])) continue;
+      // The search has already refined the peak in this bracket.
+      if (searchedAt >= scanOmega_[j - 1] && searchedAt <= scanOmega_[j + 1]) continue;
+      const Real estimate = std::max(y, parabolicPeak(j));
       if (!(estimate > g * (1 - kRefineTrigger))) continue;
-      const Real refined = std::max(y, goldenMaximum(scanOmega_[j], lo, hi));
-      if (refined > best) best = refined;
+      const Real refined = goldenMaximum(scanOmega_[j], scanOmega_[j - 1], scanOmega_[j + 1]);
+      best = std::max({best, y, refined});
     }
     return best > g * (1 + kScanMargin) ? best : g;
   }
@@ -365,6 +411,7 @@ class GainScaler {
   std::array<Real, kMaxScanPoints> cumulative_{};
   std::array<Real, kMaxScanPoints> pending_{};
   Real applied_ = 1;
+  Real argMax_ = 0;  // where the last maximum search found its value
 };
 
 }  // namespace

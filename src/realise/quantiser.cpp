@@ -11,11 +11,26 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "realise/realise.hpp"
 
 namespace iir {
+
+namespace {
+
+// The x87 extended format in memory: the 64-bit significand with its
+// explicit leading bit, then the sign and the 15-bit biased exponent.
+struct ExtendedBits {
+  std::uint64_t significand;
+  std::uint16_t signAndExponent;
+};
+constexpr int kExponentBias = 16383;
+constexpr std::uint16_t kExponentMask = 0x7FFF;
+static_assert(sizeof(ExtendedBits) == sizeof(Real));
+
+}  // namespace
 
 void Q(int W, int E, Real& value, std::int64_t& code) {
   const bool wantCode = code == 0;
@@ -27,14 +42,23 @@ void Q(int W, int E, Real& value, std::int64_t& code) {
     return;
   }
 
+  // x = ±m·2^(k−63). Normal numbers are read straight from their bits;
+  // subnormals and infinities go the long way.
+  ExtendedBits bits{};
+  std::memcpy(&bits, &value, sizeof bits);
+  const int biased = bits.signAndExponent & kExponentMask;
+  std::uint64_t m = bits.significand;
+  int k = biased - kExponentBias;
   int shift = 0;
-  std::uint64_t m = 0;
-  int k = 0;
-  if (std::isfinite(value)) {
-    int e = 0;
-    const Real f = std::frexp(std::fabs(value), &e);  // f in [0.5, 1)
-    m = static_cast<std::uint64_t>(std::ldexp(f, 64));
-    k = e - 1;
+  if (biased == 0 || biased == kExponentMask) {
+    if (std::isfinite(value)) {
+      int e = 0;
+      const Real f = std::frexp(std::fabs(value), &e);  // f in [0.5, 1)
+      m = static_cast<std::uint64_t>(std::ldexp(f, 64));
+      k = e - 1;
+      shift = 64 - W + E - k;
+    }
+  } else {
     shift = 64 - W + E - k;
   }
 
@@ -45,9 +69,9 @@ void Q(int W, int E, Real& value, std::int64_t& code) {
   }
 
   if (shift <= 0) {
-    // |x| ≥ 2^63·q: far beyond the W-bit word (so is an infinity). Such a
-    // value is not on any representable grid point; saturate to the largest
-    // magnitude the word holds, as fixed-point hardware would.
+    // |x| ≥ 2^63·q, or infinite: far beyond the W-bit word, and no mask of
+    // the significand can express it. Saturate to the largest magnitude the
+    // word holds, as fixed-point hardware would.
     const std::int64_t largest = (std::int64_t{1} << (W - 1)) - 1;
     const Real magnitude = std::ldexp(static_cast<Real>(largest), E + 1 - W);
     value = negative ? -magnitude : magnitude;
@@ -63,6 +87,10 @@ void Q(int W, int E, Real& value, std::int64_t& code) {
 
   if (m == 0) {
     value = 0;
+  } else if (biased != 0) {
+    // Same sign and exponent, new significand (its leading bit survives).
+    bits.significand = m;
+    std::memcpy(&value, &bits, sizeof bits);
   } else {
     const Real magnitude = std::ldexp(static_cast<Real>(m), k - 63);
     value = negative ? -magnitude : magnitude;
