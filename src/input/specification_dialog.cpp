@@ -141,6 +141,15 @@ void SpecificationDialog::getEvent(tui::Event& event) {
   adjustToFilterType();
 }
 
+void SpecificationDialog::handleEvent(tui::Event& event) {
+  tui::Dialog::handleEvent(event);
+  // The framework waits for input without idle events, so the copy made when
+  // the next event is fetched would leave a changed filter type on screen
+  // with the old picture until the next key: bring everything in step now.
+  storeValues();
+  adjustToFilterType();
+}
+
 void runSpecificationDialog(tui::Event& event) {
   SharedState& state = sharedState();
   SpecificationDialog dialog(state.SpecSettings);
@@ -166,7 +175,7 @@ void runSpecificationDialog(tui::Event& event) {
     tui::disableCommands(resultCommands());
     event.key = tui::kbF2;  // the dispatcher opens this dialog again
   } else {
-    enableResultCommands();
+    tui::enableCommands(resultCommands());
     event.key = tui::altKey(U'p');  // the dispatcher opens the result menu
   }
 }

@@ -22,6 +22,7 @@ class SpecificationDialog : public tui::Dialog {
   explicit SpecificationDialog(SpecSettingsRecord& settings);
 
   void getEvent(tui::Event& event) override;
+  void handleEvent(tui::Event& event) override;
 
   // Controls → settings.
   void storeValues();
