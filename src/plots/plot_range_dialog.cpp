@@ -14,16 +14,6 @@ using tui::Rect;
 
 constexpr int kAlertContradiction = 17;
 
-// Radio buttons whose cursor starts on the chosen item, so the arrows move
-// on from the choice the dialog opened with.
-class ModeButtons : public tui::RadioButtons {
- public:
-  using RadioButtons::RadioButtons;
-  void choose(std::uint16_t item) {
-    setValue(item);
-    sel_ = item;
-  }
-};
 constexpr int kAlertDrive = 1;
 
 }  // namespace
@@ -47,11 +37,10 @@ PlotRangeDialog::PlotRangeDialog(PlotSettingsRecord& settings, std::uint16_t app
   insert(std::make_unique<tui::Button>(Rect{22, 20, 36, 22}, "~М~еню", tui::cmCancel));
   insert(std::make_unique<tui::Button>(Rect{44, 20, 58, 22}, "По~с~троение", tui::cmOK,
                                        tui::bfDefault));
-  auto* mode = insert(std::make_unique<ModeButtons>(
+  mode_ = insert(std::make_unique<tui::RadioButtons>(
       Rect{12, 4, 70, 6},
       std::vector<std::string>{"АЧХ строить ~о~тдельно для одного, двух и т.д. звеньев",
                                "АЧХ строить для всего ~ф~ильтра целиком"}));
-  mode_ = mode;
   mode_->setHelpCtx(hcDialog);
   insert(
       std::make_unique<tui::Label>(Rect{23, 2, 62, 3}, "Способ построения характеристики:", mode_));
@@ -59,7 +48,7 @@ PlotRangeDialog::PlotRangeDialog(PlotSettingsRecord& settings, std::uint16_t app
   minf_->setText(settings_.minf);
   maxf_->setText(settings_.maxf);
   maxy_->setText(settings_.maxy);
-  mode->choose(settings_.mode <= 1 ? settings_.mode : 1);
+  mode_->setValue(settings_.mode <= 1 ? settings_.mode : 1);
   // The focus starts on the last control inserted that can take it.
   setCurrent(mode_);
 }
