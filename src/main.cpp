@@ -1,18 +1,9 @@
 // iirdesign: recursive digital filter design for fixed-point hardware.
-#include <cstdio>
-#include <cstring>
+#include "cli/command_line.hpp"
+#include "shell/app_options.hpp"
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("iirdesign %s\n", IIR_VERSION);
-      return 0;
-    }
-    if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("usage: iirdesign [--help] [--version]\n");
-      return 0;
-    }
-  }
-  std::fprintf(stderr, "iirdesign: the interactive program is not built yet\n");
-  return 1;
+  iir::cli::CommandLineOutcome outcome = iir::cli::handleCommandLine(argc, argv);
+  if (outcome.exitCode) return *outcome.exitCode;
+  return iir::runApplication(outcome.application);
 }
