@@ -61,6 +61,7 @@ constexpr int kMaxScanPoints = kUniformScanPoints +
                                (2 * kSectionSlots + 1) * kPointsPerCandidateGap +
                                kSectionSlots * kPointsPerPole;
 constexpr Real kScanMargin = 1e-7L;
+constexpr double kScanFloor = 1e-280;
 // A scanned local maximum whose parabolic estimate comes within this
 // relative distance of the searched maximum is refined by a golden-section
 // search: a peak narrower than the scan spacing shows only as a lower sample.
@@ -277,6 +278,9 @@ class GainScaler {
   // cumulative_[j] is the squared magnitude of the sections scaled so far at
   // the scan point j, kept up to date section by section so that the scan
   // of all partial cascades costs one section evaluation per point and step.
+  // The scan only has to tell a missed peak from a found one, far above the
+  // rounding of double precision, so it runs in double; every value it
+  // acts on is refined and measured by F in extended precision.
 
   static const std::array<Real, kUniformScanPoints>& uniformGrid() {
     static const std::array<Real, kUniformScanPoints> grid = [] {
@@ -319,16 +323,25 @@ class GainScaler {
     n += kUniformScanPoints;
     scanPoints_ = n;
     for (int j = 0; j < n; ++j) {
-      scanU_[j] = scanOmega_[j] * scanOmega_[j];
+      scanU_[j] = static_cast<double>(scanOmega_[j] * scanOmega_[j]);
       cumulative_[j] = 1;
     }
   }
 
-  Real sectionValue(int k, int j) const {
-    const Sextet& p = record_.response[k];
-    const Real u = scanU_[j];
-    const Real v = u * u;
-    return ((u * p[1] + p[0]) + v * p[2]) / ((u * p[4] + p[3]) + v * p[5]);
+  // pending_[j] := cumulative_[j] × squared magnitude of section k at j.
+  void scanSection(int k) {
+    const Sextet& r = record_.response[k];
+    const double P0 = static_cast<double>(r[0]), P1 = static_cast<double>(r[1]),
+                 P2 = static_cast<double>(r[2]), Q0 = static_cast<double>(r[3]),
+                 Q1 = static_cast<double>(r[4]), Q2 = static_cast<double>(r[5]);
+    for (int j = 0; j < scanPoints_; ++j) {
+      const double u = scanU_[j];
+      const double v = u * u;
+      const double y = cumulative_[j] * (((u * P1 + P0) + v * P2) / ((u * Q1 + Q0) + v * Q2));
+      // Deep in a stop band the products would sink into subnormal
+      // numbers, which are slow and far below any peak that matters.
+      pending_[j] = y > kScanFloor ? y : 0;
+    }
   }
 
   // Checks the searched maximum g of the partial cascade 0..k (sections
@@ -338,11 +351,12 @@ class GainScaler {
   Real confirmedMaximum(int k, Real g) {
     const int n = scanPoints_;
     const Real searchedAt = std::fabs(argMax_);  // F is even in Ω
-    for (int j = 0; j < n; ++j) pending_[j] = cumulative_[j] * sectionValue(k, j);
+    scanSection(k);
 
     Real best = g;
     for (int j = 0; j < n; ++j) {
       const Real y = pending_[j];
+      if (!std::isfinite(y)) continue;
       if (j == 0 || j + 1 == n) {
         // The ends of the scan lie next to Ω = 0 and Ω = ∞, which the
         // search has evaluated; a sample there is taken as it stands.
@@ -366,7 +380,7 @@ class GainScaler {
   // (Newton's divided differences; the points need not be evenly spaced).
   Real parabolicPeak(int j) const {
     const Real x0 = scanOmega_[j - 1], x1 = scanOmega_[j], x2 = scanOmega_[j + 1];
-    const Real y0 = pending_[j - 1], y1 = pending_[j], y2 = pending_[j + 1];
+    const Real y0 = pending_[j - 1], y1 = pending_[j], y2 = pending_[j + 1];  // widened
     const Real d1 = (y1 - y0) / (x1 - x0);
     const Real d2 = (y2 - y1) / (x2 - x1);
     const Real c = (d2 - d1) / (x2 - x0);
@@ -377,7 +391,7 @@ class GainScaler {
 
   void advanceScan(int k) {
     if (k >= last_) return;
-    const Real g = applied_;
+    const double g = static_cast<double>(applied_);
     for (int j = 0; j < scanPoints_; ++j) cumulative_[j] = pending_[j] / g;
   }
 
@@ -407,9 +421,9 @@ class GainScaler {
   std::array<Candidate, 2 * kSectionSlots> candidates_{};
   int scanPoints_ = 0;
   std::array<Real, kMaxScanPoints> scanOmega_{};
-  std::array<Real, kMaxScanPoints> scanU_{};
-  std::array<Real, kMaxScanPoints> cumulative_{};
-  std::array<Real, kMaxScanPoints> pending_{};
+  std::array<double, kMaxScanPoints> scanU_{};
+  std::array<double, kMaxScanPoints> cumulative_{};
+  std::array<double, kMaxScanPoints> pending_{};
   Real applied_ = 1;
   Real argMax_ = 0;  // where the last maximum search found its value
 };
