@@ -145,6 +145,15 @@ void Program::getEvent(Event& event) {
     pending_.clear();
     return;
   }
+  // One idle poll (an empty event) after every event, before waiting: a
+  // view that watches the events it fetches thus sees the effect of the
+  // last one on the screen before the next key is read.
+  if (!idleDelivered_) {
+    idleDelivered_ = true;
+    event.clear();
+    return;
+  }
+  idleDelivered_ = false;
   for (;;) {
     redraw();
     if (!readInput(event, -1)) continue;

@@ -63,9 +63,10 @@ class Program : public Group {
   // Runs `view` modally on the desktop; see Group::execView.
   Command execView(View& view) { return desktop_->execView(view); }
 
-  // The queue: a pending event (put by putEvent) comes first; otherwise the
-  // screen is brought up to date and input is read. Key presses and clicks
-  // on the status line pass through the status line first.
+  // The queue: a pending event (put by putEvent) comes first; then, once
+  // after every event, an idle poll (evNothing) that does not wait; otherwise
+  // the screen is brought up to date and input is read. Key presses and
+  // clicks on the status line pass through the status line first.
   void getEvent(Event& event) override;
   void putEvent(const Event& event) override;
   bool hasPendingEvent() const { return pending_.what != evNothing; }
@@ -118,6 +119,7 @@ class Program : public Group {
   std::vector<Event> lookahead_;  // keys read by keyWaiting()
   std::vector<View*> modalStack_;
   bool needFullRedraw_ = true;
+  bool idleDelivered_ = false;
 };
 
 // Shorthands for the one program.

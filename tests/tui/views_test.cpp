@@ -148,6 +148,9 @@ TEST_F(ProgramTest, APendingEventReplacesTheOneBefore) {
   Event e;
   program->getEvent(e);
   EXPECT_TRUE(e.isCommand(101));
+  // Then one idle poll, which does not wait for input.
+  program->getEvent(e);
+  EXPECT_EQ(e.what, evNothing);
 }
 
 TEST_F(ProgramTest, ExecViewPutsTheFocusBackAndRemovesTheView) {
@@ -175,7 +178,8 @@ TEST_F(ProgramTest, ATooSmallTerminalShowsAMessageUntilItGrows) {
   screen->feedResize(100, 30);
   screen->feedKey(U'b');
   Event e;
-  program->getEvent(e);
+  do program->getEvent(e);
+  while (e.what == evNothing);
   EXPECT_EQ(e.key, U'b');
   // The layout stays at the top left; the rest is desktop pattern.
   EXPECT_EQ(screen->cell(90, 28).ch, kLightShade);

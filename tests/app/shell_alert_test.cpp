@@ -1,0 +1,78 @@
+// The alert line: texts, layout, type-ahead and the restored bottom row.
+#include <gtest/gtest.h>
+
+#include "shell/alert.hpp"
+#include "tui/palette.hpp"
+#include "tui/program.hpp"
+#include "tui/text.hpp"
+
+namespace iir {
+namespace {
+
+TEST(AlertText, DriveLetterReplacesThePlaceholder) {
+  EXPECT_EQ(alertText(0, 2), U"Диск C защищен от записи");
+  EXPECT_EQ(alertText(15, 0), U"Вставьте диск в дисковод A");
+  EXPECT_EQ(alertText(9, 1), U"Бумажки не найдется?");
+  EXPECT_EQ(alertText(13, 1), U"Bad memory image of FAT detected");
+  EXPECT_EQ(alertText(17, 1), U"Противоречие в данных");
+  EXPECT_EQ(alertText(18, 1), U"Количество звеньев больше 20");
+  EXPECT_EQ(alertText(19, 1), U"");
+  EXPECT_EQ(alertText(-1, 1), U"");
+}
+
+class AlertTest : public ::testing::Test {
+ protected:
+  AlertTest() {
+    auto s = std::make_unique<tui::MemoryScreen>(80, 25);
+    screen = s.get();
+    program = std::make_unique<tui::Program>(std::move(s));
+    program->setStatusLine(std::make_unique<tui::StatusLine>(
+        tui::Rect{0, 24, 80, 25},
+        std::vector<tui::StatusDef>{{0, 0xFFFF, {tui::StatusItem::make("~F2~ Данные")}}}));
+    program->redraw();
+  }
+  tui::MemoryScreen* screen;
+  std::unique_ptr<tui::Program> program;
+};
+
+TEST_F(AlertTest, ShowsMessageAndPromptEndingInColumn78ThenRestoresTheRow) {
+  const std::vector<tui::Cell> before = screen->cells().row(24);
+  screen->feedProbe([&] {
+    const std::u32string row = screen->cells().rowChars(24);
+    EXPECT_EQ(row.substr(0, 22), U" Противоречие в данных");
+    EXPECT_EQ(row.substr(56, 23), U"Enter Повтор  Esc Выход");
+    EXPECT_EQ(row[79], U' ');
+    EXPECT_EQ(screen->cell(1, 24).attr, tui::colors::kAlertText);
+    EXPECT_EQ(screen->cell(56, 24).attr, tui::colors::kAlertHighlight);  // "Enter"
+    EXPECT_EQ(screen->cell(61, 24).attr, tui::colors::kAlertText);
+    EXPECT_EQ(screen->cell(70, 24).attr, tui::colors::kAlertHighlight);  // "Esc"
+    EXPECT_EQ(screen->cell(79, 24).attr, tui::colors::kAlertText);
+    EXPECT_FALSE(screen->cursorVisible());
+  });
+  screen->feedKey(tui::kbEnter);
+  EXPECT_EQ(ShowAlert(17, 1), 0);
+  EXPECT_EQ(screen->cells().row(24), before);
+}
+
+TEST_F(AlertTest, OnlyEnterAndEscAnswerAndTypeAheadIsDiscarded) {
+  screen->feedTypeAhead(tui::kbEnter);  // waiting before the alert appears
+  screen->feedKeys({U'y', tui::kbF2, tui::kbEsc});
+  EXPECT_EQ(ShowAlert(14, 1), 1);
+  EXPECT_TRUE(screen->scriptDone());
+}
+
+TEST_F(AlertTest, AGraphicsPageGivesWayForTheQuestionAndComesBack) {
+  program->suspendScreen();
+  screen->feedProbe([&] { EXPECT_FALSE(screen->suspended()); });
+  screen->feedKey(tui::kbEsc);
+  EXPECT_EQ(ShowAlert(9, 1), 1);
+  EXPECT_TRUE(screen->suspended());
+}
+
+TEST(AlertWithoutProgram, GivesUpAtOnce) {
+  ASSERT_EQ(tui::Program::instance(), nullptr);
+  EXPECT_EQ(ShowAlert(10, 2), 1);
+}
+
+}  // namespace
+}  // namespace iir
