@@ -218,6 +218,32 @@ TEST(TimeResponse, RowsSpanThePlotHeight) {
   EXPECT_EQ(timeResponseRows(t, 359), (std::vector<int>{179, 0, 359, 90}));
 }
 
+TEST(TimeResponse, RowsStayInThePlotAreaWhateverTheSamples) {
+  const Real inf = std::numeric_limits<Real>::infinity();
+  const Real nan = std::numeric_limits<Real>::quiet_NaN();
+  struct Case {
+    const char* what;
+    std::vector<Real> samples;
+    Real ymin, ymax;
+  };
+  const Case cases[] = {
+      {"non-finite samples", {nan, inf, -inf, 0.5L}, 0, 1},
+      {"an infinite extreme", {0, inf}, 0, inf},
+      {"extremes the wrong way round", {0, 1}, 1, 0},
+      {"a span too wide for the scale", {-1e4932L, 1e4932L}, -1e4932L, 1e4932L},
+  };
+  for (const Case& c : cases) {
+    TimeResponse t;
+    t.samples = c.samples;
+    t.ymin = c.ymin;
+    t.ymax = c.ymax;
+    for (int row : timeResponseRows(t, 359)) {
+      EXPECT_GE(row, 0) << c.what;
+      EXPECT_LE(row, 359) << c.what;
+    }
+  }
+}
+
 TEST(TimeResponse, ExtremesMergedByRoundingGiveAFlatLineInTheMiddle) {
   TimeResponse t;
   t.samples = {0.5L, 0.5001L, 0.5L};
