@@ -148,3 +148,31 @@ TEST_F(PlotsE2E, AOneBitWordGivesAlert16ForBothResponses) {
 }
 
 }  // namespace
+
+namespace {
+
+// With sixel graphics the page goes to the terminal as one sixel image; the
+// text screen is back afterwards.
+TEST(PlotsE2ESixel, TheStepResponseIsSentAsSixelAndTheMenuReturns) {
+  PtyScreen s({binaryPath(), "--graphics", "sixel", "--printer", "/dev/null"});
+  ASSERT_TRUE(s.waitFor("Данные"));
+  s.press(Key::F2);
+  ASSERT_TRUE(s.waitFor("Расчет"));
+  s.press(Key::Enter);
+  ASSERT_TRUE(s.waitFor("режим"));
+  s.settle();
+  const std::size_t before = s.output().size();
+  s.press(Key::F5);
+  s.settle(400);
+  const std::string sent = s.output().substr(before);
+  const std::size_t dcs = sent.find("\x1bP");
+  ASSERT_NE(dcs, std::string::npos);
+  EXPECT_NE(sent.find('q', dcs), std::string::npos);  // the sixel introducer
+  EXPECT_NE(sent.find("\x1b\\", dcs), std::string::npos);
+  s.type(" ");
+  EXPECT_TRUE(s.waitFor("Данные"));
+  s.pressAlt('x');
+  EXPECT_EQ(s.waitExit(), 0);
+}
+
+}  // namespace
