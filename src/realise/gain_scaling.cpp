@@ -298,13 +298,25 @@ class GainScaler {
     // Gap and pole points, sorted, then merged with the uniform grid.
     std::array<Real, kMaxScanPoints> gaps;
     int n = 0;
+    // A wide gap (an octave or more) is sampled on a logarithmic scale:
+    // the responses change with log Ω far from their features. The last gap
+    // runs from the highest candidate to the frequency that stands for ∞.
+    const auto sampleGap = [&](Real from, Real to) {
+      if (from > 0 && to > 2 * from) {
+        const Real logRatio = std::log(to / from);
+        for (const Real t : kGapFractions) gaps[n++] = from * std::exp(logRatio * t);
+      } else {
+        for (const Real t : kGapFractions) gaps[n++] = from + (to - from) * t;
+      }
+    };
     Real previous = 0;  // candidates are sorted; the first gap starts at Ω = 0
     for (int p = 0; p < count(); ++p) {
       const Real next = freq(p);
       if (next <= previous) continue;
-      for (const Real t : kGapFractions) gaps[n++] = previous + (next - previous) * t;
+      sampleGap(previous, next);
       previous = next;
     }
+    if (previous > 0 && previous < kInfiniteFrequency) sampleGap(previous, kInfiniteFrequency);
     for (int i = 0; i <= last_; ++i) {
       const Sextet& c = record_.sections[i];
       if (c[kDen2] == 0) continue;
