@@ -34,7 +34,7 @@ class PlotsE2E : public ::testing::Test {
   void TearDown() override {
     if (screen_ && screen_->running()) {
       screen_->pressAlt('x');
-      screen_->waitExit();
+      EXPECT_EQ(screen_->waitExit(), 0);
     }
   }
   PtyScreen& s() { return *screen_; }
