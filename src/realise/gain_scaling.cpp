@@ -269,6 +269,9 @@ class GainScaler {
       } else {
         break;
       }
+      // Beyond the frequency that stands for ∞ there is nothing left to
+      // find (a response that is flat everywhere would extend forever).
+      if (A < -kInfiniteFrequency || B > kInfiniteFrequency) break;
     }
     argMax_ = x2Final;
     return f2;

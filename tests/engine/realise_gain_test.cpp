@@ -34,7 +34,8 @@ void expectEveryPartialPeakAtOne(FilterRecord& r) {
   for (int k = 0; k <= r.lastSection; ++k) {
     const Real peak = denseAnalogueMax(r, k);
     EXPECT_LE(peak, 1 + kPeakTolerance) << "partial cascade 0.." << k;
-    EXPECT_GE(peak, 1 - 1e-6L) << "partial cascade 0.." << k;
+    // The grid may straddle a narrow peak; it only has to come close.
+    EXPECT_GE(peak, 1 - 1e-3L) << "partial cascade 0.." << k;
   }
 }
 
@@ -107,19 +108,58 @@ TEST(GainScaling, DegenerateSectionsStayFinite) {
 }
 
 // The candidate search refines only around the best candidate; a partial
-// cascade can peak higher between candidates of different sections.
-TEST(GainScaling, PeakBetweenCandidatesOfDifferentSectionsIsFound) {
-  const Edges edges{0.3L, 0.7L, 0.2L, 0.8L};  // Fa1, Fa2, Fp1, Fp2
-  auto searchOnly =
-      designStages(Approximation::Chebyshev, kBandStop, edges, 0.5L, 40, DesignStage::kTransform);
-  ASSERT_EQ(searchOnly->lastSection, 5);
-  scaleGain(*searchOnly, false);
-  EXPECT_GT(test::toDb(denseAnalogueMax(*searchOnly, 4)), 0.3L) << "the fixture shows the fault";
+// cascade can peak higher elsewhere: between candidates of different
+// sections, or far up the axis between the last candidates and Ω = ∞.
+TEST(GainScaling, PeaksTheCandidateSearchMissesAreFound) {
+  struct Case {
+    const char* name;
+    Approximation approximation;
+    std::uint8_t type;
+    Edges edges;  // Fa1, Fa2, Fp1, Fp2
+    Real ap, aa;
+    int k;          // a partial cascade the search alone leaves above 1
+    Real excessDb;  // by at least this much
+  };
+  const Case cases[] = {
+      {"Chebyshev band-stop",
+       Approximation::Chebyshev,
+       kBandStop,
+       {0.3L, 0.7L, 0.2L, 0.8L},
+       0.5L,
+       40,
+       4,
+       0.3L},
+      {"Chebyshev band-stop, narrow peak at the pass edge",
+       Approximation::Chebyshev,
+       kBandStop,
+       {0.044576578225154748L, 0.26617111292987122L, 0.02104832703336848L, 0.95155866777826348L},
+       1.3099839149459085L,
+       54.747888271800434L,
+       2,
+       0.02L},
+      {"elliptic high-pass, peak far above the pass band",
+       Approximation::Elliptic,
+       kHighPass,
+       {0.588L, 0, 0.6L, 0},
+       0.2L,
+       149,
+       2,
+       1e-5L},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto searchOnly =
+        designStages(c.approximation, c.type, c.edges, c.ap, c.aa, DesignStage::kTransform);
+    ASSERT_GT(searchOnly->lastSection, c.k);
+    scaleGain(*searchOnly, false);
+    EXPECT_GT(test::toDb(denseAnalogueMax(*searchOnly, c.k, 200000)), c.excessDb)
+        << "the fixture shows the fault";
 
-  auto confirmed =
-      designStages(Approximation::Chebyshev, kBandStop, edges, 0.5L, 40, DesignStage::kTransform);
-  scaleGain(*confirmed);
-  expectEveryPartialPeakAtOne(*confirmed);
+    auto confirmed =
+        designStages(c.approximation, c.type, c.edges, c.ap, c.aa, DesignStage::kTransform);
+    scaleGain(*confirmed);
+    expectEveryPartialPeakAtOne(*confirmed);
+  }
 }
 
 TEST(GainScaling, ConfirmationLeavesCorrectSearchesBitForBit) {
