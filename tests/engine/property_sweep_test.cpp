@@ -280,14 +280,15 @@ Measured measure(const Spec& s, const std::vector<Biquad>& cascade) {
   const std::size_t n = cascade.size();
   Measured m;
   m.peakGain.assign(n, 0);
-  std::vector<std::size_t> peakAt(n, 0);
+  std::vector<Real> table(f.size() * n);  // table[j·n + k]: sections 0..k at f[j]
   std::size_t worstPassAt = 0, worstStopAt = 0;
   Real worstPassGain = 1e300L, worstStopGain = -1;
   std::vector<Real> g;
   for (std::size_t j = 0; j < f.size(); ++j) {
     partialGains(cascade, f[j], g);
     for (std::size_t k = 0; k < n; ++k) {
-      if (g[k] > m.peakGain[k]) m.peakGain[k] = g[k], peakAt[k] = j;
+      table[j * n + k] = g[k];
+      m.peakGain[k] = std::max(m.peakGain[k], g[k]);
     }
     if (inPassBand(s, f[j]) && g[n - 1] < worstPassGain) worstPassGain = g[n - 1], worstPassAt = j;
     if (inStopBand(s, f[j]) && g[n - 1] > worstStopGain) worstStopGain = g[n - 1], worstStopAt = j;
@@ -300,10 +301,20 @@ Measured measure(const Spec& s, const std::vector<Biquad>& cascade) {
     while (hi + 1 < f.size() && f[hi] < f[j] + 1e-12L) ++hi;
     return std::pair<Real, Real>{f[lo], f[hi]};
   };
+  // A partial cascade of high-Q sections has many near-equal resonant
+  // peaks, some narrower than the grid: every sampled local maximum within
+  // 2 % of the best is polished, not only the best sample.
   for (std::size_t k = 0; k < n; ++k) {
-    auto [lo, hi] = neighbours(peakAt[k]);
-    m.peakGain[k] = std::max(
-        m.peakGain[k], refine([&](Real x) { return gainSquared(cascade, k, x); }, lo, hi, true));
+    const Real sampledBest = m.peakGain[k];
+    for (std::size_t j = 0; j < f.size(); ++j) {
+      const Real y = table[j * n + k];
+      if (y < 0.98L * sampledBest) continue;
+      if (j > 0 && table[(j - 1) * n + k] > y) continue;
+      if (j + 1 < f.size() && table[(j + 1) * n + k] > y) continue;
+      auto [lo, hi] = neighbours(j);
+      m.peakGain[k] = std::max(
+          m.peakGain[k], refine([&](Real x) { return gainSquared(cascade, k, x); }, lo, hi, true));
+    }
   }
   auto inside = [&](bool pass, Real x) { return pass ? inPassBand(s, x) : inStopBand(s, x); };
   auto polish = [&](bool pass, std::size_t j, Real sample) {
