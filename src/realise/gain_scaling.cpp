@@ -86,6 +86,7 @@ class GainScaler {
     sortCandidates();
     if (last_ == 0) candidates_[0].frequency = 1.0L;
     if (confirmPeaks_) prepareScan();
+    preparePrefixes();
     for (int k = 0; k <= last_; ++k) {
       record_.lastSection = static_cast<std::int8_t>(k);
       Real g;
@@ -96,6 +97,7 @@ class GainScaler {
         if (confirmPeaks_) g = confirmedMaximum(k, g);
       }
       apply(k, g);
+      if (k < last_) advancePrefixes(k);
       if (confirmPeaks_) advanceScan(k);
     }
     record_.lastSection = static_cast<std::int8_t>(last_);
@@ -183,10 +185,42 @@ class GainScaler {
 
   // Maximum of the partial cascade 0..k from F(0), F(∞) and the candidates
   // of sections 0..k, refined around the best candidate.
+  // F of the partial cascade 0..k at a fixed frequency, from the product of
+  // sections 0..k−1 kept for it. F multiplies section by section from 1, and
+  // sections 0..k−1 do not change after their own step, so this is F's
+  // value to the last bit at a fraction of the cost.
+  Real prefixF(int k, int slot) const { return sectionStep(k, prefixOmega_[slot], prefix_[slot]); }
+
+  // One step of F's product: r × |N_k|² / |D_k|² at Ω, exactly as F does it.
+  Real sectionStep(int k, Real omega, Real r) const {
+    const Sextet& p = record_.response[k];
+    const Real u = omega * omega;
+    const Real v = u * u;
+    return r * ((u * p[1] + p[0]) + v * p[2]) / ((u * p[4] + p[3]) + v * p[5]);
+  }
+
+  // Prefix slots: one per candidate position, then Ω = 0 and Ω = ∞.
+  int zeroSlot() const { return count(); }
+  int infinitySlot() const { return count() + 1; }
+
+  void preparePrefixes() {
+    for (int p = 0; p < count(); ++p) prefixOmega_[p] = freq(p);
+    prefixOmega_[zeroSlot()] = 0;
+    prefixOmega_[infinitySlot()] = kInfiniteFrequency;
+    for (int slot = 0; slot <= infinitySlot(); ++slot) prefix_[slot] = 1.0L;
+  }
+
+  // After section k has been scaled: extend every prefix by it.
+  void advancePrefixes(int k) {
+    for (int slot = 0; slot <= infinitySlot(); ++slot) {
+      prefix_[slot] = sectionStep(k, prefixOmega_[slot], prefix_[slot]);
+    }
+  }
+
   Real partialCascadeMaximum(int k) {
-    Real best = F(0);
+    Real best = prefixF(k, zeroSlot());
     argMax_ = 0;
-    const Real atInfinity = F(kInfiniteFrequency);
+    const Real atInfinity = prefixF(k, infinitySlot());
     if (atInfinity > best) {
       best = atInfinity;
       argMax_ = kInfiniteFrequency;
@@ -200,7 +234,7 @@ class GainScaler {
         ++seen;
         const Real f = candidates_[p].frequency;
         if (f == 0) continue;
-        const Real v = F(f);
+        const Real v = prefixF(k, p);
         if (v > best) {
           best = v;
           argMax_ = f;
@@ -434,6 +468,8 @@ class GainScaler {
   const Real gamma_;
   const Real gamma2_;
   std::array<Candidate, 2 * kSectionSlots> candidates_{};
+  std::array<Real, 2 * kSectionSlots + 2> prefixOmega_{};
+  std::array<Real, 2 * kSectionSlots + 2> prefix_{};
   int scanPoints_ = 0;
   std::array<Real, kMaxScanPoints> scanOmega_{};
   std::array<double, kMaxScanPoints> scanU_{};
