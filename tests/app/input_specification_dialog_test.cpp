@@ -249,12 +249,18 @@ TEST_F(SpecificationActionTest, CancelKeepsTheMenuCommandAndTheOldDesign) {
   FilterRecord* designed = sharedState().CurrentFilter.get();
   screen_->feedKeys({kbTab, kbTab});
   screen_->feedText(U"0.1");
-  screen_->feedKey(kbEsc);
+  screen_->feedKey(altKey(U'м'));  // the button "Меню"
   const Event event = action();
   EXPECT_TRUE(event.isCommand(cmMenu));
   EXPECT_EQ(sharedState().CurrentFilter.get(), designed);
   EXPECT_EQ(sharedState().SpecSettings.fa1, "0.1");
   EXPECT_EQ(sharedState().DesignEdges[kFa1], 0.2L);
+
+  // Opened again, the dialog shows the edit.
+  probe([&] { EXPECT_EQ(screen_->cells().rowText(kDialogTop + 14, 28, 11).find("0.1"), 1u); });
+  screen_->feedKey(kbEsc);
+  action();
+  EXPECT_TRUE(screen_->scriptDone());
 }
 
 TEST_F(SpecificationActionTest, TooManySectionsAlertsReopensAndDisablesTheResults) {
