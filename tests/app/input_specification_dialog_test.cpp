@@ -82,6 +82,9 @@ TEST_F(SpecificationDialogTest, OpensWithTheSettingsAndTheBandPassPicture) {
     EXPECT_EQ(screen_->cells().rowText(kDialogTop + 17, 60, 11).find("0.1"), 1u);
     EXPECT_EQ(screen_->cells().rowText(kDialogTop + 18, 60, 11).find("45"), 1u);
     expectPicture(*screen_, 2);
+    // Outline bright white, labels black, both on light grey ("Ap" at picture 25, 1).
+    EXPECT_EQ(screen_->cell(32 + 14, kDialogTop + 1).attr, makeAttr(White, LightGray));
+    EXPECT_EQ(screen_->cell(32 + 25, kDialogTop + 2).attr, makeAttr(Black, LightGray));
   });
   screen_->feedKey(kbEsc);
   EXPECT_EQ(run(), cmCancel);
