@@ -455,5 +455,95 @@ TEST(PropertySweep, RealisedCascadesMeetTheirMaskAndPeakAtOne) {
   EXPECT_GT(designed, 1000);
 }
 
+// Specifications from a random exploration of the whole domain that the grid
+// above does not reach, each with what it is expected to reach and why.
+TEST(PropertySweep, HardCornersOfTheDomain) {
+  const Approximation el = Approximation::Elliptic, ch = Approximation::Chebyshev;
+  std::vector<Biquad> cascade;
+  auto design = [&](const Spec& s) {
+    auto r = designFilter(s.approximation, s.type, s.edges, s.ap, s.aa);
+    EXPECT_FALSE(r->refused());
+    EXPECT_EQ(readCascade(*r, cascade), "");
+    return r;
+  };
+
+  {
+    // Low-order elliptic designs with a very small Ap: Λ = ln((10^(Ap/20) + 1)
+    // /(10^(Ap/20) − 1))/(2N) lies beyond ln(1/q)/2, outside the region where
+    // the theta-series quotient for the real pole σ0 is the elliptic function
+    // it stands for; the denominator 1 − 2q·cosh(2Λ) + … turns negative and σ0
+    // comes out far too large (16.8 for the order-1 case below, where
+    // √k/ε = 4.7 meets the mask exactly). The filter is then much wider than
+    // asked: pass-band loss well inside Ap, stop-band loss far below Aa. The
+    // achieved attenuation in the report tells the truth.
+    struct Case {
+      Spec spec;
+      Real reachedStopDb;
+    };
+    const Case cases[] = {
+        {{el, kLowPass, {0.0803417L, 0, 0.0184072L, 0}, 0.0445811L, 0.682799L}, 0.0764L},
+        {{el, kLowPass, {0.406591L, 0, 0.139581L, 0}, 0.0031546L, 3.11332L}, 2.678L},
+        {{el, kBandPass, {0.0154391L, 0.121191L, 0.0623064L, 0.0685838L}, 0.469075L, 13.4855L},
+         13.461L},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(describe(c.spec));
+      const auto r = design(c.spec);
+      const Measured m = measure(c.spec, cascade);
+      EXPECT_LE(m.passLoss, c.spec.ap + kPassToleranceDb);
+      EXPECT_NEAR(m.stopLoss, c.reachedStopDb, 1e-3L);
+      EXPECT_LT(m.stopLoss, c.spec.aa);
+      EXPECT_NEAR(r->achievedAttenuation, m.stopLoss, 1e-3L);
+    }
+  }
+  {
+    // The truncated nome again, with k still closer to 1 (0.998, q0 ≈ 0.3,
+    // first dropped term 1707·q0¹⁷ ≈ 2e-6): the pass band overshoots Ap by
+    // about a thousandth of a dB, five tenths of this tiny Ap.
+    const Spec s{el, kHighPass, {0.0575306L, 0, 0.0576343L, 0}, 0.00239716L, 48.0925L};
+    SCOPED_TRACE(describe(s));
+    design(s);
+    const Measured m = measure(s, cascade);
+    EXPECT_NEAR(m.passLoss - s.ap, 0.00108L, 0.00005L);
+    EXPECT_GE(m.stopLoss, s.aa);
+  }
+  {
+    // A band-stop with a lower pass band of 0.002 and an upper transition of
+    // 0.0003: 21 sections, the narrowest with Q ≈ 2800 just above z = 1, and
+    // a section whose numerator carries a gain of 1.4e7. The coefficients
+    // share one fixed-point scale, so that gain sets E = 25 and the step
+    // q = 2^(E + 1 − 63) ≈ 7e-12 for every coefficient — too coarse for the
+    // high-Q denominators. The unquantised cascade meets the mask; the 63-bit
+    // words reach only what is written here.
+    const Spec s{el, kBandStop, {0.450419L, 0.882877L, 0.00219224L, 0.883177L}, 0.93958L, 89.0875L};
+    SCOPED_TRACE(describe(s));
+    auto r = design(s);
+    const Measured quantised = measure(s, cascade);
+    EXPECT_GT(quantised.passLoss, s.ap + 1);
+    EXPECT_LT(quantised.stopLoss, s.aa);
+    EXPECT_LE(quantised.passLoss, 8.0L);
+    EXPECT_GE(quantised.stopLoss, 70.0L);
+    r->response = r->sections;  // the unquantised digital coefficients
+    ASSERT_EQ(readCascade(*r, cascade), "");
+    const Measured exact = measure(s, cascade);
+    EXPECT_LE(exact.passLoss, s.ap + 0.01L);
+    EXPECT_GE(exact.stopLoss, s.aa);
+  }
+  {
+    // Chebyshev band-stop with a lower pass band of 0.0019: the gain scaling
+    // must find the peaks of sections 0..4 to 0..8 near Ω = 0.00583, just
+    // below the pass-band edge 0.0059; no relaxation here.
+    const Spec s{ch, kBandStop, {0.680558L, 0.707486L, 0.00187847L, 0.871585L}, 1.93576L, 121.038L};
+    SCOPED_TRACE(describe(s));
+    design(s);
+    const Measured m = measure(s, cascade);
+    EXPECT_LE(m.passLoss, s.ap + kPassToleranceDb);
+    EXPECT_GE(m.stopLoss, s.aa);
+    for (std::size_t k = 0; k < m.peakGain.size(); ++k) {
+      EXPECT_NEAR(m.peakGain[k], 1, kPeakTolerance) << "sections 0.." << k;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace iir
