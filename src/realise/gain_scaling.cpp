@@ -256,14 +256,15 @@ class GainScaler {
   // that end by its own width and searched again. F depends on Ω² only, so a
   // bracket reaching below zero sees the mirror image: a maximum at Ω = 0
   // becomes an interior point.
-  // Also leaves the abscissa of the result in argMax_.
-  Real goldenMaximum(Real x0, Real lo, Real hi) {
+  // Also leaves the abscissa of the result in argMax_. With extend = false
+  // a single pass refines within [lo, hi] only.
+  Real goldenMaximum(Real x0, Real lo, Real hi, bool extend = true) {
     const Real tol = x0 * kRelativeTolerance;
     Real A = lo;
     Real B = hi;
     Real f2 = 0;
     Real x2Final = lo;
-    for (int pass = 0; pass < kMaxBracketPasses; ++pass) {
+    for (int pass = 0; pass < (extend ? kMaxBracketPasses : 1); ++pass) {
       Real a = A;
       Real b = B;
       Real x1 = (b - a) * gamma_ + a;
@@ -340,8 +341,11 @@ class GainScaler {
     // runs from the highest candidate to the frequency that stands for ∞.
     const auto sampleGap = [&](Real from, Real to) {
       if (from > 0 && to > 2 * from) {
-        const Real logRatio = std::log(to / from);
-        for (const Real t : kGapFractions) gaps[n++] = from * std::exp(logRatio * t);
+        // Sample positions need no extended precision.
+        const double logRatio = std::log(static_cast<double>(to / from));
+        for (const Real t : kGapFractions) {
+          gaps[n++] = from * static_cast<Real>(std::exp(logRatio * static_cast<double>(t)));
+        }
       } else {
         for (const Real t : kGapFractions) gaps[n++] = from + (to - from) * t;
       }
@@ -419,7 +423,9 @@ class GainScaler {
       if (searchedAt >= scanOmega_[j - 1] && searchedAt <= scanOmega_[j + 1]) continue;
       const Real estimate = std::max(y, parabolicPeak(j));
       if (!(estimate > g * (1 - kRefineTrigger))) continue;
-      const Real refined = goldenMaximum(scanOmega_[j], scanOmega_[j - 1], scanOmega_[j + 1]);
+      // A local maximum of the samples has its peak inside its bracket.
+      const Real refined =
+          goldenMaximum(scanOmega_[j], scanOmega_[j - 1], scanOmega_[j + 1], false);
       best = std::max({best, y, refined});
     }
     return best > g * (1 + kScanMargin) ? best : g;
