@@ -123,9 +123,8 @@ void MenuBar::step(int direction) {
 Command MenuBar::execute(int start, bool dropDown) {
   Program* program = Program::instance();
   if (!program || menu_.items.empty()) return 0;
-  static int remembered = 0;  // the bar entry the menu last opened on
   current_ =
-      start >= 0 ? start : std::clamp(remembered, 0, static_cast<int>(menu_.items.size()) - 1);
+      start >= 0 ? start : std::clamp(remembered_, 0, static_cast<int>(menu_.items.size()) - 1);
   running_ = true;
   program->pushModal(this);
 
@@ -296,7 +295,7 @@ Command MenuBar::execute(int start, bool dropDown) {
       done = true;  // a click outside closes the menu
     }
   }
-  remembered = current_;
+  remembered_ = current_;
   return result;
 }
 

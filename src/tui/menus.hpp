@@ -86,6 +86,7 @@ class MenuBar : public View {
 
   Menu menu_;
   int current_ = -1;
+  int remembered_ = 0;  // the entry the menu last closed on; it reopens there
   bool running_ = false;
   MenuBox* box_ = nullptr;
   Command lastChoice_ = 0;

@@ -118,7 +118,6 @@ class Program : public Group {
   Event pending_;
   std::vector<Event> lookahead_;  // keys read by keyWaiting()
   std::vector<View*> modalStack_;
-  bool needFullRedraw_ = true;
   bool idleDelivered_ = false;
 };
 

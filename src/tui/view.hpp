@@ -108,7 +108,8 @@ class View {
   // ---- drawing ----
   // Paints the whole view into the cell buffer with the helpers below.
   virtual void draw();
-  // Requests a repaint of the screen.
+  // Marks a change for the screen. The program repaints the whole tree
+  // before every wait for input, so this is a statement of intent only.
   void drawView();
   virtual const Palette& palette() const;
 
