@@ -55,7 +55,8 @@ constexpr int kPointsPerCandidateGap = static_cast<int>(kGapFractions.size());
 // A peak of a partial cascade also sits within a few bandwidths of a
 // high-Q pole pair: den0 + den1·s + den2·s² resonates at Ω0 = √(den0/den2)
 // with bandwidth den1/den2, and is sampled at these multiples of it.
-constexpr std::array<Real, 9> kBandwidthOffsets = {-2, -1, -0.5L, -0.25L, 0, 0.25L, 0.5L, 1, 2};
+constexpr std::array<Real, 11> kBandwidthOffsets = {-2,     -1,    -0.5L, -0.25L, -0.125L, 0,
+                                                    0.125L, 0.25L, 0.5L,  1,      2};
 constexpr int kPointsPerPole = static_cast<int>(kBandwidthOffsets.size());
 constexpr int kMaxScanPoints = kUniformScanPoints +
                                (2 * kSectionSlots + 1) * kPointsPerCandidateGap +
@@ -65,7 +66,7 @@ constexpr double kScanFloor = 1e-280;
 // A scanned local maximum whose parabolic estimate comes within this
 // relative distance of the searched maximum is refined by a golden-section
 // search: a peak narrower than the scan spacing shows only as a lower sample.
-constexpr Real kRefineTrigger = 1e-3L;
+constexpr Real kRefineTrigger = 3e-2L;
 
 struct Candidate {
   int section;
