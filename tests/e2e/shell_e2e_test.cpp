@@ -127,6 +127,29 @@ TEST(ShellE2E, HelpAndAboutOpenAndCloseWithEsc) {
   quit(*s);
 }
 
+TEST(ShellE2E, TheMouseChoosesFromTheBarAndItsMenus) {
+  auto s = start();
+  ASSERT_TRUE(s->waitForRow(0, "Выход"));
+  s->settle();
+  // SGR reports, 1-based: a click on "Справка" drops its menu, a click on
+  // "справка" in it opens the help window.
+  const int bar = columnOf(*s, 0, U"Cправка") + 1;
+  s->sendRaw("\x1b[<0;" + std::to_string(bar) + ";1M\x1b[<0;" + std::to_string(bar) + ";1m");
+  ASSERT_TRUE(s->waitFor("вторское право"));
+  s->settle();
+  int itemRow = -1;
+  for (int r = 1; r < 6 && itemRow < 0; ++r)
+    if (columnOf(*s, r, U"cправка") >= 0) itemRow = r;
+  ASSERT_GE(itemRow, 0);
+  const int item = columnOf(*s, itemRow, U"cправка") + 1;
+  s->sendRaw("\x1b[<0;" + std::to_string(item) + ";" + std::to_string(itemRow + 1) + "M");
+  ASSERT_TRUE(s->waitFor("Данная программа"));
+  // The close mark of the frame closes it.
+  s->sendRaw("\x1b[<0;4;2M\x1b[<0;4;2m");
+  ASSERT_TRUE(s->waitGone("Данная программа"));
+  quit(*s);
+}
+
 TEST(ShellE2E, TerminationBySignalRestoresTheTerminal) {
   auto s = start();
   ASSERT_TRUE(s->waitForRow(0, "Выход"));
@@ -143,6 +166,7 @@ TEST(ShellE2E, ASmallTerminalAsksForMoreRoomUntilResized) {
   auto s = start(20, 60);
   ASSERT_TRUE(s->waitFor("80×25"));
   s->press(Key::F1);  // ignored while too small
+  s->settle();
   s->resize(30, 100);
   ASSERT_TRUE(s->waitForRow(0, "Выход"));
   s->settle();

@@ -149,5 +149,37 @@ TEST(InputDecoder, SplittingTheStreamAnywhereGivesTheSameEvents) {
   }
 }
 
+// Arbitrary bytes never stall the decoder: after the time-out nothing is
+// left waiting, and every key it reports is a character or a known key.
+TEST(InputDecoder, ArbitraryBytesAreAlwaysConsumed) {
+  std::uint32_t state = 12345;
+  auto next = [&] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<char>(state >> 24);
+  };
+  const std::string alphabet =
+      "\x1b[O<;0123456789~MmABCDHFPQRSZ\r\t\x7f\xd0\x96"
+      "a";
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes;
+    const int n = 1 + (static_cast<unsigned char>(next()) % 12);
+    for (int i = 0; i < n; ++i) {
+      const char c = next();
+      bytes.push_back((c & 1) ? alphabet[static_cast<unsigned char>(c) % alphabet.size()] : c);
+    }
+    InputDecoder d;
+    std::vector<Event> out;
+    d.feed(bytes, out);
+    d.timeout(out);
+    EXPECT_FALSE(d.pending());
+    for (const Event& e : out) {
+      if (e.what != evKeyDown) continue;
+      EXPECT_TRUE(e.key < kSpecialKeyBase || (e.key >= kbShiftTab && e.key <= kbF12) ||
+                  isAltKey(e.key))
+          << std::hex << e.key;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace iir::tui
