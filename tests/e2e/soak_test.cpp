@@ -96,7 +96,8 @@ class RandomKeys {
   std::mt19937_64 rng_;
 };
 
-TEST(Soak, RandomKeysNeitherCrashNorHangAndAltXStillQuits) {
+// The suite name is lower case so that `ctest -R soak` selects it.
+TEST(soak, RandomKeysNeitherCrashNorHangAndAltXStillQuits) {
   const long keys = environmentNumber("IIR_SOAK_KEYS", 500);
   const auto seed = static_cast<std::uint64_t>(environmentNumber(
       "IIR_SOAK_SEED", std::chrono::system_clock::now().time_since_epoch().count() & 0x7fffffff));
