@@ -76,14 +76,16 @@ int ShowAlert(int message, int drive) {
       line[x] = {c, hot ? tui::colors::kAlertHighlight : tui::colors::kAlertText};
     ++x;
   }
+  // Keys typed before the alert do not answer it. They are dropped before
+  // the alert is shown: a key typed in answer to what is on the screen is
+  // never lost, however late the program gets round to reading it.
+  program->discardTypeAhead();
   if (row >= 0) buffer.setRow(row, line);
   screen.flush(buffer, {0, 0}, false);
 
   int answer = -1;
-  bool discard = true;  // keys typed before the alert do not answer it
   while (answer < 0) {
-    const tui::KeyCode k = program->readKey(discard);
-    discard = false;
+    const tui::KeyCode k = program->readKey(false);
     if (k == tui::kbEnter) answer = 0;
     if (k == tui::kbEsc) answer = 1;
   }

@@ -187,11 +187,13 @@ void Program::resumeScreen() {
   redraw();
 }
 
+void Program::discardTypeAhead() {
+  lookahead_.clear();
+  screen_->discardInput();
+}
+
 KeyCode Program::readKey(bool discardTypeAhead) {
-  if (discardTypeAhead) {
-    lookahead_.clear();
-    screen_->discardInput();
-  }
+  if (discardTypeAhead) this->discardTypeAhead();
   for (;;) {
     Event e;
     if (!readInput(e, -1)) continue;

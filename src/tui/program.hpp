@@ -93,6 +93,8 @@ class Program : public Group {
   // going through the views; mouse events are skipped. Keys typed ahead are
   // kept unless discardTypeAhead.
   KeyCode readKey(bool discardTypeAhead = false);
+  // Drops every key typed so far (also those the decoder holds back).
+  void discardTypeAhead();
   // A key waiting? (non-blocking; a waiting key stays queued).
   bool keyWaiting();
 
