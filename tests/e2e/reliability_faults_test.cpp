@@ -238,6 +238,9 @@ TEST_F(ReliabilityFaults, ResizeTo40x10AndBackDuringDialogReportAndPlot) {
     s().resize(10, 40);
     s().settle(300);
     ASSERT_TRUE(s().running());
+    // Text views say what size they need; a plot page shrinks to fit.
+    const char* small = c.key == Key::F4 ? kHalfBlock : "80×25";
+    EXPECT_NE(s().text().find(small), std::string::npos) << s().text();
     s().resize(25, 80);
     s().settle(300);
     ASSERT_TRUE(s().running());
@@ -254,6 +257,20 @@ TEST_F(ReliabilityFaults, ResizeTo40x10AndBackDuringDialogReportAndPlot) {
   s().press(Key::Escape);
   ASSERT_TRUE(s().waitGone(kParametersTitle));
   ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+// Started in a terminal too small for it, the program waits with a message
+// and comes up in full once the terminal is large enough.
+TEST_F(ReliabilityFaults, StartsInA40x10TerminalAndComesUpWhenItGrows) {
+  screen_ = startProgram(dir_.path(), (dir_ / "printer.out").string(), 10, 40);
+  ASSERT_TRUE(s().waitFor("80×25")) << s().text();
+  s().resize(25, 80);
+  ASSERT_TRUE(s().waitFor("Данные")) << s().text();
+  s().settle();
+  ASSERT_NO_FATAL_FAILURE(designDefaults(s()));
+  ASSERT_NO_FATAL_FAILURE(quit());
+  EXPECT_FALSE(s().altScreen());
+  EXPECT_TRUE(s().cursorVisible());
 }
 
 // SIGINT, SIGTERM and SIGHUP during a dialog and during a plot: the program
