@@ -364,11 +364,12 @@ void InputLine::deleteSelection() {
 }
 
 void InputLine::adjustFirstPos() {
-  // The text shows between the two arrow columns, in width − 2 cells, and
-  // the cursor may stand just after the last character.
+  // The text shows between the two arrow columns, in width − 2 cells; the
+  // cursor may stand just after the last of them, on the right arrow's
+  // column, so a field exactly as wide as its text does not scroll.
   const int room = std::max(1, width() - 2);
   if (curPos_ < firstPos_) firstPos_ = curPos_;
-  if (curPos_ - firstPos_ > room - 1) firstPos_ = curPos_ - (room - 1);
+  if (curPos_ - firstPos_ > room) firstPos_ = curPos_ - room;
   firstPos_ = std::clamp(firstPos_, 0, std::max(0, static_cast<int>(data_.size())));
 }
 

@@ -93,6 +93,24 @@ TEST_F(InputLineTest, AFullLineTakesNoMoreInInsertModeButOverwriteAndSelectionRe
   EXPECT_EQ(line->text(), "y");
 }
 
+TEST(InputLineScroll, AFieldAsWideAsItsTextShowsAllOfItWithTheCursorAfterIt) {
+  // Four cells: two for the text between the arrow columns; with the cursor
+  // after "63" the text must not scroll to "◄3".
+  Dialog owner(Rect{0, 0, 20, 3}, "");
+  auto* field = owner.insert(std::make_unique<InputLine>(Rect{0, 0, 4, 1}, 4));
+  field->setText("63");
+  field->focusChanged(true);
+  EXPECT_EQ(renderView(*field).rowText(0), " 63 ");
+  Event e = Event::keyDown(U'1');
+  field->handleEvent(e);  // replaces the selection
+  e = Event::keyDown(U'2');
+  field->handleEvent(e);
+  e = Event::keyDown(U'8');
+  field->handleEvent(e);  // three characters no longer fit: now it scrolls
+  EXPECT_EQ(field->text(), "128");
+  EXPECT_EQ(renderView(*field).rowText(0), "\u25C428 ");
+}
+
 TEST_F(InputLineTest, SetTextIsCutToTheCapacityInCharactersNotBytes) {
   line->setText("абвгдежзийклм");
   EXPECT_EQ(line->chars().size(), 10u);
