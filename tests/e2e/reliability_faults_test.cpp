@@ -88,6 +88,46 @@ TEST_F(ReliabilityFaults, ReportFileThatCannotBeCreatedKeepsTheDialogOpen) {
   EXPECT_FALSE(fs::exists("/proc/vord.out"));
 }
 
+// The report file on a full device while the printer works: the file's
+// alert repeats on Enter, Esc gives the file up, and the printer still gets
+// every line of this report and of the next.
+TEST_F(ReliabilityFaults, FullReportFileLosesNoPrinterLine) {
+  const fs::path printer = dir_ / "printer.out";
+  std::ofstream(printer).close();  // a file printer must exist, as a device would
+  ASSERT_NO_FATAL_FAILURE(start(printer.string()));
+  ASSERT_NO_FATAL_FAILURE(designDefaults(s()));
+  ASSERT_NO_FATAL_FAILURE(openModes(s()));
+  click(s(), kPrinterBox);
+  click(s(), kFileBox);
+  ASSERT_TRUE(s().waitFor("Введите имя файла:"));
+  retype(s(), kFileNameLine, "/dev/full");
+  s().press(Key::Enter);
+  ASSERT_TRUE(s().waitGone(kModesTitle));
+  s().settle();
+  s().press(Key::F7);
+  ASSERT_TRUE(s().waitForRow(kBottomRow, "Ошибка записи на диск")) << s().text();
+  s().press(Key::Enter);
+  s().settle(300);
+  ASSERT_TRUE(s().running());
+  EXPECT_NE(s().row(kBottomRow).find("Ошибка записи на диск"), std::string::npos);
+  s().press(Key::Escape);
+  ASSERT_TRUE(s().waitFor(kParametersTitle));
+  s().settle();
+  EXPECT_FALSE(alertShown()) << s().row(kBottomRow);
+  s().press(Key::Escape);
+  ASSERT_TRUE(s().waitGone(kParametersTitle));
+  s().press(Key::F8);
+  ASSERT_TRUE(s().waitFor("Коэффициенты передаточной"));
+  s().settle();
+  EXPECT_FALSE(alertShown()) << s().row(kBottomRow);
+  s().press(Key::Escape);
+  ASSERT_TRUE(s().waitGone("Коэффициенты передаточной"));
+  s().settle();
+  ASSERT_NO_FATAL_FAILURE(quit());
+  const std::string init = "\x1B\x40\r\n";
+  EXPECT_EQ(slurp(printer), init + batchReport("parameters") + init + batchReport("coefficients"));
+}
+
 // A printer FIFO with a reader the test controls.
 class FifoReader {
  public:
