@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <regex>
@@ -108,6 +109,7 @@ TEST(soak, RandomKeysNeitherCrashNorHangAndAltXStillQuits) {
 
   TempDir dir;
   const std::string printer = (dir / "printer.out").string();
+  std::ofstream(printer).close();  // a printer that is there, so copies and hardcopies run
   auto screen = startProgram(dir.path(), printer);
   ASSERT_TRUE(screen->waitFor("Данные", 10000)) << screen->text();
   screen->settle();
