@@ -123,6 +123,27 @@ std::string designJson(const FilterRecord& record, const Edges& edges,
   return unmarkReals(json.dump());
 }
 
+
+BatchDesign designForBatch(const SpecValues& spec, std::optional<int> wordLength,
+                           std::ostream& err) {
+  BatchDesign result;
+  if (!specificationDesignable(spec)) {
+    err << "Противоречие в данных\n";
+    result.exitCode = kExitContradiction;
+    return result;
+  }
+  result.record =
+      designFilter(static_cast<Approximation>(spec.approximation),
+                   static_cast<std::uint8_t>(spec.filterType + 1), spec.edges, spec.ap, spec.aa);
+  if (result.record->refused()) {
+    err << "Количество звеньев больше 20\n";
+    result.exitCode = kExitRefused;
+    return result;
+  }
+  if (wordLength) quantise(*result.record, *wordLength);
+  return result;
+}
+
 int runDesign(const DesignOptions& options, std::ostream& out, std::ostream& err) {
   int typeSelector = selectorOf(kTypeNames, options.type);
   if (typeSelector < 0)
@@ -197,19 +218,11 @@ int runDesign(const DesignOptions& options, std::ostream& out, std::ostream& err
     return usage(err, "--encoding must be utf-8 or cp866");
   }
 
-  if (!specificationDesignable(spec)) {
-    err << "Противоречие в данных\n";
-    return kExitContradiction;
-  }
-  std::unique_ptr<FilterRecord> record =
-      designFilter(static_cast<Approximation>(spec.approximation),
-                   static_cast<std::uint8_t>(spec.filterType + 1), spec.edges, spec.ap, spec.aa);
-  if (record->refused()) {
-    if (options.json) out << designJson(*record, spec.edges, entered, spec.aa) << '\n';
-    err << "Количество звеньев больше 20\n";
-    return kExitRefused;
-  }
-  if (options.wordLength) quantise(*record, *options.wordLength);
+  BatchDesign design = designForBatch(spec, options.wordLength, err);
+  if (design.exitCode == kExitRefused && options.json)
+    out << designJson(*design.record, spec.edges, entered, spec.aa) << '\n';
+  if (design.exitCode != kExitOk) return design.exitCode;
+  const std::unique_ptr<FilterRecord>& record = design.record;
 
   if (options.json) {
     out << designJson(*record, spec.edges, entered, spec.aa) << '\n';

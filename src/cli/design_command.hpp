@@ -2,12 +2,14 @@
 // options and prints its reports or a JSON record of the design.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "design/filter_record.hpp"
+#include "input/spec_check.hpp"
 
 namespace CLI {
 class App;
@@ -40,6 +42,18 @@ CLI::App* addDesignCommand(CLI::App& app, DesignOptions& options);
 // Checks the options, designs, and prints what they ask for on out (errors on
 // err); returns the exit code.
 int runDesign(const DesignOptions& options, std::ostream& out, std::ostream& err);
+
+// Designs a specification for a batch command, with the full-screen
+// program's messages: "Противоречие в данных" on err when the values
+// contradict each other (kExitContradiction, no record), "Количество звеньев
+// больше 20" when the order is refused (kExitRefused, the refused record), or
+// kExitOk and the design, re-quantised at wordLength when one is given.
+struct BatchDesign {
+  int exitCode = kExitOk;
+  std::unique_ptr<FilterRecord> record;
+};
+BatchDesign designForBatch(const SpecValues& spec, std::optional<int> wordLength,
+                           std::ostream& err);
 
 // The prototype order N of a complete design. The record no longer holds it:
 // a band design has N sections; a low- or high-pass design has N/2 sections

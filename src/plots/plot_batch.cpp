@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "cli/design_command.hpp"
 #include "cli/plot_command.hpp"
 #include "gfx/png.hpp"
 #include "input/number_syntax.hpp"
@@ -18,10 +19,10 @@ namespace iir::plots {
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitContradiction = 2;
-constexpr int kExitRefused = 3;
-constexpr int kExitUsage = 64;
+// The batch design's exit codes, plus those that only plots have.
+using cli::kExitContradiction;
+using cli::kExitOk;
+using cli::kExitUsage;
 
 const std::vector<std::string> kKinds = {"magnitude", "step", "impulse"};
 const std::vector<std::string> kTypeNames = {"lowpass", "highpass", "bandpass", "bandstop"};
@@ -168,18 +169,13 @@ int runPlotBatch(int argc, char** argv, std::ostream& out, std::ostream& err) {
   const PlotSettingsRecord settings{o.minf, o.maxf, o.maxy,
                                     static_cast<std::uint16_t>(o.perSection ? 0 : 1)};
   const std::optional<MagnitudeRange> range = acceptPlotRange(settings, spec.approximation);
-  if (!specificationDesignable(spec) || (o.kind == "magnitude" && !range)) {
+  if (o.kind == "magnitude" && !range) {
     err << "Противоречие в данных\n";
     return kExitContradiction;
   }
-  std::unique_ptr<FilterRecord> record =
-      designFilter(static_cast<Approximation>(spec.approximation),
-                   static_cast<std::uint8_t>(spec.filterType + 1), spec.edges, spec.ap, spec.aa);
-  if (record->refused()) {
-    err << "Количество звеньев больше 20\n";
-    return kExitRefused;
-  }
-  if (o.wordLength) quantise(*record, *o.wordLength);
+  cli::BatchDesign design = cli::designForBatch(spec, o.wordLength, err);
+  if (design.exitCode != kExitOk) return design.exitCode;
+  const std::unique_ptr<FilterRecord>& record = design.record;
 
   PageCollector pages(o.ega ? gfx::Adapter::Ega : gfx::Adapter::Vga);
   if (o.kind == "magnitude") {
