@@ -1,5 +1,6 @@
 #include "tui/input_decoder.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "tui/text.hpp"
@@ -7,6 +8,14 @@
 namespace iir::tui {
 
 namespace {
+
+// Accumulates one decimal digit of a sequence parameter. No terminal sends a
+// parameter anywhere near this bound; a stream of digits from elsewhere must
+// not overflow the integer, so the value saturates.
+constexpr int kLargestParameter = 1 << 20;
+void appendDigit(int& value, char digit) {
+  value = std::min(value * 10 + (digit - '0'), kLargestParameter);
+}
 
 constexpr char kEsc = '\x1b';
 
@@ -198,7 +207,7 @@ std::size_t InputDecoder::decodeOne(bool final, std::vector<Event>& out) {
         if (b[k] == ';')
           ++n;
         else
-          v[n] = v[n] * 10 + (b[k] - '0');
+          appendDigit(v[n], b[k]);
       }
       Event e;
       e.where = {v[1] - 1, v[2] - 1};
@@ -230,7 +239,7 @@ std::size_t InputDecoder::decodeOne(bool final, std::vector<Event>& out) {
       if (b[i] == ';') {
         if (np < 3) ++np;
       } else {
-        params[np] = params[np] * 10 + (b[i] - '0');
+        appendDigit(params[np], b[i]);
         any = true;
       }
       ++i;

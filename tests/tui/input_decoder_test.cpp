@@ -181,5 +181,27 @@ TEST(InputDecoder, ArbitraryBytesAreAlwaysConsumed) {
   }
 }
 
+TEST(InputDecoder, ParametersTooLongForAnIntegerDoNotDerailDecoding) {
+  // Found by fuzzing: the digits of a sequence parameter overflowed an int.
+  // A key number that large names no key, a mouse report that far off lands
+  // off the screen, an absurd modifier is ignored like any other; the key
+  // after each decodes as usual.
+  struct Case {
+    std::string bytes;
+    std::vector<KeyCode> keys;  // the key events, in order
+  };
+  const Case cases[] = {
+      {"\x1b[99999999999999999999~a", {U'a'}},
+      {"\x1bO3333333333333333Pa", {kbF1, U'a'}},
+      {"\x1b[<0;99999999999;99999999999Ma", {U'a'}},
+  };
+  for (const Case& c : cases) {
+    std::vector<KeyCode> keys;
+    for (const Event& e : decode(c.bytes))
+      if (e.what == evKeyDown) keys.push_back(e.key);
+    EXPECT_EQ(keys, c.keys) << c.bytes;
+  }
+}
+
 }  // namespace
 }  // namespace iir::tui
