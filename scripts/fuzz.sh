@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS
-# (default 60) on its corpus in fuzz/corpus/<target>; new interesting inputs
-# are kept there. A crash leaves its input in fuzz/out/ and fails the run.
+# (default 60) on its corpus in fuzz/corpus/<target>; inputs that add coverage
+# are merged into it. A crash leaves its input in fuzz/out/ and fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
@@ -13,13 +13,18 @@ status=0
 for fuzzer in "$build"/fuzzers/fuzz_*; do
   name=$(basename "$fuzzer")
   corpus=fuzz/corpus/$name
+  scratch=$(mktemp -d)
   mkdir -p "$corpus"
   echo "== $name: ${seconds}s"
-  if ! "$fuzzer" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  # New inputs go to a scratch folder; afterwards only those that add
+  # coverage are merged into the kept corpus, so it stays small.
+  if ! "$fuzzer" "$scratch" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
        -artifact_prefix="fuzz/out/$name-" -print_final_stats=1 2> "fuzz/out/$name.log"; then
     echo "!! $name found a failure: see fuzz/out/$name.log"
     status=1
   fi
-  grep -E "stat::number_of_executed_units|Done [0-9]+ runs" "fuzz/out/$name.log" | tail -1 || true
+  grep -E "stat::number_of_executed_units" "fuzz/out/$name.log" | tail -1 || true
+  "$fuzzer" -merge=1 "$corpus" "$scratch" > "fuzz/out/$name.merge.log" 2>&1 || true
+  rm -rf "$scratch"
 done
 exit $status
