@@ -58,34 +58,48 @@ int ShowAlert(int message, int drive) {
   if (wasSuspended) program->resumeScreen();
 
   tui::CellBuffer& buffer = program->buffer();
-  const int row = std::min(tui::kLayoutHeight, buffer.height()) - 1;
-  const std::vector<tui::Cell> saved = buffer.row(row);
-
-  std::vector<tui::Cell> line(buffer.width(), tui::Cell{U' ', tui::colors::kAlertText});
   const std::u32string text = alertText(message, drive);
-  for (std::size_t i = 0; i < text.size() && 1 + i < static_cast<std::size_t>(kAlertWidth); ++i)
-    line[1 + i].ch = text[i];
-  int x = kPromptLastColumn + 1 - tui::cstrLength(kPrompt);
-  bool hot = false;
-  for (char32_t c : kPrompt) {
-    if (c == U'~') {
-      hot = !hot;
-      continue;
+  int row = -1;
+  std::vector<tui::Cell> saved;
+  // Puts the alert in place of the bottom row of the layout, keeping what
+  // was there. Runs again after a resize, once the views have been redrawn
+  // at the new size.
+  auto show = [&] {
+    row = std::min(tui::kLayoutHeight, buffer.height()) - 1;
+    if (row < 0) return;
+    saved = buffer.row(row);
+    std::vector<tui::Cell> line(buffer.width(), tui::Cell{U' ', tui::colors::kAlertText});
+    for (std::size_t i = 0; i < text.size() && 1 + i < static_cast<std::size_t>(kAlertWidth) &&
+                            1 + i < line.size();
+         ++i)
+      line[1 + i].ch = text[i];
+    int x = kPromptLastColumn + 1 - tui::cstrLength(kPrompt);
+    bool hot = false;
+    for (char32_t c : kPrompt) {
+      if (c == U'~') {
+        hot = !hot;
+        continue;
+      }
+      if (x < static_cast<int>(line.size()))
+        line[x] = {c, hot ? tui::colors::kAlertHighlight : tui::colors::kAlertText};
+      ++x;
     }
-    if (x < static_cast<int>(line.size()))
-      line[x] = {c, hot ? tui::colors::kAlertHighlight : tui::colors::kAlertText};
-    ++x;
-  }
+    buffer.setRow(row, line);
+    screen.flush(buffer, {0, 0}, false);
+  };
+
   // Keys typed before the alert do not answer it. They are dropped before
   // the alert is shown: a key typed in answer to what is on the screen is
   // never lost, however late the program gets round to reading it.
   program->discardTypeAhead();
-  if (row >= 0) buffer.setRow(row, line);
-  screen.flush(buffer, {0, 0}, false);
+  show();
 
   int answer = -1;
   while (answer < 0) {
-    const tui::KeyCode k = program->readKey(false);
+    const tui::KeyCode k = program->readKey(false, [&] {
+      program->redraw();
+      show();
+    });
     if (k == tui::kbEnter) answer = 0;
     if (k == tui::kbEsc) answer = 1;
   }

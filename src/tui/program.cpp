@@ -192,11 +192,12 @@ void Program::discardTypeAhead() {
   screen_->discardInput();
 }
 
-KeyCode Program::readKey(bool discardTypeAhead) {
+KeyCode Program::readKey(bool discardTypeAhead, const std::function<void()>& onResize) {
   if (discardTypeAhead) this->discardTypeAhead();
   for (;;) {
     Event e;
     if (!readInput(e, -1)) continue;
+    if (e.what == evResize && onResize) onResize();
     if (e.what == evKeyDown) return e.key;
   }
 }

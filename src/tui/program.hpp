@@ -2,6 +2,7 @@
 // bar and the status line, the one-event queue and the modal loops.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -92,7 +93,9 @@ class Program : public Group {
   // Reads one key (blocking) while the screen is suspended or not, without
   // going through the views; mouse events are skipped. Keys typed ahead are
   // kept unless discardTypeAhead.
-  KeyCode readKey(bool discardTypeAhead = false);
+  // onResize, when given, runs after the terminal has changed size (the
+  // cell buffer already has the new size).
+  KeyCode readKey(bool discardTypeAhead = false, const std::function<void()>& onResize = {});
   // Drops every key typed so far (also those the decoder holds back).
   void discardTypeAhead();
   // A key waiting? (non-blocking; a waiting key stays queued).

@@ -131,6 +131,29 @@ TEST_F(SpecDialogE2E, ContradictionShowsAlert17AndTheDialogStays) {
   EXPECT_EQ(field(kEdgeRow1, 66), "0.3");
 }
 
+TEST_F(SpecDialogE2E, TheAlertLineSurvivesAResizeAndStillAnswersEnter) {
+  openDialog();
+  s().press(Key::Up);
+  s().press(Key::Up);  // low-pass: Fa 0.2, Fp 0.3
+  s().press(Key::Tab);
+  s().press(Key::Tab);
+  s().type("0.3");  // Fa = Fp
+  s().settle();
+  s().press(Key::Enter);
+  ASSERT_TRUE(s().waitForRow(kBottomRow, "Противоречие в данных"));
+  // Too small for the layout, then large enough again: the dialog and the
+  // alert come back at once, before any key.
+  s().resize(10, 40);
+  s().settle();
+  s().resize(30, 100);
+  s().settle();
+  EXPECT_TRUE(s().waitForRow(kBottomRow, "Противоречие в данных"));
+  EXPECT_TRUE(has(s().row(kTop), kTitle));
+  s().press(Key::Enter);
+  ASSERT_TRUE(s().waitGone("Противоречие в данных"));
+  EXPECT_TRUE(s().waitForRow(kBottomRow, "Tab(Shift-Tab)"));
+}
+
 TEST_F(SpecDialogE2E, DesignWithTheDefaultsOpensTheResultMenu) {
   openDialog();
   s().press(Key::Enter);
