@@ -35,36 +35,52 @@ std::size_t count(std::string_view haystack, std::string_view needle) {
   return n;
 }
 
-TEST(Sixel, IsAFramedImageThatDecodesToThePage) {
-  const Canvas c = framePage();
-  std::string sixel = encodeSixel(c);
-  ASSERT_GE(sixel.size(), 4u);
-  EXPECT_EQ(sixel.substr(0, 2), "\x1bP");               // DCS, 7-bit
-  EXPECT_EQ(sixel.substr(sixel.size() - 2), "\x1b\\");  // ST
-
+// A sixel image as libsixel reads it back: a palette index per pixel and
+// three bytes (r, g, b) per palette entry.
+struct DecodedSixel {
   unsigned char* pixels = nullptr;
   unsigned char* palette = nullptr;
   int width = 0;
   int height = 0;
-  int colours = 0;
-  ASSERT_FALSE(SIXEL_FAILED(sixel_decode_raw(reinterpret_cast<unsigned char*>(sixel.data()),
-                                             static_cast<int>(sixel.size()), &pixels, &width,
-                                             &height, &palette, &colours, nullptr)));
-  EXPECT_EQ(width, 640);
-  EXPECT_EQ(height, 480);
+  bool ok = false;
+
+  explicit DecodedSixel(std::string sixel) {
+    int colours = 0;
+    ok = !SIXEL_FAILED(sixel_decode_raw(reinterpret_cast<unsigned char*>(sixel.data()),
+                                        static_cast<int>(sixel.size()), &pixels, &width,
+                                        &height, &palette, &colours, nullptr));
+  }
+  ~DecodedSixel() {
+    std::free(pixels);
+    std::free(palette);
+  }
+  DecodedSixel(const DecodedSixel&) = delete;
+  DecodedSixel& operator=(const DecodedSixel&) = delete;
+};
+
+TEST(Sixel, IsAFramedImageThatDecodesToThePage) {
+  const Canvas c = framePage();
+  const std::string sixel = encodeSixel(c);
+  ASSERT_GE(sixel.size(), 4u);
+  EXPECT_EQ(sixel.substr(0, 2), "\x1bP");               // DCS, 7-bit
+  EXPECT_EQ(sixel.substr(sixel.size() - 2), "\x1b\\");  // ST
+
+  const DecodedSixel image(sixel);
+  ASSERT_TRUE(image.ok);
+  EXPECT_EQ(image.width, 640);
+  EXPECT_EQ(image.height, 480);
   // Colour by colour, within the rounding of sixel's percent scale.
   int mismatches = 0;
-  for (int i = 0; i < width * height && i < static_cast<int>(c.pixels().size()); ++i) {
+  for (int i = 0; i < image.width * image.height && i < static_cast<int>(c.pixels().size());
+       ++i) {
     const Rgb want = kPalette[c.pixels()[i]];
-    const unsigned char* got = palette + 3 * pixels[i];
+    const unsigned char* got = image.palette + 3 * image.pixels[i];
     if (std::abs(got[0] - want.r) > 3 || std::abs(got[1] - want.g) > 3 ||
         std::abs(got[2] - want.b) > 3) {
       ++mismatches;
     }
   }
   EXPECT_EQ(mismatches, 0);
-  std::free(pixels);
-  std::free(palette);
 }
 
 std::string decodeBase64(std::string_view in) {
@@ -339,19 +355,10 @@ TEST(Presenter, SixelShrinksThePageToASmallTerminal) {
   ::close(fds[0]);
   const auto dcs = shown.find("\x1bP");
   ASSERT_NE(dcs, std::string::npos);
-  std::string sixel = shown.substr(dcs);
-  unsigned char* pixels = nullptr;
-  unsigned char* palette = nullptr;
-  int width = 0;
-  int height = 0;
-  int colours = 0;
-  ASSERT_FALSE(SIXEL_FAILED(sixel_decode_raw(reinterpret_cast<unsigned char*>(sixel.data()),
-                                             static_cast<int>(sixel.size()), &pixels, &width,
-                                             &height, &palette, &colours, nullptr)));
-  EXPECT_EQ(width, 306);
-  EXPECT_EQ(height, 230);
-  std::free(pixels);
-  std::free(palette);
+  const DecodedSixel image(shown.substr(dcs));
+  ASSERT_TRUE(image.ok);
+  EXPECT_EQ(image.width, 306);
+  EXPECT_EQ(image.height, 230);
 }
 
 TEST(Presenter, AutoWithoutATerminalFallsBackToBlocks) {
