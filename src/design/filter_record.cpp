@@ -13,7 +13,7 @@ int chooseOrder(Real n, std::uint8_t filterType) {
   // Even a whole n gets one more: the order must exceed the real order.
   const int N = static_cast<int>(std::trunc(n)) + 1;
   // A band transformation turns N prototype poles into N sections.
-  if ((filterType == kBandPass || filterType == kBandStop) && N > kSectionSlots) return 0;
+  if (isBand(filterType) && N > kSectionSlots) return 0;
   return N;
 }
 

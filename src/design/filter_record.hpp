@@ -24,6 +24,11 @@ inline constexpr int kRefusedOrder = 20;
 // Filter type as the record stores it (the dialog's selector plus one).
 enum FilterType : std::uint8_t { kLowPass = 1, kHighPass = 2, kBandPass = 3, kBandStop = 4 };
 
+// Band-pass and band-stop: the types whose transformation doubles the sections.
+inline constexpr bool isBand(std::uint8_t filterType) {
+  return filterType == kBandPass || filterType == kBandStop;
+}
+
 enum class Approximation : std::uint16_t { Butterworth = 0, Chebyshev = 1, Elliptic = 2 };
 
 // Edge order everywhere: Fa1, Fa2, Fp1, Fp2 (lower stop, upper stop, lower

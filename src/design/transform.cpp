@@ -53,8 +53,6 @@ void countBandSections(FilterRecord& record) {
   assert(record.lastSection < kSectionSlots);
 }
 
-bool isBand(std::uint8_t filterType) { return filterType == kBandPass || filterType == kBandStop; }
-
 }  // namespace
 
 void fillResponseTable(FilterRecord& record) {

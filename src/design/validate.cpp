@@ -22,7 +22,7 @@ SpecRefusal validateSpecification(Approximation approximation, std::uint8_t filt
                                   const Edges& edges, Real ap, Real aa) {
   if (!(ap > 0.0L)) return SpecRefusal::kPassRippleNotPositive;
 
-  const bool band = filterType == kBandPass || filterType == kBandStop;
+  const bool band = isBand(filterType);
   for (int i : {kFa1, kFa2, kFp1, kFp2}) {
     if (!band && (i == kFa2 || i == kFp2)) continue;  // carried along, never used
     if (!(edges[i] > 0.0L)) return SpecRefusal::kEdgeNotPositive;

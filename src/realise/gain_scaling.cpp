@@ -184,8 +184,6 @@ class GainScaler {
     return goldenMaximum(x0, lo, hi);
   }
 
-  // Maximum of the partial cascade 0..k from F(0), F(∞) and the candidates
-  // of sections 0..k, refined around the best candidate.
   // F of the partial cascade 0..k at a fixed frequency, from the product of
   // sections 0..k−1 kept for it. F multiplies section by section from 1, and
   // sections 0..k−1 do not change after their own step, so this is F's
@@ -194,10 +192,8 @@ class GainScaler {
 
   // One step of F's product: r × |N_k|² / |D_k|² at Ω, exactly as F does it.
   Real sectionStep(int k, Real omega, Real r) const {
-    const Sextet& p = record_.response[k];
     const Real u = omega * omega;
-    const Real v = u * u;
-    return r * ((u * p[1] + p[0]) + v * p[2]) / ((u * p[4] + p[3]) + v * p[5]);
+    return multiplySection(r, record_.response[k], u, u * u);
   }
 
   // Prefix slots: one per candidate position, then Ω = 0 and Ω = ∞.
@@ -218,6 +214,8 @@ class GainScaler {
     }
   }
 
+  // Maximum of the partial cascade 0..k from F(0), F(∞) and the candidates
+  // of sections 0..k, refined around the best candidate.
   Real partialCascadeMaximum(int k) {
     Real best = prefixF(k, zeroSlot());
     argMax_ = 0;

@@ -24,10 +24,7 @@ Real squaredMagnitude(Real x, bool digital, const FilterRecord& record) {
     u = x * x;
     v = u * u;
   }
-  for (int i = 0; i <= last; ++i) {
-    const Sextet& p = record.response[i];
-    r = r * ((u * p[1] + p[0]) + v * p[2]) / ((u * p[4] + p[3]) + v * p[5]);
-  }
+  for (int i = 0; i <= last; ++i) r = multiplySection(r, record.response[i], u, v);
   return r;
 }
 

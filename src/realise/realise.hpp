@@ -12,6 +12,14 @@ namespace iir {
 // analogue (x = Ω, uses w = Ω²) or digital (x = ω in radians, cosine form).
 Real squaredMagnitude(Real x, bool digital, const FilterRecord& record);
 
+// One factor of that product: r × (P0 + P1·u + P2·v)/(Q0 + Q1·u + Q2·v) for
+// the response sextet p, with (u, v) = (w, w²) or (cos ω, cos 2ω). Every
+// evaluation of the cascade goes through it, so partial products kept by a
+// caller agree with squaredMagnitude() to the last bit.
+inline Real multiplySection(Real r, const Sextet& p, Real u, Real v) {
+  return r * ((u * p[1] + p[0]) + v * p[2]) / ((u * p[4] + p[3]) + v * p[5]);
+}
+
 // Distributes the gain so that every partial cascade 0..k peaks at 1.
 void scaleGain(FilterRecord& record);
 // The same; confirmPeaks = false skips the scan of the whole frequency axis

@@ -86,7 +86,7 @@ void buildSections(FilterRecord& record) {
   // The response table still holds the scaled analogue polynomials, whose
   // pass-band maximum is 1: −10·log10 F at a stop edge is the attenuation.
   Real achieved = attenuationDb(squaredMagnitude(record.prewarped[kFa1], false, record));
-  if (record.filterType == kBandPass || record.filterType == kBandStop) {
+  if (isBand(record.filterType)) {
     const Real upper = attenuationDb(squaredMagnitude(record.prewarped[kFa2], false, record));
     if (upper < achieved) achieved = upper;
   }
