@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "e2e_support.hpp"
 #include "pty_screen.hpp"
-#include "reliability_support.hpp"
 
 namespace iir::test::reliability {
 namespace {
@@ -39,6 +39,14 @@ class ReliabilityFaults : public ::testing::Test {
     ASSERT_EQ(s().waitExit(), 0) << s().text();
   }
   bool alertShown() const { return s().row(kBottomRow).find(kAlertPrompt) != std::string::npos; }
+  // Enter retries the failed write; while the fault lasts the same alert
+  // comes back, and the program is still there.
+  void retryKeepsTheAlert(const std::string& message) {
+    s().press(Key::Enter);
+    s().settle(300);
+    ASSERT_TRUE(s().running());
+    EXPECT_NE(s().row(kBottomRow).find(message), std::string::npos) << s().row(kBottomRow);
+  }
   PtyScreen& s() const { return *screen_; }
 
   TempDir dir_;
@@ -106,10 +114,7 @@ TEST_F(ReliabilityFaults, FullReportFileLosesNoPrinterLine) {
   s().settle();
   s().press(Key::F7);
   ASSERT_TRUE(s().waitForRow(kBottomRow, "Ошибка записи на диск")) << s().text();
-  s().press(Key::Enter);
-  s().settle(300);
-  ASSERT_TRUE(s().running());
-  EXPECT_NE(s().row(kBottomRow).find("Ошибка записи на диск"), std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(retryKeepsTheAlert("Ошибка записи на диск"));
   s().press(Key::Escape);
   ASSERT_TRUE(s().waitFor(kParametersTitle));
   s().settle();
@@ -210,10 +215,7 @@ TEST_F(ReliabilityPrinterFifo, ReaderThatGoesAwayIsWaitedForAndNothingIsLost) {
   s().press(Key::Enter);
   ASSERT_TRUE(s().waitForRow(kBottomRow, "А где же принтер?")) << s().text();
   EXPECT_TRUE(s().running());
-  s().press(Key::Enter);  // retry without a reader: the alert again
-  s().settle(300);
-  ASSERT_TRUE(s().running());
-  EXPECT_NE(s().row(kBottomRow).find("А где же принтер?"), std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(retryKeepsTheAlert("А где же принтер?"));  // no reader yet
 
   FifoReader second(fifo_);
   ASSERT_TRUE(second.open());
@@ -233,10 +235,7 @@ TEST_F(ReliabilityPrinterFifo, PrinterPathThatDisappearsIsGivenUpWithEsc) {
   ASSERT_EQ(::unlink(fifo_.c_str()), 0);
   s().press(Key::Enter);
   ASSERT_TRUE(s().waitForRow(kBottomRow, "А где же принтер?")) << s().text();
-  s().press(Key::Enter);
-  s().settle(300);
-  ASSERT_TRUE(s().running());
-  EXPECT_NE(s().row(kBottomRow).find("А где же принтер?"), std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(retryKeepsTheAlert("А где же принтер?"));
   s().press(Key::Escape);
   ASSERT_NO_FATAL_FAILURE(turnPages(1));
   s().press(Key::F7);

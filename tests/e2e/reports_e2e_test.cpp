@@ -5,42 +5,26 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "pty_screen.hpp"
+#include "e2e_support.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using iir::test::At;
+using iir::test::batchReport;
 using iir::test::binaryPath;
 using iir::test::Key;
+using iir::test::kFileBox;
+using iir::test::kFileNameLine;
+using iir::test::kPrinterBox;
+using iir::test::kWordLengthLine;
 using iir::test::PtyScreen;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// What the batch mode prints for the default specification (the dialog's).
-std::string batch(const std::string& reports, const std::string& extra = {}) {
-  const std::string command = "'" + binaryPath() +
-                              "' design --type bandpass --approx elliptic --fa1 0.2 --fp1 0.3"
-                              " --fp2 0.7 --fa2 0.8 --ap 0.1 --aa 45 --encoding cp866 --report " +
-                              reports + " " + extra;
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  EXPECT_EQ(::pclose(pipe), 0) << command;
-  return out;
-}
+using iir::test::slurp;
 
 // The first n lines (CR LF included) of a copy.
 std::string firstLines(const std::string& text, int n) {
@@ -60,15 +44,6 @@ int countOf(const std::string& text, const std::string& what) {
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
 }
-
-// Screen positions (0-based column, row) of the modes dialog's controls.
-struct At {
-  int x, y;
-};
-constexpr At kPrinterBox{28, 6};
-constexpr At kFileBox{28, 7};
-constexpr At kFileNameLine{50, 10};
-constexpr At kWordLengthLine{53, 13};
 
 class ReportsE2E : public ::testing::Test {
  protected:
@@ -97,32 +72,10 @@ class ReportsE2E : public ::testing::Test {
 
   PtyScreen& s() { return *screen_; }
 
-  // SGR mouse press and release at a 0-based cell.
-  void click(At at) {
-    const std::string pos = std::to_string(at.x + 1) + ";" + std::to_string(at.y + 1);
-    s().sendRaw("\x1b[<0;" + pos + "M\x1b[<0;" + pos + "m");
-    s().settle(100);
-  }
-  void retype(At at, const std::string& text) {
-    click(at);
-    s().press(Key::Home);
-    s().sendRaw("\x1b[1;2F");  // Shift-End selects to the end
-    s().press(Key::Backspace);
-    s().type(text);
-    s().settle(100);
-  }
-  void designDefaults() {
-    s().press(Key::F2);
-    ASSERT_TRUE(s().waitFor("Расчет"));
-    s().press(Key::Enter);              // "Расчет" is the default button
-    ASSERT_TRUE(s().waitFor("режим"));  // the result submenu opened by itself
-    s().settle();
-  }
-  void openModes() {
-    s().press(Key::F3);
-    ASSERT_TRUE(s().waitFor("Установка режимов"));
-    s().settle();
-  }
+  void click(At at) { iir::test::click(s(), at); }
+  void retype(At at, const std::string& text) { iir::test::retype(s(), at, text); }
+  void designDefaults() { iir::test::designDefaults(s()); }
+  void openModes() { iir::test::openModes(s()); }
   void confirmModes() {
     s().press(Key::Enter);
     ASSERT_TRUE(s().waitGone("Установка режимов"));
@@ -156,7 +109,7 @@ class ReportsE2E : public ::testing::Test {
 };
 
 TEST_F(ReportsE2E, ReportFileHoldsExactlyTheBatchReports) {
-  const std::string expected = batch("parameters,coefficients,rom");
+  const std::string expected = batchReport("parameters,coefficients,rom");
   const int sections = countOf(expected, "\x8A\xA0\xE0\xE2\xA0");  // "Карта" in CP866
   ASSERT_GT(sections, 0);
   ASSERT_NO_FATAL_FAILURE(start());
@@ -174,8 +127,8 @@ TEST_F(ReportsE2E, ReportFileHoldsExactlyTheBatchReports) {
 
 TEST_F(ReportsE2E, PrinterGetsTheInitialiseBytesBeforeEachReport) {
   const std::string init = "\x1B\x40\r\n";
-  const std::string expected =
-      init + batch("parameters") + init + batch("coefficients") + init + batch("rom");
+  const std::string expected = init + batchReport("parameters") + init +
+                               batchReport("coefficients") + init + batchReport("rom");
   const int sections = countOf(expected, "\x8A\xA0\xE0\xE2\xA0");
   ASSERT_NO_FATAL_FAILURE(start());
   ASSERT_NO_FATAL_FAILURE(designDefaults());
@@ -186,7 +139,7 @@ TEST_F(ReportsE2E, PrinterGetsTheInitialiseBytesBeforeEachReport) {
   ASSERT_NO_FATAL_FAILURE(allReports(sections));
   ASSERT_NO_FATAL_FAILURE(quit());
   EXPECT_EQ(slurp(printer_), expected);
-  EXPECT_EQ(slurp(dir_ / "vord.out"), batch("parameters,coefficients,rom"));
+  EXPECT_EQ(slurp(dir_ / "vord.out"), batchReport("parameters,coefficients,rom"));
 }
 
 TEST_F(ReportsE2E, WordLengthRequantisesTheRomMapOnly) {
@@ -228,10 +181,10 @@ TEST_F(ReportsE2E, WordLengthRequantisesTheRomMapOnly) {
   const std::string at63 = slurp(dir_ / "vord.out");
   ASSERT_NO_FATAL_FAILURE(quit());
 
-  const std::string rom16 = firstLines(batch("rom", "--word-length 16"), kRomPageLines);
-  const std::string rom63 = firstLines(batch("rom"), kRomPageLines);
+  const std::string rom16 = firstLines(batchReport("rom", "--word-length 16"), kRomPageLines);
+  const std::string rom63 = firstLines(batchReport("rom"), kRomPageLines);
   ASSERT_NE(rom16, rom63);
-  EXPECT_EQ(at16, batch("coefficients") + rom16);  // the coefficients stay unquantised
+  EXPECT_EQ(at16, batchReport("coefficients") + rom16);  // the coefficients stay unquantised
   EXPECT_EQ(at63, rom63);
 }
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "pty_screen.hpp"
-#include "reliability_support.hpp"
+#include "e2e_support.hpp"
 
 namespace iir::test::reliability {
 namespace {

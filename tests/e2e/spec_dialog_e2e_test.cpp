@@ -57,6 +57,17 @@ class SpecDialogE2E : public ::testing::Test {
     ASSERT_TRUE(s().waitFor(kTitle));
     s().settle();
   }
+  // A low-pass specification with Fa = Fp (0.3), not yet confirmed.
+  void enterContradiction() {
+    openDialog();
+    s().press(Key::Up);
+    s().press(Key::Up);  // low-pass: Fa 0.2, Fp 0.3
+    s().press(Key::Tab);
+    s().press(Key::Tab);
+    s().type("0.3");  // Fa = Fp
+    s().settle();
+  }
+
   // The text of an input field's cells (dialog bounds left..left+10).
   std::string field(int row, int left) const {
     const std::u32string cells = screen_->row32(row).substr(left, 11);
@@ -111,13 +122,7 @@ TEST_F(SpecDialogE2E, LowPassHidesTheSecondEdgeRowAndShowsItsPicture) {
 }
 
 TEST_F(SpecDialogE2E, ContradictionShowsAlert17AndTheDialogStays) {
-  openDialog();
-  s().press(Key::Up);
-  s().press(Key::Up);  // low-pass: Fa 0.2, Fp 0.3
-  s().press(Key::Tab);
-  s().press(Key::Tab);
-  s().type("0.3");  // Fa = Fp
-  s().settle();
+  enterContradiction();
   const std::string statusRow = s().row(kBottomRow);
   s().press(Key::Enter);
   ASSERT_TRUE(s().waitForRow(kBottomRow, "Противоречие в данных"));
@@ -132,13 +137,7 @@ TEST_F(SpecDialogE2E, ContradictionShowsAlert17AndTheDialogStays) {
 }
 
 TEST_F(SpecDialogE2E, TheAlertLineSurvivesAResizeAndStillAnswersEnter) {
-  openDialog();
-  s().press(Key::Up);
-  s().press(Key::Up);  // low-pass: Fa 0.2, Fp 0.3
-  s().press(Key::Tab);
-  s().press(Key::Tab);
-  s().type("0.3");  // Fa = Fp
-  s().settle();
+  enterContradiction();
   s().press(Key::Enter);
   ASSERT_TRUE(s().waitForRow(kBottomRow, "Противоречие в данных"));
   // Too small for the layout, then large enough again: the dialog and the

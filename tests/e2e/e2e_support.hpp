@@ -1,5 +1,6 @@
-// Shared pieces of the reliability tests: a private working directory, the
-// program started in it, and the few key sequences every test needs.
+// Shared pieces of the end-to-end tests: a private working directory, the
+// program started in it, the few key sequences most tests need, and the batch
+// mode's reports to compare the copies with.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@
 
 #include "pty_screen.hpp"
 
-namespace iir::test::reliability {
+namespace iir::test {
 
 namespace fs = std::filesystem;
 
@@ -61,6 +62,7 @@ struct At {
 inline constexpr At kPrinterBox{28, 6};
 inline constexpr At kFileBox{28, 7};
 inline constexpr At kFileNameLine{50, 10};
+inline constexpr At kWordLengthLine{53, 13};
 
 inline constexpr const char* kSpecTitle = "Ввод данных для расчета фильтра";
 inline constexpr const char* kModesTitle = "Установка режимов";
@@ -103,12 +105,13 @@ inline void openModes(PtyScreen& s) {
 }
 
 // What the batch mode prints for the dialog's default specification, in
-// code page 866 as the printer and the report file get it.
-inline std::string batchReport(const std::string& reports) {
+// code page 866 as the printer and the report file get it; extra options
+// (e.g. a word length) are appended.
+inline std::string batchReport(const std::string& reports, const std::string& extra = {}) {
   const std::string command = "'" + binaryPath() +
                               "' design --type bandpass --approx elliptic --fa1 0.2 --fp1 0.3"
                               " --fp2 0.7 --fa2 0.8 --ap 0.1 --aa 45 --encoding cp866 --report " +
-                              reports;
+                              reports + " " + extra;
   std::string out;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return out;
@@ -119,4 +122,4 @@ inline std::string batchReport(const std::string& reports) {
   return out;
 }
 
-}  // namespace iir::test::reliability
+}  // namespace iir::test
