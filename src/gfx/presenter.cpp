@@ -159,6 +159,22 @@ constexpr std::string_view kClearScreen = "\x1b[0m\x1b[2J\x1b[H";
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 
+// The image drawn from the top left of a cleared screen, the cursor hidden.
+std::string onClearedScreen(std::string_view image) {
+  std::string out(kClearScreen);
+  out += kHideCursor;
+  out += image;
+  return out;
+}
+
+// What takes the image away, then a cleared screen with the cursor back.
+std::string clearedScreen(std::string_view removeImage = {}) {
+  std::string out(removeImage);
+  out += kClearScreen;
+  out += kShowCursor;
+  return out;
+}
+
 TerminalSize sizeFor(int fd, const TerminalSize& fixed) {
   return fixed.cols > 0 && fixed.rows > 0 ? fixed : terminalSize(fd);
 }
@@ -168,12 +184,9 @@ class BlockPresenter : public Presenter {
   BlockPresenter(int fd, TerminalSize size) : Presenter(Backend::Text, fd), size_(size) {}
   bool show(const Canvas& canvas) override {
     const TerminalSize size = sizeFor(fd(), size_);
-    std::string out(kClearScreen);
-    out += kHideCursor;
-    out += encodeBlocks(canvas, size.cols, size.rows);
-    return writeAll(out);
+    return writeAll(onClearedScreen(encodeBlocks(canvas, size.cols, size.rows)));
   }
-  bool clear() override { return writeAll(std::string(kClearScreen) + std::string(kShowCursor)); }
+  bool clear() override { return writeAll(clearedScreen()); }
 
  private:
   TerminalSize size_;
@@ -201,12 +214,9 @@ class SixelPresenter : public Presenter {
     if (sixel.empty()) sixel = encodeSixel(canvas);
     // Should libsixel fail, the page still appears, as blocks.
     if (sixel.empty()) return blocks_.show(canvas);
-    std::string out(kClearScreen);
-    out += kHideCursor;
-    out += sixel;
-    return writeAll(out);
+    return writeAll(onClearedScreen(sixel));
   }
-  bool clear() override { return writeAll(std::string(kClearScreen) + std::string(kShowCursor)); }
+  bool clear() override { return writeAll(clearedScreen()); }
 
  private:
   TerminalSize size_;
@@ -234,15 +244,11 @@ class KittyPresenter : public Presenter {
     }
     const std::string image = encodeKitty(canvas, cols, rows);
     if (image.empty()) return blocks_.show(canvas);
-    std::string out(kClearScreen);
-    out += kHideCursor;
-    out += image;
-    return writeAll(out);
+    return writeAll(onClearedScreen(image));
   }
   bool clear() override {
     // Delete every placement and free the image data, then clear the text.
-    return writeAll("\x1b_Ga=d,d=A,q=2\x1b\\" + std::string(kClearScreen) +
-                    std::string(kShowCursor));
+    return writeAll(clearedScreen("\x1b_Ga=d,d=A,q=2\x1b\\"));
   }
 
  private:
