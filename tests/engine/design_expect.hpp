@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -31,6 +32,34 @@ inline ::testing::AssertionResult agreesWithDigits(const char* actualText, const
   std::snprintf(shown, sizeof shown, "%.18Lg", actual);
   return ::testing::AssertionFailure() << actualText << " = " << shown << ", expected "
                                        << digitsText << " = " << digits << " to every digit";
+}
+
+// Whether f (a fraction of Nyquist) lies in the pass band or in the stop
+// band of a filter of this type; edges on the band's side count as inside.
+inline bool inPassBand(std::uint8_t type, const Edges& edges, Real f) {
+  switch (type) {
+    case kLowPass:
+      return f <= edges[kFp1];
+    case kHighPass:
+      return f >= edges[kFp1];
+    case kBandPass:
+      return f >= edges[kFp1] && f <= edges[kFp2];
+    default:
+      return f <= edges[kFp1] || f >= edges[kFp2];
+  }
+}
+
+inline bool inStopBand(std::uint8_t type, const Edges& edges, Real f) {
+  switch (type) {
+    case kLowPass:
+      return f >= edges[kFa1];
+    case kHighPass:
+      return f <= edges[kFa1];
+    case kBandPass:
+      return f <= edges[kFa1] || f >= edges[kFa2];
+    default:
+      return f >= edges[kFa1] && f <= edges[kFa2];
+  }
 }
 
 }  // namespace iir::test

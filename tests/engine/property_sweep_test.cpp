@@ -22,6 +22,7 @@
 
 #include "design/filter_record.hpp"
 #include "design/validate.hpp"
+#include "design_expect.hpp"
 
 namespace iir {
 namespace {
@@ -106,31 +107,8 @@ std::vector<Spec> specGrid() {
   return specs;
 }
 
-bool inPassBand(const Spec& s, Real f) {
-  switch (s.type) {
-    case kLowPass:
-      return f <= s.edges[kFp1];
-    case kHighPass:
-      return f >= s.edges[kFp1];
-    case kBandPass:
-      return f >= s.edges[kFp1] && f <= s.edges[kFp2];
-    default:
-      return f <= s.edges[kFp1] || f >= s.edges[kFp2];
-  }
-}
-
-bool inStopBand(const Spec& s, Real f) {
-  switch (s.type) {
-    case kLowPass:
-      return f >= s.edges[kFa1];
-    case kHighPass:
-      return f <= s.edges[kFa1];
-    case kBandPass:
-      return f <= s.edges[kFa1] || f >= s.edges[kFa2];
-    default:
-      return f >= s.edges[kFa1] && f <= s.edges[kFa2];
-  }
-}
+bool inPassBand(const Spec& s, Real f) { return test::inPassBand(s.type, s.edges, f); }
+bool inStopBand(const Spec& s, Real f) { return test::inStopBand(s.type, s.edges, f); }
 
 // ---------------------------------------------------------------------------
 // The realised cascade as the hardware sees it.

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "design/filter_record.hpp"
+#include "design_expect.hpp"
 #include "realise_fixture.hpp"
 
 namespace iir {
@@ -51,31 +52,8 @@ std::vector<DesignCase> designGrid() {
   return grid;
 }
 
-// Whether angle θ (fraction of Nyquist f) is in the pass band or stop band.
-bool inPassBand(const DesignCase& c, Real f) {
-  switch (c.type) {
-    case kLowPass:
-      return f <= c.edges[kFp1];
-    case kHighPass:
-      return f >= c.edges[kFp1];
-    case kBandPass:
-      return f >= c.edges[kFp1] && f <= c.edges[kFp2];
-    default:
-      return f <= c.edges[kFp1] || f >= c.edges[kFp2];
-  }
-}
-bool inStopBand(const DesignCase& c, Real f) {
-  switch (c.type) {
-    case kLowPass:
-      return f >= c.edges[kFa1];
-    case kHighPass:
-      return f <= c.edges[kFa1];
-    case kBandPass:
-      return f <= c.edges[kFa1] || f >= c.edges[kFa2];
-    default:
-      return f >= c.edges[kFa1] && f <= c.edges[kFa2];
-  }
-}
+bool inPassBand(const DesignCase& c, Real f) { return test::inPassBand(c.type, c.edges, f); }
+bool inStopBand(const DesignCase& c, Real f) { return test::inStopBand(c.type, c.edges, f); }
 
 TEST(RealisedDesigns, MeetTheMaskAndEveryPartialCascadePeaksAtOne) {
   constexpr int kPoints = 6000;
