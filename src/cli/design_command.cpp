@@ -219,15 +219,12 @@ int runDesign(const DesignOptions& options, std::ostream& out, std::ostream& err
   }
 
   BatchDesign design = designForBatch(spec, options.wordLength, err);
-  if (design.exitCode == kExitRefused && options.json)
+  // Only contradictory values leave no record; a refused one still goes out as JSON.
+  if (options.json && design.record)
     out << designJson(*design.record, spec.edges, entered, spec.aa) << '\n';
-  if (design.exitCode != kExitOk) return design.exitCode;
+  if (design.exitCode != kExitOk || options.json) return design.exitCode;
   const std::unique_ptr<FilterRecord>& record = design.record;
 
-  if (options.json) {
-    out << designJson(*record, spec.edges, entered, spec.aa) << '\n';
-    return kExitOk;
-  }
   std::vector<std::string> reports = options.reports.empty() ? kReportNames : options.reports;
   for (const std::string& name : reports) {
     text::Report report = name == "parameters"     ? text::parametersReport(*record, spec.edges)

@@ -32,6 +32,16 @@ class Painter {
     int row = 0;
     for (auto s : rows) text(1, row++, s, kOutline);
   }
+  // The stopband attenuation measure: a bar down column col between the
+  // arrowheads of rows 1 and 8, named "Aa" at (labelCol, labelRow), with the
+  // passband level of row 0 carried runLength cells from runCol to meet it.
+  void attenuationMark(int col, int labelCol, int labelRow, int runCol, int runLength) {
+    put(col, 8, kDown, kLabel);
+    put(col, 1, kUp, kLabel);
+    text(labelCol, labelRow, U"Aa", kLabel);
+    run(runCol, 0, kHorizontal, runLength, kLabel);
+    column(col, 2, 7, kVertical, kLabel);
+  }
   const PictureArt& art() const { return art_; }
 
  private:
@@ -59,11 +69,7 @@ void drawLowPass(Painter& p) {
   p.text(2, 1, U"Ap ↕", kLabel);
   p.text(2, 5, U"Fp ────────>", kLabel);
   p.text(2, 6, U"Fa ────────────────>", kLabel);
-  p.text(33, 8, std::u32string_view(&kDown, 1), kLabel);
-  p.text(33, 1, std::u32string_view(&kUp, 1), kLabel);
-  p.text(35, 4, U"Aa", kLabel);
-  p.run(23, 0, kHorizontal, 12, kLabel);
-  p.column(33, 2, 7, kVertical, kLabel);
+  p.attenuationMark(33, 35, 4, 23, 12);
 }
 
 void drawHighPass(Painter& p) {
@@ -83,11 +89,7 @@ void drawHighPass(Painter& p) {
   p.text(35, 1, U"↕ Ap", kLabel);
   p.text(8, 5, U"Fa ──────>", kLabel);
   p.text(8, 6, U"Fp ──────────────>", kLabel);
-  p.text(5, 8, std::u32string_view(&kDown, 1), kLabel);
-  p.text(5, 1, std::u32string_view(&kUp, 1), kLabel);
-  p.text(2, 4, U"Aa", kLabel);
-  p.run(4, 0, kHorizontal, 14, kLabel);
-  p.column(5, 2, 7, kVertical, kLabel);
+  p.attenuationMark(5, 2, 4, 4, 14);
 }
 
 void drawBandPass(Painter& p) {
@@ -109,11 +111,7 @@ void drawBandPass(Painter& p) {
   p.text(8, 6, U"Fp1 ──────>", kLabel);
   p.text(23, 5, U"Fp2 ─>", kLabel);
   p.text(23, 6, U"Fa2 ──────>", kLabel);
-  p.text(5, 8, std::u32string_view(&kDown, 1), kLabel);
-  p.text(5, 1, std::u32string_view(&kUp, 1), kLabel);
-  p.text(2, 4, U"Aa", kLabel);
-  p.run(4, 0, kHorizontal, 10, kLabel);
-  p.column(5, 2, 7, kVertical, kLabel);
+  p.attenuationMark(5, 2, 4, 4, 10);
 }
 
 void drawBandStop(Painter& p) {
@@ -135,11 +133,7 @@ void drawBandStop(Painter& p) {
   p.text(6, 6, U"Fa1 ──────>", kLabel);
   p.text(23, 5, U"Fa2 ─>", kLabel);
   p.text(23, 6, U"Fp2 ──────>", kLabel);
-  p.text(20, 8, std::u32string_view(&kDown, 1), kLabel);
-  p.text(20, 1, std::u32string_view(&kUp, 1), kLabel);
-  p.text(22, 3, U"Aa", kLabel);
-  p.run(18, 0, kHorizontal, 4, kLabel);
-  p.column(20, 2, 7, kVertical, kLabel);
+  p.attenuationMark(20, 22, 3, 18, 4);
 }
 
 }  // namespace
