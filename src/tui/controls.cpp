@@ -236,18 +236,20 @@ void Cluster::draw() {
   }
 }
 
+void Cluster::choose(int item) {
+  sel_ = item;
+  movedTo(item);
+  press(item);
+  drawView();
+}
+
 void Cluster::handleEvent(Event& event) {
   View::handleEvent(event);
   const int n = itemCount();
   if (n == 0) return;
   if (event.what == evMouseDown) {
     const int i = itemAt(makeLocal(event.where));
-    if (i >= 0) {
-      sel_ = i;
-      movedTo(i);
-      press(i);
-      drawView();
-    }
+    if (i >= 0) choose(i);
     event.clear();
     return;
   }
@@ -294,10 +296,7 @@ void Cluster::handleEvent(Event& event) {
     const bool plain = plainAllowed && isPrintable(event.key) && foldCase(event.key) == hot;
     if (event.key == altKey(hot) || plain) {
       focus();
-      sel_ = i;
-      movedTo(i);
-      press(i);
-      drawView();
+      choose(i);
       event.clear();
       return;
     }
@@ -421,28 +420,20 @@ void InputLine::handleEvent(Event& event) {
   };
   switch (k) {
     case kbLeft:
-      moveTo(curPos_ - 1, false);
+    case kbShiftLeft:
+      moveTo(curPos_ - 1, k == kbShiftLeft);
       break;
     case kbRight:
-      moveTo(curPos_ + 1, false);
+    case kbShiftRight:
+      moveTo(curPos_ + 1, k == kbShiftRight);
       break;
     case kbHome:
-      moveTo(0, false);
+    case kbShiftHome:
+      moveTo(0, k == kbShiftHome);
       break;
     case kbEnd:
-      moveTo(size, false);
-      break;
-    case kbShiftLeft:
-      moveTo(curPos_ - 1, true);
-      break;
-    case kbShiftRight:
-      moveTo(curPos_ + 1, true);
-      break;
-    case kbShiftHome:
-      moveTo(0, true);
-      break;
     case kbShiftEnd:
-      moveTo(size, true);
+      moveTo(size, k == kbShiftEnd);
       break;
     case kbBack:
       if (hasSelection()) {

@@ -96,6 +96,8 @@ class Cluster : public View {
   Point itemOrigin(int item) const;
   int itemAt(Point local) const;
   int columnWidth(int column) const;
+  // Moves the cursor to `item` and presses it.
+  void choose(int item);
 };
 
 // One of n: value is the index of the chosen item; moving chooses.

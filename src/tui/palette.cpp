@@ -30,39 +30,34 @@ const Palette& Palette::grayDialog() {
   return p;
 }
 
+namespace {
+
+// A window palette: the grey dialog's controls on a window of background `bg`;
+// `text` colours the interior and static text, `label` the idle labels.
+Palette windowOn(Color bg, Color text, Color label) {
+  Palette w = Palette::grayDialog();
+  w.framePassive = makeAttr(LightGray, bg);
+  w.frameActive = makeAttr(White, bg);
+  w.frameIcon = makeAttr(LightGreen, bg);
+  w.interior = makeAttr(text, bg);
+  w.staticText = makeAttr(text, bg);
+  w.labelNormal = makeAttr(label, bg);
+  w.labelSelected = makeAttr(White, bg);
+  w.labelShortcut = makeAttr(Yellow, bg);
+  w.buttonShadow = makeAttr(Black, bg);
+  w.buttonDisabled = makeAttr(DarkGray, bg);
+  return w;
+}
+
+}  // namespace
+
 const Palette& Palette::blueWindow() {
-  static const Palette p = [] {
-    Palette b = grayDialog();
-    b.framePassive = makeAttr(LightGray, Blue);
-    b.frameActive = makeAttr(White, Blue);
-    b.frameIcon = makeAttr(LightGreen, Blue);
-    b.interior = makeAttr(Yellow, Blue);
-    b.staticText = makeAttr(Yellow, Blue);
-    b.labelNormal = makeAttr(LightGray, Blue);
-    b.labelSelected = makeAttr(White, Blue);
-    b.labelShortcut = makeAttr(Yellow, Blue);
-    b.buttonShadow = makeAttr(Black, Blue);
-    b.buttonDisabled = makeAttr(DarkGray, Blue);
-    return b;
-  }();
+  static const Palette p = windowOn(Blue, Yellow, LightGray);
   return p;
 }
 
 const Palette& Palette::cyanWindow() {
-  static const Palette p = [] {
-    Palette c = grayDialog();
-    c.framePassive = makeAttr(LightGray, Cyan);
-    c.frameActive = makeAttr(White, Cyan);
-    c.frameIcon = makeAttr(LightGreen, Cyan);
-    c.interior = makeAttr(Black, Cyan);
-    c.staticText = makeAttr(Black, Cyan);
-    c.labelNormal = makeAttr(Black, Cyan);
-    c.labelSelected = makeAttr(White, Cyan);
-    c.labelShortcut = makeAttr(Yellow, Cyan);
-    c.buttonShadow = makeAttr(Black, Cyan);
-    c.buttonDisabled = makeAttr(DarkGray, Cyan);
-    return c;
-  }();
+  static const Palette p = windowOn(Cyan, Black, Black);
   return p;
 }
 
