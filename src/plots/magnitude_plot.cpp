@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "design/numeric.hpp"
 #include "realise/realise.hpp"
 
 namespace iir::plots {
 
 namespace {
 
-constexpr Real kPi = 3.14159265358979324L;
 // Below this squared magnitude the point counts as a zero of transmission.
 constexpr Real kZeroMagnitude = 1e-50L;
 // Row value of a zero of transmission: far below any plot area.
