@@ -14,17 +14,7 @@
 namespace iir::cli {
 namespace {
 
-const std::vector<std::string> kTypeNames = {"lowpass", "highpass", "bandpass", "bandstop"};
-const std::vector<std::string> kApproximationNames = {"butterworth", "chebyshev", "elliptic"};
 const std::vector<std::string> kReportNames = {"parameters", "coefficients", "rom"};
-
-// Position of name in names (the dialog's selector), or -1.
-int selectorOf(const std::vector<std::string>& names, const std::string& name) {
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (names[i] == name) return static_cast<int>(i);
-  }
-  return -1;
-}
 
 // A usage error, explained on err with a pointer to --help.
 int usage(std::ostream& err, const std::string& message) {
@@ -123,6 +113,15 @@ std::string designJson(const FilterRecord& record, const Edges& edges,
   return unmarkReals(json.dump());
 }
 
+const std::vector<std::string> kTypeNames = {"lowpass", "highpass", "bandpass", "bandstop"};
+const std::vector<std::string> kApproximationNames = {"butterworth", "chebyshev", "elliptic"};
+
+int selectorOf(const std::vector<std::string>& names, const std::string& name) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == name) return static_cast<int>(i);
+  }
+  return -1;
+}
 
 BatchDesign designForBatch(const SpecValues& spec, std::optional<int> wordLength,
                            std::ostream& err) {

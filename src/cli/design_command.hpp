@@ -43,6 +43,13 @@ CLI::App* addDesignCommand(CLI::App& app, DesignOptions& options);
 // err); returns the exit code.
 int runDesign(const DesignOptions& options, std::ostream& out, std::ostream& err);
 
+// The command line's names of the filter types and approximations, in the
+// order of the dialog's selectors.
+extern const std::vector<std::string> kTypeNames;
+extern const std::vector<std::string> kApproximationNames;
+// The position of name in names (the selector it stands for), or -1.
+int selectorOf(const std::vector<std::string>& names, const std::string& name);
+
 // Designs a specification for a batch command, with the full-screen
 // program's messages: "Противоречие в данных" on err when the values
 // contradict each other (kExitContradiction, no record), "Количество звеньев

@@ -20,19 +20,14 @@ namespace iir::plots {
 namespace {
 
 // The batch design's exit codes, plus those that only plots have.
+using cli::kApproximationNames;
 using cli::kExitContradiction;
 using cli::kExitOk;
 using cli::kExitUsage;
+using cli::kTypeNames;
+using cli::selectorOf;
 
 const std::vector<std::string> kKinds = {"magnitude", "step", "impulse"};
-const std::vector<std::string> kTypeNames = {"lowpass", "highpass", "bandpass", "bandstop"};
-const std::vector<std::string> kApproximationNames = {"butterworth", "chebyshev", "elliptic"};
-
-int selectorOf(const std::vector<std::string>& names, const std::string& name) {
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if (names[i] == name) return static_cast<int>(i);
-  return -1;
-}
 
 // The options as given; the numbers stay texts until the number syntax of
 // the dialogs' fields has read them. The defaults are the dialogs' own.
