@@ -1,0 +1,52 @@
+// The distributed-arithmetic cascade as hardware holds it: for every section
+// the ROM words of the ROM map at word length W, with the ROM integer bits Er
+// that give them their scale (word R[e] stands for R[e]·2^(Er+1−W)).
+//
+// Data words are B-bit two's-complement fractions: code k in
+// [−2^(B−1), 2^(B−1) − 1] stands for k·2^(1−B); bit 0 is the sign (weight
+// −1), bit j ≥ 1 weighs 2^(−j). Bit j of x(n), x(n−1), x(n−2), y(n−1),
+// y(n−2) addresses e_j = 16·Y2 + 8·Y1 + 4·X2 + 2·X1 + X0 (a first-order
+// section: 8·Y1 + 2·X1 + X0), and the section's output is
+//
+//   s = 2^(Er+1−W)·(−R[e_0] + Σ_{j=1}^{B−1} R[e_j]·2^(−j)),
+//
+// summed exactly and rounded half up to B bits, k = ⌊s·2^(B−1) + 1/2⌋, then
+// saturated (or wrapped modulo 2^B) into the word.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "design/filter_record.hpp"
+
+namespace iir::hw {
+
+enum class Overflow { Saturate, Wrap };
+
+struct DaSection {
+  bool firstOrder = false;                    // only entries 0–3 and 8–11 are used
+  std::array<std::int64_t, kRomWords> rom{};  // R[e]
+};
+
+struct DaCascade {
+  int wordLength = 0;      // W, 1..63
+  int romIntegerBits = 0;  // Er
+  std::vector<DaSection> sections;
+};
+
+// The cascade of a complete (not refused) design at its current word length.
+DaCascade daCascade(const FilterRecord& record);
+
+struct SimulationResult {
+  std::vector<std::int64_t> output;      // the last section's codes, one per input
+  std::vector<std::uint64_t> overflows;  // per section: results saturated or wrapped
+};
+
+// Runs the input codes (each within B bits, 2 ≤ B ≤ 32) through the cascade,
+// bit for bit as the hardware does, from a zero state.
+SimulationResult simulate(const DaCascade& cascade, std::span<const std::int64_t> input,
+                          int dataBits, Overflow overflow);
+
+}  // namespace iir::hw
