@@ -13,6 +13,8 @@
 #include "hardware/da_cascade.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -50,12 +52,33 @@ DaCascade daCascade(const FilterRecord& record) {
   cascade.romIntegerBits = record.romIntegerBits();
   if (record.refused()) return cascade;
   const int last = std::min<int>(record.lastSection, kSectionSlots - 1);
+
+  // The coefficients' scale as quantisation chose it: E = ⌊log2 M⌋ + 1 for
+  // the largest |a0|, |a1|, |a2|, |b1|, |b2| (b0 is the normalisation), M
+  // never below 1e−10.
+  Real M = 1e-10L;
+  for (int i = 0; i <= last; ++i) {
+    for (int slot : {kNum2, kNum1, kNum0, kDen1, kDen0}) {
+      M = std::max(M, std::fabs(record.sections[i][slot]));
+    }
+  }
+  cascade.coefficientBits = std::ilogb(M) + 1;
+
+  // Digital slots: a0 = num2, a1 = num1, a2 = num0, b1 = den1, b2 = den0;
+  // a first-order section keeps its z⁰ and z⁻¹ numerator coefficients in a1
+  // and a2 and its z⁻¹ denominator coefficient in b2.
+  auto biquad = [](const Sextet& c, bool firstOrder) {
+    return firstOrder ? Biquad{c[kNum1], c[kNum0], 0, c[kDen0], 0}
+                      : Biquad{c[kNum2], c[kNum1], c[kNum0], c[kDen1], c[kDen0]};
+  };
   for (int i = 0; i <= last; ++i) {
     DaSection section;
     // A first-order section is the one whose digital b0 is not the
     // normalisation 1; its ROM holds only the entries with X2 = Y2 = 0.
     section.firstOrder = record.sections[i][kDen2] != 1;
     section.rom = record.rom[i];
+    section.ideal = biquad(record.sections[i], section.firstOrder);
+    section.quantised = biquad(record.response[i], section.firstOrder);
     cascade.sections.push_back(section);
   }
   return cascade;
@@ -138,6 +161,79 @@ SimulationResult simulate(const DaCascade& cascade, std::span<const std::int64_t
     result.output.push_back(code);
   }
   return result;
+}
+
+std::vector<Real> idealOutput(const DaCascade& cascade, std::span<const std::int64_t> input,
+                              int dataBits) {
+  struct State {
+    Real x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  };
+  std::vector<State> states(cascade.sections.size());
+  std::vector<Real> output;
+  output.reserve(input.size());
+  for (std::int64_t code : input) {
+    Real x = std::ldexp(static_cast<Real>(code), 1 - dataBits);
+    for (std::size_t i = 0; i < states.size(); ++i) {
+      const Biquad& c = cascade.sections[i].ideal;
+      State& s = states[i];
+      // Direct form I, the difference equation the ROM tabulates.
+      const Real y = c.a0 * x + c.a1 * s.x1 + c.a2 * s.x2 - c.b1 * s.y1 - c.b2 * s.y2;
+      s.x2 = s.x1;
+      s.x1 = x;
+      s.y2 = s.y1;
+      s.y1 = y;
+      x = y;
+    }
+    output.push_back(x);
+  }
+  return output;
+}
+
+Accuracy accuracy(std::span<const std::int64_t> output, std::span<const Real> ideal,
+                  int dataBits) {
+  const Real step = std::ldexp(Real{1}, 1 - dataBits);
+  Real signal = 0, noise = 0;
+  Accuracy a;
+  const std::size_t n = std::min(output.size(), ideal.size());
+  for (std::size_t t = 0; t < n; ++t) {
+    const Real error = static_cast<Real>(output[t]) * step - ideal[t];
+    signal += ideal[t] * ideal[t];
+    noise += error * error;
+    a.largestError = std::max(a.largestError, std::fabs(error) / step);
+  }
+  constexpr Real kInfinity = std::numeric_limits<Real>::infinity();
+  if (noise == 0) {
+    a.snrDb = signal == 0 ? 0 : kInfinity;
+  } else {
+    a.snrDb = signal == 0 ? -kInfinity : 10 * std::log10(signal / noise);
+  }
+  return a;
+}
+
+LimitCycle findLimitCycle(std::span<const std::int64_t> output, std::size_t zeros) {
+  LimitCycle cycle;
+  zeros = std::min(zeros, output.size());
+  if (zeros == 0) return cycle;
+  cycle.checked = true;
+  // The second half of the zeros: the transient of the signal's end has had
+  // the first half to die away.
+  const std::size_t length = std::max<std::size_t>(1, zeros / 2);
+  const std::span<const std::int64_t> tail = output.subspan(output.size() - length);
+  for (std::int64_t code : tail) cycle.peak = std::max(cycle.peak, code < 0 ? -code : code);
+  if (cycle.peak == 0) {
+    cycle.settled = true;
+    return cycle;
+  }
+  for (std::size_t p = 1; 2 * p <= length; ++p) {
+    bool repeats = true;
+    for (std::size_t t = p; t < length && repeats; ++t) repeats = tail[t] == tail[t - p];
+    if (repeats) {
+      cycle.present = true;
+      cycle.period = static_cast<int>(p);
+      return cycle;
+    }
+  }
+  return cycle;
 }
 
 }  // namespace iir::hw
