@@ -97,7 +97,7 @@ int runPlot(const PlotOptions& o, std::ostream& out, std::ostream& err) {
   }
   designSpecification(design, o.wordLength, err);
   if (design.exitCode != kExitOk) return design.exitCode;
-  FilterRecord& record = *design.record;
+  const FilterRecord& record = *design.record;
 
   PageCollector pages(o.ega ? gfx::Adapter::Ega : gfx::Adapter::Vga);
   if (o.kind == "magnitude") {

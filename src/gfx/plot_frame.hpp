@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "design/filter_record.hpp"
+#include "core/real.hpp"
 #include "gfx/canvas.hpp"
 
 namespace iir::gfx {

@@ -89,7 +89,7 @@ class GainScaler {
     if (confirmPeaks_) prepareScan();
     preparePrefixes();
     for (int k = 0; k <= last_; ++k) {
-      record_.lastSection = static_cast<std::int8_t>(k);
+      current_ = k;
       Real g;
       if (k == last_) {
         g = wholeCascadeMaximum();
@@ -101,11 +101,13 @@ class GainScaler {
       if (k < last_) advancePrefixes(k);
       if (confirmPeaks_) advanceScan(k);
     }
-    record_.lastSection = static_cast<std::int8_t>(last_);
   }
 
  private:
-  Real F(Real omega) const { return squaredMagnitude(omega, false, record_); }
+  // The partial cascade 0..current_ being scaled.
+  Real F(Real omega) const {
+    return squaredMagnitude(omega, false, cascade(record_.analogue, current_));
+  }
   int count() const { return 2 * last_; }
 
   // The squared magnitude of one section, as a function of w = Ω², is
@@ -114,7 +116,7 @@ class GainScaler {
   // The candidates are √|w| of the two roots.
   void computeCandidates() {
     for (int i = 0; i < last_; ++i) {
-      const Sextet& r = record_.response[i];
+      const Sextet& r = record_.analogue[i];
       const Real P0 = r[0], P1 = r[1], P2 = r[2], Q0 = r[3], Q1 = r[4], Q2 = r[5];
       const Real D = Q1 * P2 - P1 * Q2;
       Real a;
@@ -193,7 +195,7 @@ class GainScaler {
   // One step of F's product: r × |N_k|² / |D_k|² at Ω, exactly as F does it.
   Real sectionStep(int k, Real omega, Real r) const {
     const Real u = omega * omega;
-    return multiplySection(r, record_.response[k], u, u * u);
+    return multiplySection(r, record_.analogue[k], u, u * u);
   }
 
   // Prefix slots: one per candidate position, then Ω = 0 and Ω = ∞.
@@ -382,7 +384,7 @@ class GainScaler {
 
   // pending_[j] := cumulative_[j] × squared magnitude of section k at j.
   void scanSection(int k) {
-    const Sextet& r = record_.response[k];
+    const Sextet& r = record_.analogue[k];
     const double P0 = static_cast<double>(r[0]), P1 = static_cast<double>(r[1]),
                  P2 = static_cast<double>(r[2]), Q0 = static_cast<double>(r[3]),
                  Q1 = static_cast<double>(r[4]), Q2 = static_cast<double>(r[5]);
@@ -456,7 +458,7 @@ class GainScaler {
     applied_ = 1;
     if (!(g > 0) || !std::isfinite(g)) return;
     applied_ = g;
-    Sextet& r = record_.response[k];
+    Sextet& r = record_.analogue[k];
     r[0] = r[0] / g;
     r[1] = r[1] / g;
     r[2] = r[2] / g;
@@ -480,6 +482,7 @@ class GainScaler {
   std::array<double, kMaxScanPoints> scanU_{};
   std::array<double, kMaxScanPoints> cumulative_{};
   std::array<double, kMaxScanPoints> pending_{};
+  int current_ = 0;  // the last section of the partial cascade F evaluates
   Real applied_ = 1;
   Real argMax_ = 0;  // where the last maximum search found its value
 };

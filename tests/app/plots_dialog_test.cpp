@@ -147,7 +147,7 @@ class HandRecord : public FilterRecord {
   HandRecord() : FilterRecord(Approximation::Elliptic) { lastSection = -1; }
   void addSection(Real a0, Real a1, Real a2, Real b0, Real b1, Real b2) {
     ++lastSection;
-    response[lastSection] = {a2, a1, a0, b2, b1, b0};
+    quantised[lastSection] = {a2, a1, a0, b2, b1, b0};
   }
 
  protected:

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "design/filter_record.hpp"
+#include "engine/design_filter.hpp"
 #include "reports/copy_channel.hpp"
 #include "reports/result_window.hpp"
 #include "reports/text/cp866.hpp"
