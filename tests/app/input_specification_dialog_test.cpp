@@ -6,9 +6,7 @@
 
 #include "input/specification_dialog.hpp"
 #include "input/type_picture_art.hpp"
-#include "shell/actions.hpp"
 #include "shell/commands.hpp"
-#include "shell/shell.hpp"
 #include "tui/palette.hpp"
 #include "tui/program.hpp"
 #include "tui/screen.hpp"
@@ -210,15 +208,9 @@ class SpecificationActionTest : public SpecificationDialogTest {
  protected:
   void SetUp() override {
     SpecificationDialogTest::SetUp();
-    sharedState().resetToDefaults();
-    sharedState().CurrentFilter.reset();
     disableCommands(resultCommands());
   }
-  void TearDown() override {
-    sharedState().resetToDefaults();
-    sharedState().CurrentFilter.reset();
-    disableCommands(resultCommands());
-  }
+  void TearDown() override { disableCommands(resultCommands()); }
   bool resultsEnabled() {
     for (Command c = CmdModes; c <= CmdRomMap; ++c) {
       if (!commandEnabled(c)) return false;
@@ -227,9 +219,10 @@ class SpecificationActionTest : public SpecificationDialogTest {
   }
   Event action() {
     Event event = Event::commandEvent(cmMenu);
-    runSpecificationDialog(event);
+    runSpecificationDialog(event, state_);
     return event;
   }
+  SharedState state_;
 };
 
 TEST_F(SpecificationActionTest, DefaultsDesignAndLeadIntoTheResultMenu) {
@@ -237,7 +230,7 @@ TEST_F(SpecificationActionTest, DefaultsDesignAndLeadIntoTheResultMenu) {
   const Event event = action();
   EXPECT_TRUE(event.isKey(altKey(U'p')));
   EXPECT_TRUE(resultsEnabled());
-  SharedState& state = sharedState();
+  SharedState& state = state_;
   ASSERT_TRUE(state.hasDesign());
   EXPECT_EQ(state.CurrentFilter->approximation(), Approximation::Elliptic);
   EXPECT_EQ(state.CurrentFilter->filterType, kBandPass);
@@ -249,15 +242,15 @@ TEST_F(SpecificationActionTest, DefaultsDesignAndLeadIntoTheResultMenu) {
 TEST_F(SpecificationActionTest, CancelKeepsTheMenuCommandAndTheOldDesign) {
   screen_->feedKey(kbEnter);
   action();
-  FilterRecord* designed = sharedState().CurrentFilter.get();
+  FilterRecord* designed = state_.CurrentFilter.get();
   screen_->feedKeys({kbTab, kbTab});
   screen_->feedText(U"0.1");
   screen_->feedKey(altKey(U'м'));  // the button "Меню"
   const Event event = action();
   EXPECT_TRUE(event.isCommand(cmMenu));
-  EXPECT_EQ(sharedState().CurrentFilter.get(), designed);
-  EXPECT_EQ(sharedState().SpecSettings.fa1, "0.1");
-  EXPECT_EQ(sharedState().DesignEdges[kFa1], 0.2L);
+  EXPECT_EQ(state_.CurrentFilter.get(), designed);
+  EXPECT_EQ(state_.SpecSettings.fa1, "0.1");
+  EXPECT_EQ(state_.DesignEdges[kFa1], 0.2L);
 
   // Opened again, the dialog shows the edit.
   probe([&] { EXPECT_EQ(screen_->cells().rowText(kDialogTop + 14, 28, 11).find("0.1"), 1u); });
@@ -279,7 +272,7 @@ TEST_F(SpecificationActionTest, TooManySectionsAlertsReopensAndDisablesTheResult
   screen_->feedKey(kbEnter);
   const Event event = action();
   EXPECT_TRUE(event.isKey(kbF2));
-  SharedState& state = sharedState();
+  SharedState& state = state_;
   ASSERT_TRUE(state.CurrentFilter);
   EXPECT_TRUE(state.CurrentFilter->refused());
   EXPECT_FALSE(state.hasDesign());
