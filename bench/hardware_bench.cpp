@@ -5,6 +5,7 @@
 #include "design/filter_record.hpp"
 #include "hardware/da_cascade.hpp"
 #include "hardware/signals.hpp"
+#include "hardware/word_length.hpp"
 #include "realise/realise.hpp"
 
 namespace iir::hw {
@@ -32,6 +33,22 @@ void simulateCascade(benchmark::State& state) {
       benchmark::Counter::kIsRate);
 }
 BENCHMARK(simulateCascade)->Args({16, 24})->Args({16, 63})->Args({32, 63})->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace iir::hw
+
+namespace iir::hw {
+namespace {
+
+// The whole search over W for a ten-section design (goal: under 20 ms).
+void minimumWordLength(benchmark::State& state) {
+  auto record = tenSections();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(minWordLength(*record, 95));
+  }
+  state.counters["W"] = minWordLength(*record, 95);
+}
+BENCHMARK(minimumWordLength)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace iir::hw
