@@ -50,9 +50,17 @@ void TerminalPlotOutput::show(const gfx::Canvas& canvas, const gfx::PlotPage* pa
   }
   present();
   if (printer_ == nullptr || !printer_->copyToPrinter()) return;
-  const auto sink = [this](std::span<const std::uint8_t> bytes) {
-    return printer_->writeToPrinter(
+  unsigned resumes = program_.resumeCount();
+  const auto sink = [this, &resumes](std::span<const std::uint8_t> bytes) {
+    const bool written = printer_->writeToPrinter(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    // A failed write asks its question on the text screen; once answered,
+    // the page the user was looking at comes back.
+    if (program_.resumeCount() != resumes) {
+      resumes = program_.resumeCount();
+      present();
+    }
+    return written;
   };
   const auto stopRequested = [this] {
     return program_.keyWaiting() && program_.readKey() == tui::kbEsc;

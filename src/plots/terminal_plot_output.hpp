@@ -29,6 +29,8 @@ class TerminalPlotOutput : public PlotOutput {
   void endGraphics() override;
   // Shows the page, then prints it while copy to printer is on; Esc between
   // two bands of the printout stops it, any other key is read and ignored.
+  // An alert raised by the printout takes the screen for its question; the
+  // page is shown again after each one.
   void showPage(const gfx::Canvas& page) override;
   void showPage(const gfx::Canvas& canvas, const gfx::PlotPage& page) override;
   // A consumed key is read; otherwise it is read and put back as the next

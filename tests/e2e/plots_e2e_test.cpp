@@ -200,6 +200,52 @@ TEST_F(PlotsE2E, ALargerTerminalGetsALargerPage) {
   ASSERT_TRUE(s().waitGone(kPlotPageMark));
 }
 
+// A printer write that fails while a page is printed: the alert takes the
+// screen for its question, Enter retries (and fails again), Esc gives the
+// printer up, and the page comes back and waits for its key.
+TEST_F(PlotsE2E, ThePageComesBackAfterAPrinterAlertRaisedByItsHardcopy) {
+  ASSERT_NO_FATAL_FAILURE(start("/dev/full"));
+  ASSERT_NO_FATAL_FAILURE(openModes(s()));
+  click(s(), kPrinterBox);
+  s().press(Key::Enter);  // "Установить режим"
+  ASSERT_TRUE(s().waitGone(kModesTitle));
+  s().settle();
+
+  for (Key plot : {Key::F5, Key::F4}) {
+    SCOPED_TRACE(plot == Key::F5 ? "step response" : "magnitude");
+    if (plot == Key::F4) {
+      // Copy to printer was given up; set it again.
+      ASSERT_NO_FATAL_FAILURE(openModes(s()));
+      click(s(), kPrinterBox);
+      s().press(Key::Enter);
+      ASSERT_TRUE(s().waitGone(kModesTitle));
+      s().settle();
+      s().press(Key::F4);
+      ASSERT_TRUE(s().waitFor(kRangeDialogTitle));
+      s().settle();
+      s().press(Key::Enter);
+    } else {
+      s().press(plot);
+    }
+    ASSERT_TRUE(s().waitForRow(kBottomRow, kAlertPrompt)) << s().text();
+    s().settle();
+    s().press(Key::Enter);  // retry: the device is still full
+    s().settle(300);
+    ASSERT_TRUE(has(s().row(kBottomRow), kAlertPrompt)) << s().text();
+    s().press(Key::Escape);
+    ASSERT_TRUE(s().waitFor(kPlotPageMark)) << s().text();
+    s().settle();
+    EXPECT_FALSE(has(s().text(), kAlertPrompt));
+    EXPECT_TRUE(has(s().row(kHintRow), "Нажмите любую клавишу")) << s().row(kHintRow);
+    EXPECT_GT(curveCells(), 60);
+    s().settle(300);
+    EXPECT_TRUE(onPlotPage()) << "the page waits for its key";
+    s().type(" ");
+    ASSERT_TRUE(s().waitGone(kPlotPageMark));
+    s().settle();
+  }
+}
+
 TEST_F(PlotsE2E, AOneBitWordGivesAlert16ForBothResponses) {
   ASSERT_NO_FATAL_FAILURE(start());
   ASSERT_NO_FATAL_FAILURE(openModes(s()));
