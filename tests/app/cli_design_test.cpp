@@ -13,7 +13,7 @@
 #include "engine/design_filter.hpp"
 #include "reports/text/cp866.hpp"
 #include "reports/text/report_lines.hpp"
-#include "text/record_fixture.hpp"
+#include "support/hand_record.hpp"
 
 namespace iir::cli {
 namespace {

@@ -7,6 +7,7 @@
 #include "input/specification_dialog.hpp"
 #include "input/type_picture_art.hpp"
 #include "shell/commands.hpp"
+#include "support/screen_test.hpp"
 #include "tui/palette.hpp"
 #include "tui/program.hpp"
 #include "tui/screen.hpp"
@@ -25,12 +26,10 @@ bool rowHas(const MemoryScreen& screen, int row, const std::string& text) {
   return screen.rowText(row).find(text) != std::string::npos;
 }
 
-class SpecificationDialogTest : public testing::Test {
+class SpecificationDialogTest : public iir::testing::ScreenTest {
  protected:
   void SetUp() override {
-    auto screen = std::make_unique<MemoryScreen>(80, 25);
-    screen_ = screen.get();
-    program_ = std::make_unique<Program>(std::move(screen));
+    ScreenTest::SetUp();
     InputLine::setOverwriteMode(false);
   }
 
@@ -39,17 +38,13 @@ class SpecificationDialogTest : public testing::Test {
     SpecificationDialog dialog(settings_);
     return execView(dialog);
   }
-  void probe(std::function<void()> f) { screen_->feedProbe(std::move(f)); }
-
-  MemoryScreen* screen_ = nullptr;
-  std::unique_ptr<Program> program_;
   SpecSettingsRecord settings_;
 };
 
 // The picture area of the screen against the art of `type`, with colour 1
 // and 2 the dialog's passive and active frame colours.
 void expectPicture(const MemoryScreen& screen, int type) {
-  SCOPED_TRACE(testing::Message() << "picture " << type);
+  SCOPED_TRACE(::testing::Message() << "picture " << type);
   const PictureArt art = typePictureArt(type);
   const Palette& p = Palette::grayDialog();
   int wrong = 0;
@@ -130,7 +125,7 @@ TEST_F(SpecificationDialogTest, TabSkipsTheHiddenEdgeFields) {
       {1, 5, &SpecSettingsRecord::aa},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "type " << c.type);
+    SCOPED_TRACE(::testing::Message() << "type " << c.type);
     settings_ = {};
     settings_.filterType = c.type;
     for (int i = 0; i < c.tabs; ++i) screen_->feedKey(kbTab);

@@ -7,24 +7,13 @@
 
 #include "plots/magnitude_plot.hpp"
 #include "plots/time_response.hpp"
+#include "support/hand_record.hpp"
 
 namespace iir::plots {
 namespace {
 
-// A record filled by hand: the response table holds the quantised digital
-// sections, slots a2, a1, a0, b2, b1, b0.
-class HandRecord : public FilterRecord {
- public:
-  HandRecord() : FilterRecord(Approximation::Elliptic) { lastSection = -1; }
-  void addSection(Real a0, Real a1, Real a2, Real b0, Real b1, Real b2) {
-    ++lastSection;
-    quantised[lastSection] = {a2, a1, a0, b2, b1, b0};
-  }
-
- protected:
-  void DesignPrototype(Real, Real, Real&) override {}
-  void TransformPrototype(Real, Real) override {}
-};
+// A cascade of quantised digital sections, slots a2, a1, a0, b2, b1, b0.
+using HandRecord = iir::testing::CascadeRecord;
 
 constexpr int kVgaWidth = 479;   // PW on VGA
 constexpr int kVgaHeight = 359;  // PH on VGA

@@ -11,6 +11,7 @@
 #include "gfx/plot_frame.hpp"
 #include "plots/response_plots.hpp"
 #include "realise/realise.hpp"
+#include "support/hand_record.hpp"
 
 namespace iir::plots {
 namespace {
@@ -34,18 +35,8 @@ class RecordingOutput : public PlotOutput {
   gfx::Adapter adapter_;
 };
 
-class HandRecord : public FilterRecord {
- public:
-  HandRecord() : FilterRecord(Approximation::Elliptic) { lastSection = -1; }
-  void addSection(Real a0, Real a1, Real a2, Real b0, Real b1, Real b2) {
-    ++lastSection;
-    quantised[lastSection] = {a2, a1, a0, b2, b1, b0};
-  }
-
- protected:
-  void DesignPrototype(Real, Real, Real&) override {}
-  void TransformPrototype(Real, Real) override {}
-};
+// A cascade of quantised digital sections, slots a2, a1, a0, b2, b1, b0.
+using HandRecord = iir::testing::CascadeRecord;
 
 // The dialogs' default specification: elliptic band-pass 0.2/0.3/0.7/0.8,
 // Ap 0.1 dB, Aa 45 dB.

@@ -8,22 +8,13 @@
 
 #include "design/filter_record.hpp"
 #include "realise/realise.hpp"
+#include "support/hand_record.hpp"
 
 namespace iir::test {
 
-// A record whose sections the test writes itself.
-class HandRecord : public FilterRecord {
- public:
-  explicit HandRecord(std::uint8_t type = kLowPass, int last = 0)
-      : FilterRecord(Approximation::Butterworth) {
-    filterType = type;
-    lastSection = static_cast<std::int8_t>(last);
-  }
-
- protected:
-  void DesignPrototype(Real, Real, Real&) override {}
-  void TransformPrototype(Real, Real) override {}
-};
+// A record whose sections the test writes itself (Butterworth, low-pass
+// unless told otherwise).
+using iir::testing::HandRecord;
 
 // Analogue section (num0 + num1·s + num2·s²)/(den0 + den1·s + den2·s²) and
 // its squared-magnitude polynomials in w = Ω².

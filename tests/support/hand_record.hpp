@@ -8,14 +8,14 @@ namespace iir::testing {
 
 class HandRecord : public FilterRecord {
  public:
-  explicit HandRecord(Approximation approximation = Approximation::Elliptic,
-                      std::uint8_t type = kBandPass, int lastSectionIndex = 0)
+  HandRecord(Approximation approximation, std::uint8_t type, int lastSectionIndex)
       : FilterRecord(approximation) {
     filterType = type;
     lastSection = static_cast<std::int8_t>(lastSectionIndex);
   }
   // A Butterworth record of the given type with sections 0..last.
-  HandRecord(std::uint8_t type, int last) : HandRecord(Approximation::Butterworth, type, last) {}
+  explicit HandRecord(std::uint8_t type = kLowPass, int last = 0)
+      : HandRecord(Approximation::Butterworth, type, last) {}
 
   // Appends a quantised digital section a0, a1, a2 / b0, b1, b2 (start
   // from lastSectionIndex = -1 to build the cascade from nothing).
@@ -32,6 +32,12 @@ class HandRecord : public FilterRecord {
  protected:
   void DesignPrototype(Real, Real, Real&) override {}
   void TransformPrototype(Real, Real) override {}
+};
+
+// An empty elliptic cascade that addSection fills, section by section.
+class CascadeRecord : public HandRecord {
+ public:
+  CascadeRecord() : HandRecord(Approximation::Elliptic, kLowPass, -1) {}
 };
 
 }  // namespace iir::testing

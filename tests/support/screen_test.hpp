@@ -32,7 +32,10 @@ class ScreenTest : public ::testing::Test {
 
   // Runs `f` when the program reads this point of the input script.
   void probe(std::function<void()> f) { screen_->feedProbe(std::move(f)); }
-  bool rowHas(int y, std::string_view text) const { return testing::rowHas(*screen_, y, text); }
+  bool rowHas(int y, std::string_view text) const { return rowHas(*screen_, y, text); }
+  static bool rowHas(const tui::MemoryScreen& screen, int y, std::string_view text) {
+    return testing::rowHas(screen, y, text);
+  }
 
   tui::MemoryScreen* screen_ = nullptr;
   std::unique_ptr<tui::Program> program_;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "reports/text/cp866.hpp"
-#include "text/record_fixture.hpp"
+#include "support/hand_record.hpp"
 
 namespace iir::text {
 namespace {
