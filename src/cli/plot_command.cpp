@@ -87,10 +87,10 @@ int runPlot(const PlotOptions& o, std::ostream& out, std::ostream& err) {
     return usageError(err, o.command, "the plot is one of magnitude, step, impulse");
   }
 
-  const PlotSettingsRecord settings{o.minf, o.maxf, o.maxy,
-                                    static_cast<std::uint16_t>(o.perSection ? 0 : 1)};
+  const plots::MagnitudeRange asked{numberValue(o.minf), numberValue(o.maxf), numberValue(o.maxy),
+                                    o.perSection ? 0 : 1};
   const std::optional<plots::MagnitudeRange> range =
-      plots::acceptPlotRange(settings, static_cast<std::uint16_t>(design.spec.approximation));
+      plots::acceptPlotRange(asked, static_cast<std::uint16_t>(design.spec.approximation));
   if (o.kind == "magnitude" && !range) {
     err << "Противоречие в данных\n";
     return kExitContradiction;
