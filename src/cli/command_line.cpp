@@ -7,7 +7,9 @@
 
 #include "cli/design_command.hpp"
 #include "cli/exit_codes.hpp"
+#include "cli/export_command.hpp"
 #include "cli/plot_command.hpp"
+#include "cli/simulate_command.hpp"
 
 namespace iir::cli {
 
@@ -34,6 +36,10 @@ CommandLineOutcome handleCommandLine(int argc, char** argv) {
   CLI::App* designCommand = addDesignCommand(app, design);
   PlotOptions plot;
   CLI::App* plotCommand = addPlotCommand(app, plot);
+  SimulateOptions simulate;
+  CLI::App* simulateCommand = addSimulateCommand(app, simulate);
+  ExportOptions exportOptions;
+  CLI::App* exportCommand = addExportCommand(app, exportOptions);
   app.require_subcommand(0, 1);
   app.footer(
       "Examples:\n"
@@ -57,6 +63,16 @@ CommandLineOutcome handleCommandLine(int argc, char** argv) {
   }
   if (plotCommand->parsed()) {
     outcome.exitCode = runPlot(plot, std::cout, std::cerr);
+    std::cout.flush();
+    return outcome;
+  }
+  if (simulateCommand->parsed()) {
+    outcome.exitCode = runSimulate(simulate, std::cout, std::cerr);
+    std::cout.flush();
+    return outcome;
+  }
+  if (exportCommand->parsed()) {
+    outcome.exitCode = runExport(exportOptions, std::cout, std::cerr);
     std::cout.flush();
     return outcome;
   }
