@@ -8,7 +8,7 @@
 namespace iir::cli {
 
 // Enough for any test bench, and a bound on the memory a typo can ask for.
-constexpr int kMostSamples = 100'000'000;
+constexpr int kMostSamples = 10'000'000;
 
 const char* const kSignalHelp =
     "Signals (B-bit codes; A scales the largest code 2^(B-1) - 1):\n"
