@@ -77,7 +77,7 @@ Real violationDb(const MaskBand& band, Real gain) {
   return band.pass ? loss - band.limit : band.limit - loss;
 }
 
-// The grid of one band: its angles and their cosines, shared by every word
+// The grid of one band: the cosines of its sample angles, shared by every word
 // length.
 struct BandGrid {
   MaskBand band;
