@@ -176,7 +176,8 @@ CLI::App* addDesignCommand(CLI::App& app, DesignOptions& options) {
       ->excludes(report);
   design->add_flag("--min-word-length", options.minWordLength,
                    "Quantise at the shortest word (2..63) that, with every longer one, still "
-                   "meets the mask; the JSON gets min_word_length");
+                   "meets the mask; the JSON gets min_word_length")
+      ->excludes(design->get_option("--word-length"));
   design->add_option("--encoding", options.encoding, "Encoding of the reports (default utf-8)")
       ->check(CLI::IsMember(std::vector<std::string>{"utf-8", "cp866"}));
   design->footer(

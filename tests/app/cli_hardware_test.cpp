@@ -225,6 +225,9 @@ TEST(CliHardwareCommands, DesignAtTheMinimumWordLength) {
   EXPECT_EQ(j["word_length"], W);
   EXPECT_EQ(j["rom"][0][31], record->rom[0][31]);  // the ROM words at that W
 
+  EXPECT_EQ(commandLine(withSpec({"design"}, {"--min-word-length", "--word-length", "12"})).code,
+            kExitUsage);
+
   const Outcome text = commandLine(withSpec({"design"}, {"--min-word-length", "--report", "rom"}));
   EXPECT_EQ(text.code, kExitOk) << text.err;
   EXPECT_NE(text.out.find(std::to_string(W)), std::string::npos);
