@@ -95,42 +95,49 @@ std::string readme(const DaCascade& cascade, const HdlRequest& request) {
   DaDatapath path = daDatapath(cascade, request.dataBits);
   bool verilog = request.language == HdlLanguage::Verilog;
   const char* extension = verilog ? ".v" : ".vhd";
-  int firstOrder = static_cast<int>(
-      std::count_if(cascade.sections.begin(), cascade.sections.end(),
-                    [](const DaSection& s) { return s.firstOrder; }));
+  int firstOrder = static_cast<int>(std::count_if(cascade.sections.begin(), cascade.sections.end(),
+                                                  [](const DaSection& s) { return s.firstOrder; }));
+  auto pad = [](std::string s) {
+    s.resize(std::max<std::size_t>(s.size() + 1, 22), ' ');
+    return s;
+  };
   std::ostringstream text;
   text << "iir_da_cascade: " << request.description << "\n"
-       << "A cascade of " << path.sections << " section(s)"
-       << (firstOrder ? ", the last of first order" : "")
-       << " in distributed arithmetic (Peled-Liu), bit-serial,\n"
+       << "A cascade of " << path.sections << (path.sections == 1 ? " section" : " sections")
+       << (firstOrder ? " (the last of first order)" : "")
+       << " in distributed arithmetic\n(Peled-Liu), bit-serial, "
        << (verilog ? "Verilog-2005" : "VHDL-2008") << ", synthesizable, no vendor primitives.\n\n"
        << "Files\n"
-       << "  iir_da_cascade" << extension << "     the filter (top: iir_da_cascade)\n"
-       << "  tb_iir_da_cascade" << extension << "  self-checking testbench\n"
-       << "  vectors_in.hex         " << request.input.size()
+       << "  " << pad("iir_da_cascade" + std::string(extension))
+       << "the filter (top: iir_da_cascade)\n"
+       << "  " << pad("tb_iir_da_cascade" + std::string(extension)) << "self-checking testbench\n"
+       << "  " << pad("vectors_in.hex") << request.input.size()
        << " input codes, B-bit two's complement, hexadecimal\n"
-       << "  vectors_out.hex        the bit-true model's output for them\n\n"
+       << "  " << pad("vectors_out.hex") << "the bit-true model's output for them\n\n"
        << "Ports\n"
-       << "  clk                 clock, rising edge\n"
-       << "  rst                 synchronous reset, active high; clears every state to zero\n"
-       << "  in_valid            in_data holds a sample\n"
-       << "  in_ready            the cascade takes in_data at this clock edge if in_valid\n"
-       << "  in_data[" << path.dataBits - 1 << ":0]        signed input sample\n"
-       << "  out_valid           out_data holds a new output sample (one cycle)\n"
-       << "  out_data[" << path.dataBits - 1 << ":0]       signed output sample\n\n"
+       << "  " << pad("clk") << "clock, rising edge\n"
+       << "  " << pad("rst") << "synchronous reset, active high; clears every state to zero\n"
+       << "  " << pad("in_valid") << "in_data holds a sample\n"
+       << "  " << pad("in_ready") << "the cascade takes in_data at this clock edge if in_valid\n"
+       << "  " << pad("in_data[" + std::to_string(path.dataBits - 1) + ":0]")
+       << "signed input sample\n"
+       << "  " << pad("out_valid") << "out_data holds a new output sample (one cycle)\n"
+       << "  " << pad("out_data[" + std::to_string(path.dataBits - 1) + ":0]")
+       << "signed output sample\n\n"
        << "Timing\n"
        << "  One sample every B + 1 = " << path.cyclesPerSample()
        << " clock cycles: in_ready is high in the first cycle of every\n"
        << "  frame; the sign bits are used in that cycle, the other B - 1 bits in the next\n"
-       << "  ones, and the last cycle rounds and " << (request.overflow == Overflow::Saturate ? "saturates" : "wraps")
+       << "  ones, and the last cycle rounds and "
+       << (request.overflow == Overflow::Saturate ? "saturates" : "wraps")
        << ". The sections form a pipeline.\n"
        << "  Latency: " << path.latency() << " clock cycles (" << path.sections << " x "
-       << path.cyclesPerSample()
-       << ") from the edge that takes a sample to the edge at\n"
+       << path.cyclesPerSample() << ") from the edge that takes a sample to the edge at\n"
        << "  which its output is taken; out_valid is high in the cycle before that edge.\n"
        << "  There is no out_ready: the output must be taken when out_valid is high.\n\n"
        << "Widths\n"
-       << "  Data words            B = " << path.dataBits << " bits, fractions: code k stands for k * 2^(1-B)\n"
+       << "  Data words            B = " << path.dataBits
+       << " bits, fractions: code k stands for k * 2^(1-B)\n"
        << "  ROM words             W = " << path.wordLength << " bits, " << cascade.sections.size()
        << " ROM(s) of 32 words (8 for a first-order section)\n"
        << "  ROM integer bits      Er = " << path.romIntegerBits
@@ -152,6 +159,8 @@ std::string readme(const DaCascade& cascade, const HdlRequest& request) {
          << "  ghdl -r --std=08 tb_iir_da_cascade\n";
   }
   text << "Run it in this directory: the testbench reads the vectors from here.\n";
+  if (!verilog)
+    text << "(--ieee-asserts=disable-at-0 to the run silences the warnings of time 0.)\n";
   return text.str();
 }
 
@@ -173,9 +182,9 @@ std::string hdlHeader(const DaCascade& cascade, const HdlRequest& request,
   line("section 4 Y1 + 2 X1 + X0 into 8 words), and the accumulator sums exactly");
   line("  A = -R[e0] 2^(B-1) + sum_{j=1}^{B-1} R[e_j] 2^(B-1-j)");
   line("(the sign bits weigh -1). The output k = floor(A / 2^SHIFT + 1/2) is rounded");
-  line("half up and " +
-       std::string(request.overflow == Overflow::Saturate ? "saturated to B bits."
-                                                          : "wrapped modulo 2^B."));
+  line("half up and " + std::string(request.overflow == Overflow::Saturate
+                                        ? "saturated to B bits."
+                                        : "wrapped modulo 2^B."));
   line("");
   line("  B (data bits)         " + std::to_string(path.dataBits));
   line("  W (ROM word bits)     " + std::to_string(path.wordLength));
@@ -184,12 +193,13 @@ std::string hdlHeader(const DaCascade& cascade, const HdlRequest& request,
   line("  accumulator           " + std::to_string(path.accumulatorBits) + " bits");
   line("  SHIFT = W - 1 - Er    " + std::to_string(path.shift));
   line("");
-  line("Timing: one sample every B + c = " + std::to_string(path.dataBits) + " + 1 = " +
-       std::to_string(path.cyclesPerSample()) + " clock cycles (c = 1).");
+  line("Timing: one sample every B + c = " + std::to_string(path.dataBits) +
+       " + 1 = " + std::to_string(path.cyclesPerSample()) + " clock cycles (c = 1).");
   line("A frame: the first cycle loads the words and subtracts the sign bits' ROM word");
   line("(in_ready is high in it), B - 1 cycles add the other bits, the last rounds.");
   line("The sections form a pipeline, one frame each.");
-  line("Latency: " + std::to_string(path.latency()) + " cycles (sections x (B + 1)) from the edge that");
+  line("Latency: " + std::to_string(path.latency()) +
+       " cycles (sections x (B + 1)) from the edge that");
   line("takes a sample to the edge at which out_valid and its out_data are taken.");
   return text.str();
 }

@@ -52,8 +52,8 @@ std::string verilogSection(const DaDatapath& path, bool firstOrder, Overflow ove
   }
   v << "  wire signed [" << AW - 1 << ":0] term = rom_word;  // sign-extended\n\n";
   if (path.shift > 0) {
-    v << "  // Round half up: add 2^(SHIFT-1), shift right arithmetically by SHIFT = "
-      << path.shift << ".\n"
+    v << "  // Round half up: add 2^(SHIFT-1), shift right arithmetically by SHIFT = " << path.shift
+      << ".\n"
       << "  wire signed [" << TW - 1 << ":0] rounded = (acc + " << AW << "'sh"
       << hexPowerOfTwo(path.shift - 1, AW) << ") >>> " << path.shift << ";\n";
   } else if (path.shift == 0) {
@@ -65,8 +65,8 @@ std::string verilogSection(const DaDatapath& path, bool firstOrder, Overflow ove
   }
   if (overflow == Overflow::Saturate) {
     v << "  // It fits B bits when every bit above bit B-1 repeats the sign; else saturate.\n"
-      << "  wire fits = rounded == {{" << TW - B << "{rounded[" << B - 1 << "]}}, rounded["
-      << B - 1 << ":0]};\n"
+      << "  wire fits = rounded == {{" << TW - B << "{rounded[" << B - 1 << "]}}, rounded[" << B - 1
+      << ":0]};\n"
       << "  wire [" << B - 1 << ":0] y_next = fits ? rounded[" << B - 1 << ":0]\n"
       << "                      : rounded[" << TW - 1 << "] ? " << B << "'h"
       << hexPowerOfTwo(B - 1, B) << " : " << B << "'h"
@@ -81,8 +81,7 @@ std::string verilogSection(const DaDatapath& path, bool firstOrder, Overflow ove
   v << "  always @(posedge clk) begin\n"
     << "    if (rst) begin\n"
     << "      x1 <= 0; y1 <= 0;" << (firstOrder ? "" : " x2 <= 0; y2 <= 0;") << "\n"
-    << "      sx0 <= 0; sx1 <= 0; sy1 <= 0;" << (firstOrder ? "" : " sx2 <= 0; sy2 <= 0;")
-    << "\n"
+    << "      sx0 <= 0; sx1 <= 0; sy1 <= 0;" << (firstOrder ? "" : " sx2 <= 0; sy2 <= 0;") << "\n"
     << "      busy <= 1'b0; acc <= 0; y_valid <= 1'b0; y_out <= 0;\n"
     << "    end else if (start) begin\n"
     << "      y_valid <= 1'b0;\n"
@@ -205,12 +204,14 @@ std::string verilogTestbench(const DaCascade& cascade, const HdlRequest& request
   std::ostringstream v;
   v << hdlHeader(cascade, request, "//")
     << "//\n// Testbench: feeds vectors_in.hex, compares every output with vectors_out.hex\n"
-    << "// (the bit-true model's), prints PASS <n> samples or the first mismatch.\n\n"
+    << "// (the bit-true model's) and checks the latency; prints PASS <n> samples or\n"
+    << "// the first mismatch.\n\n"
     << "`timescale 1ns / 1ps\n\n"
     << "module tb_iir_da_cascade;\n"
     << "  localparam B = " << B << ";\n"
     << "  localparam N = " << N << ";\n"
-    << "  localparam TIMEOUT = " << timeout << ";  // cycles\n\n"
+    << "  localparam TIMEOUT = " << timeout << ";  // cycles\n"
+    << "  localparam LATENCY = " << path.latency() << ";  // cycles, as the header states\n\n"
     << "  reg clk = 1'b0;\n"
     << "  reg rst = 1'b1;\n"
     << "  reg in_valid = 1'b0;\n"
@@ -219,7 +220,8 @@ std::string verilogTestbench(const DaCascade& cascade, const HdlRequest& request
     << "  wire [B-1:0] out_data;\n"
     << "  reg [B-1:0] stimulus [0:N-1];\n"
     << "  reg [B-1:0] expected [0:N-1];\n"
-    << "  integer sent = 0, received = 0, cycles = 0;\n\n"
+    << "  integer sent = 0, received = 0, cycles = 0;\n"
+    << "  integer accepted_at [0:N-1];\n\n"
     << "  iir_da_cascade dut (.clk(clk), .rst(rst), .in_valid(in_valid), .in_ready(in_ready),\n"
     << "                      .in_data(in_data), .out_valid(out_valid), .out_data(out_data));\n\n"
     << "  always #5 clk = ~clk;\n\n"
@@ -236,7 +238,10 @@ std::string verilogTestbench(const DaCascade& cascade, const HdlRequest& request
     << "  end\n\n"
     << "  always @(posedge clk) begin\n"
     << "    cycles = cycles + 1;\n"
-    << "    if (!rst && in_valid && in_ready) sent = sent + 1;\n"
+    << "    if (!rst && in_valid && in_ready) begin\n"
+    << "      accepted_at[sent] = cycles;\n"
+    << "      sent = sent + 1;\n"
+    << "    end\n"
     << "    if (!rst && out_valid) begin\n"
     << "      if (received >= N) begin\n"
     << "        $display(\"MISMATCH: an output beyond the %0d expected\", N);\n"
@@ -247,6 +252,11 @@ std::string verilogTestbench(const DaCascade& cascade, const HdlRequest& request
     << "                 $signed(out_data), $signed(expected[received]));\n"
     << "        $fatal(1);\n"
     << "      end\n"
+    << "      if (cycles - accepted_at[received] != LATENCY) begin\n"
+    << "        $display(\"LATENCY at sample %0d: %0d cycles, not %0d\", received,\n"
+    << "                 cycles - accepted_at[received], LATENCY);\n"
+    << "        $fatal(1);\n"
+    << "      end\n"
     << "      received = received + 1;\n"
     << "      if (received == N) begin\n"
     << "        $display(\"PASS %0d samples\", N);\n"
@@ -254,7 +264,8 @@ std::string verilogTestbench(const DaCascade& cascade, const HdlRequest& request
     << "      end\n"
     << "    end\n"
     << "    if (cycles > TIMEOUT) begin\n"
-    << "      $display(\"TIMEOUT: %0d of %0d samples out after %0d cycles\", received, N, cycles);\n"
+    << "      $display(\"TIMEOUT: %0d of %0d samples out after %0d cycles\", received, N, "
+       "cycles);\n"
     << "      $fatal(1);\n"
     << "    end\n"
     << "  end\n"

@@ -30,8 +30,7 @@ std::string vhdlSection(const DaDatapath& path, bool firstOrder, Overflow overfl
     << "    y_out    : out signed(B - 1 downto 0));\n"
     << "end entity;\n\n"
     << "architecture rtl of " << name << " is\n"
-    << "  -- The difference equation's state: x(n-1), y(n-1)"
-    << second(", x(n-2), y(n-2)") << ".\n"
+    << "  -- The difference equation's state: x(n-1), y(n-1)" << second(", x(n-2), y(n-2)") << ".\n"
     << "  signal x1, y1" << second(", x2, y2") << " : signed(B - 1 downto 0) := (others => '0');\n"
     << "  -- The words of the sample in work, shifted out most significant bit first.\n"
     << "  signal sx0, sx1, sy1" << second(", sx2, sy2")
@@ -76,9 +75,7 @@ std::string vhdlSection(const DaDatapath& path, bool firstOrder, Overflow overfl
     v << "  -- Wrap: keep the low B bits.\n"
       << "  y_next <= rounded(B - 1 downto 0);\n\n";
   }
-  auto shifted = [](const std::string& s) {
-    return s + "(B - 2 downto 0) & '0'";
-  };
+  auto shifted = [](const std::string& s) { return s + "(B - 2 downto 0) & '0'"; };
   v << "  process (clk)\n"
     << "  begin\n"
     << "    if rising_edge(clk) then\n"
@@ -99,13 +96,11 @@ std::string vhdlSection(const DaDatapath& path, bool firstOrder, Overflow overfl
     << second("          sx2 <= std_logic_vector(" + shifted("x2") + ");\n")
     << second("          sy2 <= std_logic_vector(" + shifted("y2") + ");\n")
     << "          x1 <= x_in;\n"
-    << second("          x2 <= x1;\n")
-    << "        end if;\n"
+    << second("          x2 <= x1;\n") << "        end if;\n"
     << "      elsif busy = '1' then\n"
     << "        if finish = '1' then\n"
     << "          y_reg <= y_next; y1 <= y_next;\n"
-    << second("          y2 <= y1;\n")
-    << "          valid <= '1'; busy <= '0';\n"
+    << second("          y2 <= y1;\n") << "          valid <= '1'; busy <= '0';\n"
     << "        else\n"
     << "          acc <= shift_left(acc, 1) + term;\n"
     << "          sx0 <= " << shifted("sx0") << "; sx1 <= " << shifted("sx1") << ";\n"
@@ -210,8 +205,8 @@ std::string vhdlCascade(const DaCascade& cascade, const HdlRequest& request) {
       << "\n"
       << "    generic map (ROM => ROM_S" << i << ")\n"
       << "    port map (clk => clk, rst => rst, start => start, finish => finish,\n"
-      << "              x_valid => v(" << i << "), x_in => d(" << i << "), y_valid => v("
-      << i + 1 << "), y_out => d(" << i + 1 << "));\n";
+      << "              x_valid => v(" << i << "), x_in => d(" << i << "), y_valid => v(" << i + 1
+      << "), y_out => d(" << i + 1 << "));\n";
   }
   v << "\n  out_valid <= v(" << count << ");\n"
     << "  out_data <= d(" << count << ");\n"
@@ -226,7 +221,8 @@ std::string vhdlTestbench(const DaCascade& cascade, const HdlRequest& request) {
   std::ostringstream v;
   v << hdlHeader(cascade, request, "--")
     << "--\n-- Testbench: feeds vectors_in.hex, compares every output with vectors_out.hex\n"
-    << "-- (the bit-true model's), prints PASS <n> samples or the first mismatch.\n\n"
+    << "-- (the bit-true model's) and checks the latency; prints PASS <n> samples or\n"
+    << "-- the first mismatch.\n\n"
     << "library ieee;\n"
     << "use ieee.std_logic_1164.all;\n"
     << "use ieee.numeric_std.all;\n"
@@ -237,6 +233,8 @@ std::string vhdlTestbench(const DaCascade& cascade, const HdlRequest& request) {
     << "architecture sim of tb_iir_da_cascade is\n"
     << "  constant N : positive := " << N << ";\n"
     << "  constant TIMEOUT : natural := " << timeout << ";  -- cycles\n"
+    << "  constant LATENCY : natural := " << path.latency()
+    << ";  -- cycles, as the header states\n"
     << "  type words_t is array (0 to N - 1) of signed(B - 1 downto 0);\n\n"
     << "  -- One hexadecimal B-bit two's-complement word a line.\n"
     << "  impure function read_words(path : string) return words_t is\n"
@@ -300,11 +298,17 @@ std::string vhdlTestbench(const DaCascade& cascade, const HdlRequest& request) {
     << "    wait;\n"
     << "  end process;\n\n"
     << "  check : process\n"
-    << "    variable received : natural := 0;\n"
+    << "    type cycles_t is array (0 to N - 1) of natural;\n"
+    << "    variable accepted_at : cycles_t;\n"
+    << "    variable sent, received : natural := 0;\n"
     << "    variable cycles : natural := 0;\n"
     << "  begin\n"
     << "    wait until rising_edge(clk);\n"
     << "    cycles := cycles + 1;\n"
+    << "    if rst = '0' and in_valid = '1' and in_ready = '1' and sent < N then\n"
+    << "      accepted_at(sent) := cycles;\n"
+    << "      sent := sent + 1;\n"
+    << "    end if;\n"
     << "    if rst = '0' and out_valid = '1' then\n"
     << "      if received >= N then\n"
     << "        say(\"MISMATCH: an output beyond the \" & integer'image(N) & \" expected\");\n"
@@ -313,6 +317,11 @@ std::string vhdlTestbench(const DaCascade& cascade, const HdlRequest& request) {
     << "        say(\"MISMATCH at sample \" & integer'image(received) & \": out_data = \" &\n"
     << "            integer'image(to_integer(out_data)) & \", expected \" &\n"
     << "            integer'image(to_integer(EXPECTED(received))));\n"
+    << "        std.env.stop(1);\n"
+    << "      elsif cycles - accepted_at(received) /= LATENCY then\n"
+    << "        say(\"LATENCY at sample \" & integer'image(received) & \": \" &\n"
+    << "            integer'image(cycles - accepted_at(received)) & \" cycles, not \" &\n"
+    << "            integer'image(LATENCY));\n"
     << "        std.env.stop(1);\n"
     << "      end if;\n"
     << "      received := received + 1;\n"

@@ -60,15 +60,34 @@ const HdlCase kCases[] = {
     {"elliptic_highpass", kE, kHighPass, 24, 8, kSat, "step", 0.5, false},
     {"elliptic_bandpass", kE, kBandPass, 12, 16, kWrap, "sine:0.4", 0.5, false},
     {"elliptic_bandstop", kE, kBandStop, 24, 24, kSat, "sine:0.5", 0.9, true},
-    {"elliptic_first_order_last", kE, kLowPass, 16, 16, kSat, "sine:0.1", 0.9, true,
-     Reaches::FirstOrderSection, {0.35L, 0, 0.2L, 0}, 30},
-    {"chebyshev_first_order_last", kC, kLowPass, 12, 8, kWrap, "step", 1, false,
-     Reaches::FirstOrderSection, {0.3L, 0, 0.2L, 0}, 30},
+    {"elliptic_first_order_last",
+     kE,
+     kLowPass,
+     16,
+     16,
+     kSat,
+     "sine:0.1",
+     0.9,
+     true,
+     Reaches::FirstOrderSection,
+     {0.35L, 0, 0.2L, 0},
+     30},
+    {"chebyshev_first_order_last",
+     kC,
+     kLowPass,
+     12,
+     8,
+     kWrap,
+     "step",
+     1,
+     false,
+     Reaches::FirstOrderSection,
+     {0.3L, 0, 0.2L, 0},
+     30},
     {"saturation_reached", kC, kLowPass, 16, 16, kSat, "step", 1, true, Reaches::Overflow},
     {"wrap_reached", kC, kLowPass, 16, 16, kWrap, "step", 1, true, Reaches::Overflow},
     {"widest_words", kE, kBandPass, 63, 32, kWrap, "sine:0.4", 1, true, Reaches::WideWords},
-    {"rom_word_of_3_bits", kE, kBandPass, 3, 8, kSat, "sine:0.4", 0.9, false,
-     Reaches::NoRounding},
+    {"rom_word_of_3_bits", kE, kBandPass, 3, 8, kSat, "sine:0.4", 0.9, false, Reaches::NoRounding},
 };
 
 struct Generated {
@@ -106,7 +125,8 @@ Generated generate(const HdlCase& c, hw::HdlLanguage language) {
 // The case proves what it is in the table for.
 void expectReached(const HdlCase& c, const Generated& g) {
   switch (c.reaches) {
-    case Reaches::Nothing: break;
+    case Reaches::Nothing:
+      break;
     case Reaches::FirstOrderSection:
       EXPECT_TRUE(g.cascade.sections.back().firstOrder);
       break;
@@ -179,10 +199,35 @@ TEST_P(HdlMismatch, OneWrongExpectedWordFailsTheTestbench) {
   hdltest::writeFiles(dir.path(), hw::generateHdl(g.cascade, g.request));
   hdltest::ToolRun run = verilog ? hdltest::runVerilog(dir.path()) : hdltest::runVhdl(dir.path());
   EXPECT_NE(run.exitCode, 0) << run.output;
-  EXPECT_NE(run.output.find("MISMATCH at sample " + std::to_string(wrong) + ":"),
-            std::string::npos)
+  EXPECT_NE(run.output.find("MISMATCH at sample " + std::to_string(wrong) + ":"), std::string::npos)
       << run.output;
   EXPECT_EQ(run.output.find("PASS"), std::string::npos) << run.output;
+}
+
+TEST_P(HdlMismatch, TheStatedLatencyIsChecked) {
+  // The testbench measures every sample's latency against the header's
+  // figure; told one cycle more, it must fail at the first sample.
+  const bool verilog = GetParam() == hw::HdlLanguage::Verilog;
+  IIR_REQUIRE_TOOL(verilog ? "iverilog" : "ghdl");
+  Generated g = generate(kCases[0], GetParam());
+  ScratchDir dir;
+  hdltest::writeFiles(dir.path(), hw::generateHdl(g.cascade, g.request));
+  const int latency = hw::daDatapath(g.cascade, g.request.dataBits).latency();
+  std::string tb = verilog ? "tb_iir_da_cascade.v" : "tb_iir_da_cascade.vhd";
+  std::string text = hdltest::readFile(dir.path() / tb);
+  std::string stated = verilog ? "localparam LATENCY = " + std::to_string(latency) + ";"
+                               : "constant LATENCY : natural := " + std::to_string(latency) + ";";
+  ASSERT_NE(text.find(stated), std::string::npos) << text;
+  std::string wrong = stated;
+  wrong.replace(wrong.find(std::to_string(latency)), std::to_string(latency).size(),
+                std::to_string(latency + 1));
+  text.replace(text.find(stated), stated.size(), wrong);
+  std::ofstream(dir.path() / tb) << text;
+  hdltest::ToolRun run = verilog ? hdltest::runVerilog(dir.path()) : hdltest::runVhdl(dir.path());
+  EXPECT_NE(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("LATENCY at sample 0: " + std::to_string(latency) + " cycles"),
+            std::string::npos)
+      << run.output;
 }
 
 TEST_P(HdlMismatch, MissingOutputsTimeOut) {

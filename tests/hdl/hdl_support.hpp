@@ -35,7 +35,8 @@ inline ToolRun runIn(const fs::path& dir, const std::string& command) {
   if (!pipe) return run;
   std::array<char, 4096> buffer{};
   std::size_t got;
-  while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), got);
+  while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+    run.output.append(buffer.data(), got);
   int status = ::pclose(pipe);
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
@@ -69,7 +70,8 @@ class ScratchDir {
 };
 
 inline void writeFiles(const fs::path& dir, const std::vector<hw::HdlFile>& files) {
-  for (const hw::HdlFile& file : files) std::ofstream(dir / file.name, std::ios::binary) << file.text;
+  for (const hw::HdlFile& file : files)
+    std::ofstream(dir / file.name, std::ios::binary) << file.text;
 }
 
 inline std::string readFile(const fs::path& path) {
@@ -80,10 +82,14 @@ inline std::string readFile(const fs::path& path) {
 // The specifications of the tables: one per filter type, edges as fractions of Fн.
 inline Edges edgesOf(FilterType type) {
   switch (type) {
-    case kLowPass: return {0.3L, 0, 0.2L, 0};
-    case kHighPass: return {0.2L, 0, 0.3L, 0};
-    case kBandPass: return {0.2L, 0.6L, 0.3L, 0.5L};
-    case kBandStop: return {0.3L, 0.5L, 0.2L, 0.6L};
+    case kLowPass:
+      return {0.3L, 0, 0.2L, 0};
+    case kHighPass:
+      return {0.2L, 0, 0.3L, 0};
+    case kBandPass:
+      return {0.2L, 0.6L, 0.3L, 0.5L};
+    case kBandStop:
+      return {0.3L, 0.5L, 0.2L, 0.6L};
   }
   return {};
 }

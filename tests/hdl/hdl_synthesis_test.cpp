@@ -13,8 +13,8 @@ using hdltest::ScratchDir;
 // The program's default specification: elliptic band-pass, Fa1 0.2, Fp1 0.3,
 // Fp2 0.7, Fa2 0.8, Ap 0.1 dB, Aa 45 dB.
 std::unique_ptr<FilterRecord> defaultDesign(int wordLength) {
-  return hdltest::designed(Approximation::Elliptic, kBandPass, {0.2L, 0.8L, 0.3L, 0.7L}, 0.1L,
-                           45, wordLength);
+  return hdltest::designed(Approximation::Elliptic, kBandPass, {0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45,
+                           wordLength);
 }
 
 struct Synthesis {
