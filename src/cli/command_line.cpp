@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/design_command.hpp"
+#include "cli/hdl_command.hpp"
 #include "cli/plot_command.hpp"
 
 namespace iir::cli {
@@ -31,6 +32,8 @@ CommandLineOutcome handleCommandLine(int argc, char** argv) {
 
   DesignOptions design;
   CLI::App* designCommand = addDesignCommand(app, design);
+  HdlOptions hdl;
+  CLI::App* hdlCommand = addHdlCommand(app, hdl);
   CLI::App* plotCommand = app.add_subcommand(
       "plot", "Write plots of a design as PNG files (see 'iirdesign plot --help')");
   // Everything after `plot` belongs to the plot command, its --help included.
@@ -55,6 +58,10 @@ CommandLineOutcome handleCommandLine(int argc, char** argv) {
   if (designCommand->parsed()) {
     outcome.exitCode = runDesign(design, std::cout, std::cerr);
     std::cout.flush();
+    return outcome;
+  }
+  if (hdlCommand->parsed()) {
+    outcome.exitCode = runHdl(hdl, std::cout, std::cerr);
     return outcome;
   }
   if (plotCommand->parsed()) {
