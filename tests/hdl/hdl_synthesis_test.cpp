@@ -39,10 +39,13 @@ Synthesis synthesise(const hw::DaCascade& cascade, int dataBits, hw::Overflow ov
   return s;
 }
 
-// Latches show up as $dlatch cells (or their gate-level forms $_DLATCH_…).
+// Latches show up as $dlatch cells (or their gate-level forms $_DLATCH_…) and
+// as "Latch inferred" (Yosys) or "latch infered" (GHDL) lines; Yosys's "No
+// latch inferred" notes are the good news and do not count.
 bool hasLatch(const std::string& log) {
-  static const std::regex latch(R"(\$_?(dlatch|DLATCH)|Latch inferred)");
-  return std::regex_search(log, latch);
+  static const std::regex latch(R"(\$_?(dlatch|DLATCH)|[Ll]atch infer)");
+  static const std::regex noLatch(R"(No latch inferred[^\n]*)");
+  return std::regex_search(std::regex_replace(log, noLatch, ""), latch);
 }
 
 TEST(HdlSynthesis, DefaultDesignSynthesisesWithoutLatches) {
@@ -70,6 +73,39 @@ TEST(HdlSynthesis, FirstOrderSectionWrapAndWideWordsSynthesise) {
   Synthesis s = synthesise(cascade, 32, hw::Overflow::Wrap, dir);
   ASSERT_EQ(s.run.exitCode, 0) << s.run.output << s.log;
   EXPECT_FALSE(hasLatch(s.log)) << s.log;
+}
+
+// The VHDL through GHDL's own synthesis, which refuses a latch as an error.
+TEST(HdlSynthesis, VhdlSynthesisesInGhdl) {
+  IIR_REQUIRE_TOOL("ghdl");
+  struct Variant {
+    std::unique_ptr<FilterRecord> record;
+    int dataBits;
+    hw::Overflow overflow;
+  };
+  Variant variants[] = {
+      {defaultDesign(16), 16, hw::Overflow::Saturate},
+      {hdltest::designed(Approximation::Elliptic, kLowPass, {0.35L, 0, 0.2L, 0}, 1, 30, 40), 32,
+       hw::Overflow::Wrap},
+  };
+  for (const Variant& v : variants) {
+    ASSERT_FALSE(v.record->refused());
+    hw::HdlRequest request;
+    request.language = hw::HdlLanguage::Vhdl;
+    request.dataBits = v.dataBits;
+    request.overflow = v.overflow;
+    request.description = "synthesis";
+    request.input = {1};
+    request.expected = {0};
+    ScratchDir dir;
+    hdltest::writeFiles(dir.path(), hw::generateHdl(hw::daCascade(*v.record), request));
+    hdltest::ToolRun run = hdltest::runIn(
+        dir.path(), "ghdl --synth --std=08 iir_da_cascade.vhd -e iir_da_cascade > netlist.vhdl");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(hasLatch(run.output)) << run.output;
+    EXPECT_NE(hdltest::readFile(dir.path() / "netlist.vhdl").find("entity iir_da_cascade"),
+              std::string::npos);
+  }
 }
 
 }  // namespace
