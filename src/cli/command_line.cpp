@@ -8,6 +8,7 @@
 #include "cli/design_command.hpp"
 #include "cli/exit_codes.hpp"
 #include "cli/export_command.hpp"
+#include "cli/hdl_command.hpp"
 #include "cli/plot_command.hpp"
 #include "cli/simulate_command.hpp"
 
@@ -34,6 +35,8 @@ CommandLineOutcome handleCommandLine(int argc, char** argv) {
 
   DesignOptions design;
   CLI::App* designCommand = addDesignCommand(app, design);
+  HdlOptions hdl;
+  CLI::App* hdlCommand = addHdlCommand(app, hdl);
   PlotOptions plot;
   CLI::App* plotCommand = addPlotCommand(app, plot);
   SimulateOptions simulate;
@@ -59,6 +62,10 @@ CommandLineOutcome handleCommandLine(int argc, char** argv) {
   if (designCommand->parsed()) {
     outcome.exitCode = runDesign(design, std::cout, std::cerr);
     std::cout.flush();
+    return outcome;
+  }
+  if (hdlCommand->parsed()) {
+    outcome.exitCode = runHdl(hdl, std::cout, std::cerr);
     return outcome;
   }
   if (plotCommand->parsed()) {
