@@ -19,7 +19,7 @@ std::string fixed(Real value, int decimals) {
 }
 
 // A real for JSON: 17 significant digits, or null where JSON has no number
-// (an infinite SNR: no error at all, or no signal).
+// (an SNR without error or without signal).
 nlohmann::json jsonReal(Real value) {
   if (!std::isfinite(value)) return nullptr;
   return static_cast<double>(value);

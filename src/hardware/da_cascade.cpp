@@ -251,7 +251,8 @@ Accuracy accuracy(std::span<const std::int64_t> output, std::span<const Real> id
   }
   constexpr Real kInfinity = std::numeric_limits<Real>::infinity();
   if (noise == 0) {
-    a.snrDb = signal == 0 ? 0 : kInfinity;
+    // No error at all: unbounded, or 0/0 when there is no signal either.
+    a.snrDb = signal == 0 ? std::numeric_limits<Real>::quiet_NaN() : kInfinity;
   } else {
     a.snrDb = signal == 0 ? -kInfinity : 10 * std::log10(signal / noise);
   }

@@ -120,7 +120,8 @@ TEST(Accuracy, HalfGainErrorIsHalfAStep) {
 
 TEST(Accuracy, EdgeCasesOfTheRatio) {
   const std::vector<Real> zero{0, 0};
-  EXPECT_EQ(accuracy(Codes{0, 0}, zero, 8).snrDb, 0);
+  EXPECT_TRUE(std::isnan(accuracy(Codes{0, 0}, zero, 8).snrDb));  // no signal, no error
+  EXPECT_TRUE(std::isnan(accuracy(Codes{}, std::vector<Real>{}, 8).snrDb));
   EXPECT_EQ(accuracy(Codes{1, 0}, zero, 8).snrDb, -std::numeric_limits<Real>::infinity());
   EXPECT_EQ(accuracy(Codes{64, 0}, std::vector<Real>{0.5L, 0}, 8).snrDb,
             std::numeric_limits<Real>::infinity());
