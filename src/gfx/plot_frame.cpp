@@ -148,6 +148,20 @@ void drawTimeFrame(Canvas& c, Real ymin, Real ymax, int lastSample, std::string_
   drawAxesAndCaptions(c, g, title, kTimeYCaption, kTimeXCaption);
 }
 
+void drawLinearFrame(Canvas& c, Real xmin, Real xmax, Real ymin, Real ymax,
+                     std::string_view title, std::string_view yCaption, std::string_view xCaption) {
+  const FrameGeometry g = frameGeometry(c);
+  drawBackgroundAndYGrid(c, g, [&](int i) { return ymin + 0.1L * i * (ymax - ymin); });
+  c.setTextAlign(HorizAlign::Centre, VertAlign::Top);
+  const int labelTop = g.maxY - 3 * Canvas::textHeight("H");
+  for (int i = 0; i <= 6; ++i) {
+    const int x = g.x0 + i * g.gridStepX;
+    c.outTextXY(x, labelTop, formatFixed5(xmin + i * (xmax - xmin) / 6, 8));
+    c.line(x, g.y0 + 3, x, g.y0 - g.ph);
+  }
+  drawAxesAndCaptions(c, g, title, yCaption, xCaption);
+}
+
 void finishPlot(Canvas& c) { c.setViewport(0, 0, c.maxX(), c.maxY(), false); }
 
 }  // namespace iir::gfx

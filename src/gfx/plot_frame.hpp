@@ -54,6 +54,12 @@ void drawFrequencyFrame(Canvas& canvas, Real minf, Real maxf, Real maxy, std::st
 // the fixed captions "Y(N)" and "Номер отсчета N". Same end state as above.
 void drawTimeFrame(Canvas& canvas, Real ymin, Real ymax, int lastSample, std::string_view title);
 
+// A frame with two linear scales: the y grid labelled ymin at the bottom to
+// ymax at the top, the x grid of six steps from xmin to xmax. Same end state
+// as above.
+void drawLinearFrame(Canvas& canvas, Real xmin, Real xmax, Real ymin, Real ymax,
+                     std::string_view title, std::string_view yCaption, std::string_view xCaption);
+
 // Finish a plot: the whole screen becomes the drawing window again, without
 // clipping beyond the screen. When copy to printer is on the caller then
 // prints the page (printHardcopy in gfx/hardcopy.hpp).
