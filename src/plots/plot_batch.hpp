@@ -1,5 +1,6 @@
-// `iirdesign plot magnitude|step|impulse …`: a design's plots written as PNG
-// files, page for page what the full-screen program shows.
+// `iirdesign plot magnitude|step|impulse|phase|group-delay|pole-zero …`: a
+// design's plots written as PNG files (the first three page for page what the
+// full-screen program shows) and their points as CSV.
 #pragma once
 
 #include <ostream>
@@ -16,7 +17,8 @@ inline constexpr int kExitCannotWrite = 73;  // a PNG file could not be written 
 int runPlotBatch(int argc, char** argv, std::ostream& out, std::ostream& err);
 
 // The file of page `page` (1-based) of `pages`: `file` itself for a single
-// page, else `file` with "-<page>" before its ".png" (added if missing).
-std::string pagePath(const std::string& file, int page, int pages);
+// page, else `file` with "-<page>" before its extension `ext` (added if
+// missing).
+std::string pagePath(const std::string& file, int page, int pages, const std::string& ext = ".png");
 
 }  // namespace iir::plots

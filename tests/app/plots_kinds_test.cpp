@@ -1,25 +1,34 @@
 // The phase, group-delay and pole-zero plots against independent
 // computations (the whole transfer function multiplied out and evaluated
 // directly, closed forms of single sections, the polynomials at the roots
-// found).
+// found), and the batch command's CSV and PNG files read back.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "design/numeric.hpp"
+#include "gfx/palette.hpp"
+#include "gfx/plot_frame.hpp"
 #include "plots/cascade_polynomials.hpp"
 #include "plots/group_delay_plot.hpp"
 #include "plots/phase_plot.hpp"
+#include "plots/plot_batch.hpp"
 #include "plots/pole_zero_plot.hpp"
+#include "plots/response_plots.hpp"
 #include "realise/realise.hpp"
 
 namespace iir::plots {
 namespace {
 
+namespace fs = std::filesystem;
 using Cx = std::complex<Real>;
 
 struct Design {
@@ -318,6 +327,283 @@ TEST(PoleZero, TheScaleKeepsTheCircleAndTheFarthestRoot) {
   EXPECT_EQ(poleZeroRadius({at(0, 1.3L)}, aspect), 1.5L);
   EXPECT_EQ(poleZeroRadius({at(-1.5L, 0)}, aspect), 1.25L);  // the real axis is the wider
   EXPECT_EQ(poleZeroRadius({at(1e12L, 0)}, aspect), 5);
+}
+
+// ---- The batch command: CSV and PNG files read back ----
+
+struct BatchRun {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+BatchRun runPlot(std::vector<std::string> args) {
+  args.insert(args.begin(), "plot");
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  std::ostringstream out, err;
+  const int code = runPlotBatch(static_cast<int>(argv.size()), argv.data(), out, err);
+  return {code, out.str(), err.str()};
+}
+
+struct Csv {
+  std::vector<std::string> header;
+  std::vector<std::vector<std::string>> rows;
+  bool wellFormed = true;  // every line ends in LF and has the header's width
+};
+
+std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> out;
+  std::string field;
+  std::istringstream in(line);
+  while (std::getline(in, field, ',')) out.push_back(field);
+  if (!line.empty() && line.back() == ',') out.emplace_back();
+  return out;
+}
+
+Csv readCsv(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Csv csv;
+  if (text.empty() || text.back() != '\n') csv.wellFormed = false;
+  std::istringstream lines(text);
+  std::string line;
+  bool header = true;
+  while (std::getline(lines, line)) {
+    if (line.find('\r') != std::string::npos) csv.wellFormed = false;
+    if (header) {
+      csv.header = fields(line);
+      header = false;
+    } else {
+      csv.rows.push_back(fields(line));
+      if (csv.rows.back().size() != csv.header.size()) csv.wellFormed = false;
+    }
+  }
+  return csv;
+}
+
+// A field read as a number in full ("nan" and "inf" included).
+Real number(const std::string& field) {
+  char* end = nullptr;
+  const Real v = std::strtold(field.c_str(), &end);
+  EXPECT_TRUE(!field.empty() && *end == '\0') << "'" << field << "'";
+  return v;
+}
+
+struct Image {
+  png_uint_32 width = 0;
+  png_uint_32 height = 0;
+  std::vector<std::uint8_t> rgb;
+  gfx::Rgb at(int x, int y) const {
+    const std::size_t i = 3 * (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x));
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+  }
+};
+
+// Decoded by libpng into plain RGB, whatever the file stores.
+Image readPng(const fs::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Image out;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return out;
+  image.format = PNG_FORMAT_RGB;
+  out.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) == 0) return out;
+  out.width = image.width;
+  out.height = image.height;
+  return out;
+}
+
+// Pixels of a palette colour in a rectangle (inclusive).
+int count(const Image& im, std::uint8_t colour, int x1, int y1, int x2, int y2) {
+  int n = 0;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) n += im.at(x, y) == gfx::kPalette[colour];
+  return n;
+}
+
+class PlotKinds : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("iir_kinds_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  fs::path dir_;
+  const gfx::FrameGeometry g_ = gfx::frameGeometry(639, 479);
+};
+
+TEST_F(PlotKinds, EveryKindWritesItsPointsAsCsv) {
+  struct Case {
+    const char* kind;
+    std::vector<std::string> header;
+    std::size_t rows;
+  };
+  const Case cases[] = {
+      {"magnitude", {"frequency", "attenuation_db"}, 480},
+      {"step", {"n", "y"}, 240},
+      {"impulse", {"n", "y"}, 240},
+      {"phase", {"frequency", "phase_rad"}, 480},
+      {"group-delay", {"frequency", "group_delay_samples"}, 480},
+      // Five biquads: ten zeros and ten poles, quantised and not.
+      {"pole-zero", {"kind", "section", "real", "imaginary"}, 40},
+  };
+  for (const Case& c : cases) {
+    const std::string file = path(std::string(c.kind) + ".csv");
+    const BatchRun r = runPlot({c.kind, "--csv", file});
+    ASSERT_EQ(r.code, 0) << c.kind << ": " << r.err;
+    EXPECT_EQ(r.out, file + "\n");
+    EXPECT_FALSE(fs::exists(path(std::string(c.kind) + ".png")));
+    const Csv csv = readCsv(file);
+    EXPECT_TRUE(csv.wellFormed) << c.kind;
+    EXPECT_EQ(csv.header, c.header) << c.kind;
+    EXPECT_EQ(csv.rows.size(), c.rows) << c.kind;
+    for (const auto& row : csv.rows) {
+      for (std::size_t f = 0; f < row.size(); ++f) {
+        if (c.header[f] == "kind") continue;
+        number(row[f]);
+      }
+    }
+  }
+}
+
+TEST_F(PlotKinds, TheMagnitudeCsvHoldsThePlottedPoints) {
+  ASSERT_EQ(runPlot({"magnitude", "--maxy", "60", "--csv", path("m.csv")}).code, 0);
+  const Csv csv = readCsv(path("m.csv"));
+  auto record =
+      designFilter(Approximation::Elliptic, kBandPass, Edges{0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
+  const auto pages = computeMagnitudePages(*record, {0, 1, 60, 1}, g_.pw, g_.ph);
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(csv.rows.size(), pages[0].rows.size());
+  int exact = 0;
+  for (std::size_t p = 0; p < csv.rows.size(); ++p) {
+    EXPECT_NEAR(number(csv.rows[p][0]), static_cast<Real>(p) / g_.pw, 1e-15L);
+    // dB to rows as the plot converts them, clipped just outside the area.
+    const Real v = number(csv.rows[p][1]) * g_.ph / 60;
+    const int row = v < -1 ? -1 : v > g_.ph ? g_.ph + 1 : static_cast<int>(std::nearbyint(v));
+    EXPECT_LE(std::abs(row - pages[0].rows[p]), 1) << p;
+    exact += row == pages[0].rows[p];
+  }
+  // log10 and ln round differently only on the rare half-row tie.
+  EXPECT_GE(exact, 475);
+}
+
+TEST_F(PlotKinds, PerSectionPagesGetOneCsvEach) {
+  ASSERT_EQ(runPlot({"magnitude", "--per-section", "--csv", path("bp.csv")}).code, 0);
+  for (int p = 1; p <= 5; ++p) EXPECT_TRUE(fs::exists(path("bp-" + std::to_string(p) + ".csv")));
+  EXPECT_FALSE(fs::exists(path("bp-6.csv")));
+  ASSERT_EQ(runPlot({"magnitude", "--csv", path("whole.csv")}).code, 0);
+  EXPECT_EQ(readCsv(path("bp-5.csv")).rows, readCsv(path("whole.csv")).rows);
+  EXPECT_NE(readCsv(path("bp-1.csv")).rows, readCsv(path("whole.csv")).rows);
+}
+
+TEST_F(PlotKinds, TheImpulseCsvStartsWithTheProductOfTheLeadingCoefficients) {
+  ASSERT_EQ(runPlot({"impulse", "--csv", path("i.csv")}).code, 0);
+  const Csv csv = readCsv(path("i.csv"));
+  auto record =
+      designFilter(Approximation::Elliptic, kBandPass, Edges{0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
+  Real y0 = 1;
+  for (int i = 0; i <= record->lastSection; ++i) y0 *= record->response[i][kNum2];
+  ASSERT_EQ(csv.rows.size(), 240u);
+  EXPECT_EQ(csv.rows[0][0], "0");
+  EXPECT_EQ(csv.rows[239][0], "239");
+  EXPECT_NEAR(number(csv.rows[0][1]), y0, 1e-15L * std::fabs(y0));
+}
+
+TEST_F(PlotKinds, ThePhaseCsvHoldsTheComputedCurveOverTheChosenRange) {
+  ASSERT_EQ(runPlot({"phase", "--word-length", "14", "--minf", "0.25", "--maxf", "0.75", "--csv",
+                     path("p.csv")})
+                .code,
+            0);
+  auto record =
+      designFilter(Approximation::Elliptic, kBandPass, Edges{0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
+  quantise(*record, 14);
+  const FrequencyCurve curve = phaseCurve(cascadePolynomials(record->response, record->lastSection),
+                                          frequencyGrid(0.25L, 0.75L, g_.pw));
+  const Csv csv = readCsv(path("p.csv"));
+  ASSERT_EQ(csv.rows.size(), curve.value.size());
+  EXPECT_EQ(number(csv.rows.front()[0]), 0.25L);
+  EXPECT_EQ(number(csv.rows.back()[0]), 0.75L);
+  for (std::size_t p = 0; p < csv.rows.size(); ++p) {
+    // 21 digits carry the extended value exactly.
+    EXPECT_EQ(number(csv.rows[p][1]), curve.value[p]) << p;
+  }
+}
+
+TEST_F(PlotKinds, PagesShowTheirCurveAndTitleInTheFramesColours) {
+  for (const char* kind : {"phase", "group-delay"}) {
+    const std::string file = path(std::string(kind) + ".png");
+    ASSERT_EQ(runPlot({kind, "--png", file}).code, 0) << kind;
+    const Image im = readPng(file);
+    ASSERT_EQ(im.width, 640u) << kind;
+    ASSERT_EQ(im.height, 480u) << kind;
+    // The curve runs across the whole plot area, one point per column.
+    int columns = 0;
+    for (int x = g_.x0; x <= g_.x0 + g_.pw; ++x)
+      columns += count(im, gfx::kWhite, x, g_.y0 - g_.ph, x, g_.y0) > 0;
+    EXPECT_GE(columns, g_.pw - 2) << kind;
+    EXPECT_GT(count(im, gfx::kYellow, 200, 16, 440, 23), 50) << kind;  // the title
+    EXPECT_GT(count(im, gfx::kBlue, 0, 0, 639, 479), 200000) << kind;
+  }
+}
+
+TEST_F(PlotKinds, PoleZeroMarksSitWhereTheCsvPutsThem) {
+  ASSERT_EQ(runPlot({"pole-zero", "--word-length", "8", "--png", path("pz.png"), "--csv",
+                     path("pz.csv")})
+                .code,
+            0);
+  const Image im = readPng(path("pz.png"));
+  ASSERT_EQ(im.width, 640u);
+  const int top = g_.y0 - g_.ph;
+  // Both sets are drawn, in different colours, and they differ at 8 bits.
+  EXPECT_GT(count(im, gfx::kWhite, g_.x0 + 1, top, g_.x0 + g_.pw, g_.y0 - 1), 100);
+  EXPECT_GT(count(im, gfx::kLightGreen, g_.x0 + 1, top, g_.x0 + g_.pw, g_.y0 - 1), 100);
+
+  // Every root lies within 1.2 of the origin here, so the plotted square is
+  // ±1.25 high: (re, im) sits at the middle of the area plus (re, −im)·scale.
+  const Real scale = g_.ph / 2.5L;
+  const Csv csv = readCsv(path("pz.csv"));
+  int poles = 0;
+  for (const auto& row : csv.rows) {
+    ASSERT_LT(std::hypot(number(row[2]), number(row[3])), 1.2L);
+    if (row[0] != "pole") continue;
+    const int x = g_.x0 + static_cast<int>(std::nearbyint(g_.pw / 2.0L + number(row[2]) * scale));
+    const int y = top + static_cast<int>(std::nearbyint(g_.ph / 2.0L - number(row[3]) * scale));
+    // The cross of a quantised pole is drawn last, its centre white.
+    EXPECT_EQ(im.at(x, y), gfx::kPalette[gfx::kWhite]) << row[2] << " " << row[3];
+    ++poles;
+  }
+  EXPECT_EQ(poles, 10);
+  const Csv unquantised = readCsv(path("pz.csv"));
+  int kinds[4] = {};
+  for (const auto& row : unquantised.rows) {
+    const char* names[4] = {"zero", "pole", "unquantised zero", "unquantised pole"};
+    for (int k = 0; k < 4; ++k) kinds[k] += row[0] == names[k];
+  }
+  EXPECT_EQ(kinds[0] + kinds[1] + kinds[2] + kinds[3], static_cast<int>(csv.rows.size()));
+  EXPECT_EQ(kinds[3], 10);
+}
+
+TEST_F(PlotKinds, RefusalsAndFailuresHaveTheirExitCodes) {
+  // Quantised to one bit every numerator vanishes: no phase, no delay.
+  for (const char* kind : {"phase", "group-delay"}) {
+    const BatchRun r = runPlot({kind, "--word-length", "1", "--png", path("x.png")});
+    EXPECT_EQ(r.code, kExitWordTooShort) << kind;
+    EXPECT_EQ(r.err, "Разрядность недостаточна для реализации фильтра\n");
+  }
+  EXPECT_FALSE(fs::exists(path("x.png")));
+  // The poles are still there to be seen.
+  EXPECT_EQ(runPlot({"pole-zero", "--word-length", "1", "--csv", path("pz.csv")}).code, 0);
+  EXPECT_EQ(runPlot({"phase", "--minf", "0.5", "--maxf", "0.5", "--csv", path("p.csv")}).code, 2);
+  EXPECT_EQ(runPlot({"group-delay", "--maxf", "2.5", "--csv", path("p.csv")}).code, 2);
+  EXPECT_EQ(runPlot({"phase"}).code, 64);  // neither --png nor --csv
+  const BatchRun r = runPlot({"step", "--csv", path("missing/dir/s.csv")});
+  EXPECT_EQ(r.code, kExitCannotWrite);
+  EXPECT_NE(r.err.find("missing/dir/s.csv"), std::string::npos) << r.err;
 }
 
 }  // namespace
