@@ -20,7 +20,7 @@
 #include "plots/cascade_polynomials.hpp"
 #include "plots/group_delay_plot.hpp"
 #include "plots/phase_plot.hpp"
-#include "plots/plot_batch.hpp"
+#include "cli/plot_command.hpp"
 #include "plots/pole_zero_plot.hpp"
 #include "plots/response_plots.hpp"
 #include "realise/realise.hpp"
@@ -29,6 +29,9 @@ namespace iir::plots {
 namespace {
 
 namespace fs = std::filesystem;
+using cli::kExitCantCreate;
+using cli::kExitNoResponse;
+using cli::runPlotBatch;
 using Cx = std::complex<Real>;
 
 struct Design {
@@ -592,7 +595,7 @@ TEST_F(PlotKinds, RefusalsAndFailuresHaveTheirExitCodes) {
   // Quantised to one bit every numerator vanishes: no phase, no delay.
   for (const char* kind : {"phase", "group-delay"}) {
     const BatchRun r = runPlot({kind, "--word-length", "1", "--png", path("x.png")});
-    EXPECT_EQ(r.code, kExitWordTooShort) << kind;
+    EXPECT_EQ(r.code, kExitNoResponse) << kind;
     EXPECT_EQ(r.err, "Разрядность недостаточна для реализации фильтра\n");
   }
   EXPECT_FALSE(fs::exists(path("x.png")));
@@ -602,7 +605,7 @@ TEST_F(PlotKinds, RefusalsAndFailuresHaveTheirExitCodes) {
   EXPECT_EQ(runPlot({"group-delay", "--maxf", "2.5", "--csv", path("p.csv")}).code, 2);
   EXPECT_EQ(runPlot({"phase"}).code, 64);  // neither --png nor --csv
   const BatchRun r = runPlot({"step", "--csv", path("missing/dir/s.csv")});
-  EXPECT_EQ(r.code, kExitCannotWrite);
+  EXPECT_EQ(r.code, kExitCantCreate);
   EXPECT_NE(r.err.find("missing/dir/s.csv"), std::string::npos) << r.err;
 }
 
