@@ -26,6 +26,17 @@ struct SectionPolynomials {
 std::vector<SectionPolynomials> cascadePolynomials(const std::array<Sextet, kSectionSlots>& table,
                                                    int last);
 
+struct Root {
+  Real re = 0;
+  Real im = 0;
+};
+
+// The finite roots in z of C(z⁻¹) = c0 + c1·z⁻¹ + c2·z⁻², that is of
+// c0·z² + c1·z + c2: two, one when c0 = 0 (the other lies at infinity), none
+// when c0 = c1 = 0. A complex pair comes with the positive imaginary part
+// first.
+std::vector<Root> polynomialRoots(const Polynomial& c);
+
 // C(e^jw) = e^(−jw)·(A + jB), with A = (c0 + c2)·cos w + c1 and
 // B = (c0 − c2)·sin w: every polynomial of a section carries the same
 // factor e^(−jw), so the bracket holds all that differs between them.

@@ -13,10 +13,11 @@ inline constexpr std::string_view kPhaseTitle = "ФЧХ ФИЛЬТРА";
 inline constexpr std::string_view kPhaseCaption = "Ф(jw), рад";
 
 // arg H(e^jw) of the cascade at the frequencies (fractions of Fн, in
-// increasing order), unwrapped: each factor's phase is carried on from the
-// previous frequency by the step of size at most π that reaches its new
-// principal value, and the whole curve is moved by a multiple of 2π so
-// that it starts in (-π, π].
+// increasing order), unwrapped: the principal value at the first defined
+// point, continuous from there on except for the jump of π at a zero on the
+// unit circle, and NaN on such a zero itself. The continuation is exact, not
+// guessed from the neighbouring points, so a pole close to the circle that
+// turns the phase by nearly 2π between two of them is followed too.
 FrequencyCurve phaseCurve(const std::vector<SectionPolynomials>& cascade,
                           const std::vector<Real>& frequency);
 

@@ -63,25 +63,6 @@ void drawRoots(gfx::Canvas& c, const ZPlane& plane, const std::vector<CascadeRoo
 
 }  // namespace
 
-std::vector<Root> polynomialRoots(const Polynomial& c) {
-  const Real a = c[0], b = c[1], k = c[2];
-  if (a == 0) {
-    if (b == 0) return {};
-    return {{-k / b, 0}};
-  }
-  const Real d = b * b - 4 * a * k;
-  if (d < 0) {
-    const Real re = -b / (2 * a);
-    const Real im = std::sqrt(-d) / (2 * std::fabs(a));
-    return {{re, im}, {re, -im}};
-  }
-  // The root away from −b/2a first, then the other from the product of the
-  // roots k/a, so that neither is the small difference of two large terms.
-  const Real q = -(b + std::copysign(std::sqrt(d), b)) / 2;
-  if (q == 0) return {{0, 0}, {0, 0}};  // b = 0 and d = 0: k = 0 too
-  return {{q / a, 0}, {k / q, 0}};
-}
-
 std::vector<CascadeRoot> cascadeRoots(const std::vector<SectionPolynomials>& cascade) {
   std::vector<CascadeRoot> roots;
   for (std::size_t i = 0; i < cascade.size(); ++i) {

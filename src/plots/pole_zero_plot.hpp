@@ -14,17 +14,6 @@ inline constexpr std::string_view kPoleZeroTitle = "НУЛИ И ПОЛЮСЫ Ф�
 inline constexpr std::string_view kPoleZeroYCaption = "Im z";
 inline constexpr std::string_view kPoleZeroXCaption = "Re z";
 
-struct Root {
-  Real re = 0;
-  Real im = 0;
-};
-
-// The finite roots in z of C(z⁻¹) = c0 + c1·z⁻¹ + c2·z⁻², that is of
-// c0·z² + c1·z + c2: two, one when c0 = 0 (the other lies at infinity), none
-// when c0 = c1 = 0. A complex pair comes with the positive imaginary part
-// first.
-std::vector<Root> polynomialRoots(const Polynomial& c);
-
 enum class RootKind { Zero, Pole };
 
 struct CascadeRoot {

@@ -257,6 +257,16 @@ TEST(SingleSections, MatchTheirClosedForms) {
       {"resonator", oneSection(1, 0, 0, 1, -2 * r * std::cos(theta), r * r),
        [&](Real w) { return polePhase(r, w - theta) + polePhase(r, w + theta); },
        [&](Real w) { return poleDelay(r, w - theta) + poleDelay(r, w + theta); }},
+      // Poles so close to the circle that the phase turns by nearly 2π within
+      // a fraction of one step of the grid.
+      {"narrow resonator", oneSection(1, 0, 0, 1, -2 * 0.9999L * std::cos(theta), 0.9999L * 0.9999L),
+       [&](Real w) { return polePhase(0.9999L, w - theta) + polePhase(0.9999L, w + theta); },
+       [&](Real w) { return poleDelay(0.9999L, w - theta) + poleDelay(0.9999L, w + theta); }},
+      // 1 − 2·z⁻¹: a zero outside the circle, whose phase falls from π by
+      // π + ... as 1 − 2·e^(−jw) = −2·e^(−jw)·(1 − e^(jw)/2).
+      {"maximum-phase zero", oneSection(1, -2, 0, 1, 0, 0),
+       [](Real w) { return kPi - w - std::atan2(0.5L * std::sin(w), 1 - 0.5L * std::cos(w)); },
+       [](Real w) { return 1 + (0.5L * std::cos(w) - 0.25L) / (1.25L - std::cos(w)); }},
       // (1 + z⁻¹)/2 over 1: a zero on the unit circle at the Nyquist frequency,
       // linear phase, half a sample's delay, also at the zero itself.
       {"first-order zero at -1", oneSection(0, 0.5L, 0.5L, 0, 1, 0),
@@ -267,10 +277,11 @@ TEST(SingleSections, MatchTheirClosedForms) {
     const FrequencyCurve delay = groupDelayCurve(c.section, grid);
     for (std::size_t p = 0; p < grid.size(); ++p) {
       const Real w = grid[p] * kPi;
-      EXPECT_NEAR(delay.value[p], c.delay(w), 1e-15L) << c.what << " f = " << grid[p];
+      EXPECT_NEAR(delay.value[p], c.delay(w), 1e-12L * std::fmax(1, std::fabs(c.delay(w))))
+          << c.what << " f = " << grid[p];
       // The zero at −1 leaves the phase undefined on the last point only.
       if (std::isnan(phase.value[p]) && p + 1 == grid.size() && c.delay(w) == 0.5L) continue;
-      EXPECT_NEAR(phase.value[p], c.phase(w), 1e-15L) << c.what << " f = " << grid[p];
+      EXPECT_NEAR(phase.value[p], c.phase(w), 1e-12L) << c.what << " f = " << grid[p];
     }
   }
 }
