@@ -33,6 +33,13 @@ namespace iir::plots {
 
 namespace {
 
+// |r|² within this of 1 is a root on the circle, as the symmetric numerators
+// of most designs have them (up to the rounding of the root): it is always
+// taken as inside, so that every such zero turns the phase the same way, by
+// +π. A root truly outside by so little turns it by −π within a band far
+// narrower than any grid step, and either reading is as good.
+constexpr Real kOnCircle = 1e-12L;
+
 // C(z⁻¹) as c·z⁻ᵏ·Π (1 − r·z⁻¹).
 struct Factored {
   int delay = 0;          // k: leading zero coefficients
@@ -63,7 +70,7 @@ Real continuousPhase(const Factored& f, Real w) {
   const Real cw = std::cos(w), sw = std::sin(w);
   for (const Root& r : f.roots) {
     const Real size = r.re * r.re + r.im * r.im;
-    if (size <= 1) {
+    if (size <= 1 + kOnCircle) {
       // 1 − r·e^(−jw)
       phase += std::atan2(r.re * sw - r.im * cw, 1 - (r.re * cw + r.im * sw));
     } else {

@@ -159,7 +159,7 @@ TEST_P(EveryDesign, PhaseIsTheWholeFiltersArgumentUnwrapped) {
 
   int defined = 0;
   bool first = true;
-  Real unwrapped = 0, previous = 0, anchorTolerance = 0;
+  Real unwrapped = 0, previous = 0, anchorTolerance = 0, previousPhase = 0;
   for (std::size_t p = 0; p < grid.size(); ++p) {
     if (std::isnan(phase.value[p])) continue;
     ++defined;
@@ -168,14 +168,22 @@ TEST_P(EveryDesign, PhaseIsTheWholeFiltersArgumentUnwrapped) {
     // evaluation itself is known.
     const Real tolerance = 1e-12L + 1e-17L * H.condition(grid[p] * kPi);
     EXPECT_NEAR(wrap(phase.value[p] - direct), 0, tolerance) << "f = " << grid[p];
-    // Without zeros of transmission inside the band the phase is smooth, and
-    // unwrapping the direct values point by point gives the same curve.
     if (first) {
       EXPECT_GT(phase.value[p], -kPi);
       EXPECT_LE(phase.value[p], kPi);
       unwrapped = phase.value[p];
-    } else if (GetParam().zerosOnlyAtTheEnds) {
-      EXPECT_LT(std::fabs(phase.value[p] - phase.value[p - 1]), kPi / 2) << "f = " << grid[p];
+    } else if (!GetParam().zerosOnlyAtTheEnds) {
+      // A zero on the circle between two points turns the phase by π, and
+      // always the same way.
+      const Real step = phase.value[p] - previousPhase;
+      if (std::fabs(step) > kPi / 2) {
+        EXPECT_GT(step, kPi / 2) << "f = " << grid[p];
+        EXPECT_LT(step, 3 * kPi / 2) << "f = " << grid[p];
+      }
+    } else {
+      // Without zeros of transmission inside the band the phase is smooth,
+      // and unwrapping the direct values point by point gives the same curve.
+      EXPECT_LT(std::fabs(phase.value[p] - previousPhase), kPi / 2) << "f = " << grid[p];
       // Near a multiple zero the direct value is noise; the direct curve is
       // then taken up again from ours once it can be trusted.
       unwrapped += wrap(direct - previous);
@@ -186,6 +194,7 @@ TEST_P(EveryDesign, PhaseIsTheWholeFiltersArgumentUnwrapped) {
       EXPECT_NEAR(phase.value[p], unwrapped, tolerance + anchorTolerance) << "f = " << grid[p];
     }
     previous = direct;
+    previousPhase = phase.value[p];
     first = false;
   }
   EXPECT_GE(defined, static_cast<int>(grid.size()) - 2);  // only the ends may sit on a zero
