@@ -7,6 +7,7 @@
 
 #include "cli/design_command.hpp"
 #include "cli/exit_codes.hpp"
+#include "cli/hdl_command.hpp"
 #include "cli/plot_command.hpp"
 
 namespace iir::cli {
@@ -32,6 +33,8 @@ CommandLineOutcome handleCommandLine(int argc, char** argv) {
 
   DesignOptions design;
   CLI::App* designCommand = addDesignCommand(app, design);
+  HdlOptions hdl;
+  CLI::App* hdlCommand = addHdlCommand(app, hdl);
   PlotOptions plot;
   CLI::App* plotCommand = addPlotCommand(app, plot);
   app.require_subcommand(0, 1);
@@ -53,6 +56,10 @@ CommandLineOutcome handleCommandLine(int argc, char** argv) {
   if (designCommand->parsed()) {
     outcome.exitCode = runDesign(design, std::cout, std::cerr);
     std::cout.flush();
+    return outcome;
+  }
+  if (hdlCommand->parsed()) {
+    outcome.exitCode = runHdl(hdl, std::cout, std::cerr);
     return outcome;
   }
   if (plotCommand->parsed()) {
