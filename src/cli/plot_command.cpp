@@ -20,7 +20,7 @@
 namespace iir::cli {
 namespace {
 
-const std::vector<std::string> kKinds = {"magnitude", "step",         "impulse",
+const std::vector<std::string> kKinds = {"magnitude", "step",        "impulse",
                                          "phase",     "group-delay", "pole-zero"};
 
 // Keeps every finished page; the batch run has no keyboard to wait for.
@@ -71,8 +71,7 @@ CLI::App* addPlotCommand(CLI::App& app, PlotOptions& o) {
   plot->add_flag("--per-section", o.perSection,
                  "Magnitude: one page for each partial cascade of 1, 2, ... sections");
   plot->add_flag("--ega", o.ega, "Pages of 640x350 (EGA) instead of 640x480 (VGA)");
-  plot->add_option("--png", o.png,
-                   "Picture file; several pages go to FILE-1.png, FILE-2.png, ...");
+  plot->add_option("--png", o.png, "Picture file; several pages go to FILE-1.png, FILE-2.png, ...");
   plot->add_option("--csv", o.csv,
                    "The plotted points as CSV; several pages go to FILE-1.csv, FILE-2.csv, ...");
   plot->footer(

@@ -131,7 +131,8 @@ FrequencyCurve phaseCurve(const std::vector<SectionPolynomials>& cascade,
     if (!started) shift = wrapToPi(principal) - along;
     started = true;
     const Real unwrapped = along + shift;
-    curve.value.push_back(principal + 2 * kPi * std::nearbyint((unwrapped - principal) / (2 * kPi)));
+    curve.value.push_back(principal +
+                          2 * kPi * std::nearbyint((unwrapped - principal) / (2 * kPi)));
   }
   return curve;
 }

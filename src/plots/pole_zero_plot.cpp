@@ -120,8 +120,8 @@ void drawPoleZeroPage(gfx::Canvas& c, const std::vector<CascadeRoot>& quantised,
   const int halves[2] = {kQuantisedMark, kExactMark};
   const int th = gfx::Canvas::textHeight("H");
   const int marks = 2 * (2 * kExactMark + 4);
-  const int width = marks + std::max(gfx::Canvas::textWidth(labels[0]),
-                                     gfx::Canvas::textWidth(labels[1]));
+  const int width =
+      marks + std::max(gfx::Canvas::textWidth(labels[0]), gfx::Canvas::textWidth(labels[1]));
   const int left = g.maxX - 5 - width;
   c.setTextAlign(gfx::HorizAlign::Left, gfx::VertAlign::Centre);
   c.setLineStyle(gfx::LineStyle::Solid, 1);

@@ -7,20 +7,20 @@
 
 #include <cmath>
 #include <complex>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/plot_command.hpp"
 #include "design/numeric.hpp"
 #include "gfx/palette.hpp"
 #include "gfx/plot_frame.hpp"
 #include "plots/cascade_polynomials.hpp"
 #include "plots/group_delay_plot.hpp"
 #include "plots/phase_plot.hpp"
-#include "cli/plot_command.hpp"
 #include "plots/pole_zero_plot.hpp"
 #include "plots/response_plots.hpp"
 #include "realise/realise.hpp"
@@ -46,17 +46,41 @@ struct Design {
 };
 
 const Design kDesigns[] = {
-    {"EllipticBandPass63", Approximation::Elliptic, kBandPass, {0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45,
-     63, false},
-    {"EllipticBandPass12", Approximation::Elliptic, kBandPass, {0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45,
-     12, false},
+    {"EllipticBandPass63",
+     Approximation::Elliptic,
+     kBandPass,
+     {0.2L, 0.8L, 0.3L, 0.7L},
+     0.1L,
+     45,
+     63,
+     false},
+    {"EllipticBandPass12",
+     Approximation::Elliptic,
+     kBandPass,
+     {0.2L, 0.8L, 0.3L, 0.7L},
+     0.1L,
+     45,
+     12,
+     false},
     {"ChebyshevLowPass", Approximation::Chebyshev, kLowPass, {0.4L, 0, 0.3L, 0}, 1, 40, 63, true},
     // Odd order: the last section is first order.
-    {"ButterworthHighPassOdd", Approximation::Butterworth, kHighPass, {0.3L, 0, 0.4L, 0}, 1, 30,
-     63, true},
+    {"ButterworthHighPassOdd",
+     Approximation::Butterworth,
+     kHighPass,
+     {0.3L, 0, 0.4L, 0},
+     1,
+     30,
+     63,
+     true},
     // A short word moves the zeros at 1 apart, onto the circle near it.
-    {"ButterworthHighPassOdd16", Approximation::Butterworth, kHighPass, {0.3L, 0, 0.4L, 0}, 1, 30,
-     16, false},
+    {"ButterworthHighPassOdd16",
+     Approximation::Butterworth,
+     kHighPass,
+     {0.3L, 0, 0.4L, 0},
+     1,
+     30,
+     16,
+     false},
 };
 
 std::unique_ptr<FilterRecord> designed(const Design& d) {
@@ -132,7 +156,8 @@ TEST_P(EveryDesign, GroupDelayIsTheDerivativeOfTheWholeFiltersPhase) {
   ASSERT_EQ(delay.value.size(), grid.size());
 
   Real peak = 0;
-  for (std::size_t p = 0; p < grid.size(); ++p) peak = std::fmax(peak, std::abs(H.at(grid[p] * kPi)));
+  for (std::size_t p = 0; p < grid.size(); ++p)
+    peak = std::fmax(peak, std::abs(H.at(grid[p] * kPi)));
   int compared = 0;
   const Real h = 1e-7L;
   for (std::size_t p = 1; p + 1 < grid.size(); ++p) {
@@ -268,7 +293,8 @@ TEST(SingleSections, MatchTheirClosedForms) {
        [&](Real w) { return poleDelay(r, w - theta) + poleDelay(r, w + theta); }},
       // Poles so close to the circle that the phase turns by nearly 2π within
       // a fraction of one step of the grid.
-      {"narrow resonator", oneSection(1, 0, 0, 1, -2 * 0.9999L * std::cos(theta), 0.9999L * 0.9999L),
+      {"narrow resonator",
+       oneSection(1, 0, 0, 1, -2 * 0.9999L * std::cos(theta), 0.9999L * 0.9999L),
        [&](Real w) { return polePhase(0.9999L, w - theta) + polePhase(0.9999L, w + theta); },
        [&](Real w) { return poleDelay(0.9999L, w - theta) + poleDelay(0.9999L, w + theta); }},
       // 1 − 2·z⁻¹: a zero outside the circle, whose phase falls from π by
@@ -278,8 +304,8 @@ TEST(SingleSections, MatchTheirClosedForms) {
        [](Real w) { return 1 + (0.5L * std::cos(w) - 0.25L) / (1.25L - std::cos(w)); }},
       // (1 + z⁻¹)/2 over 1: a zero on the unit circle at the Nyquist frequency,
       // linear phase, half a sample's delay, also at the zero itself.
-      {"first-order zero at -1", oneSection(0, 0.5L, 0.5L, 0, 1, 0),
-       [](Real w) { return -w / 2; }, [](Real) { return 0.5L; }},
+      {"first-order zero at -1", oneSection(0, 0.5L, 0.5L, 0, 1, 0), [](Real w) { return -w / 2; },
+       [](Real) { return 0.5L; }},
   };
   for (const Case& c : cases) {
     const FrequencyCurve phase = phaseCurve(c.section, grid);
@@ -327,8 +353,8 @@ TEST(PolynomialRoots, CoverEveryDegreeAndStayAccurate) {
 
 TEST(PoleZero, AShortWordMovesTheRootsAndALongOneDoesNot) {
   auto drift = [](int W) {
-    auto record = designFilter(Approximation::Elliptic, kBandPass, Edges{0.2L, 0.8L, 0.3L, 0.7L},
-                               0.1L, 45);
+    auto record =
+        designFilter(Approximation::Elliptic, kBandPass, Edges{0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
     quantise(*record, W);
     const auto q = cascadeRoots(cascadePolynomials(record->response, record->lastSection));
     const auto e = cascadeRoots(cascadePolynomials(record->sections, record->lastSection));
@@ -449,8 +475,8 @@ class PlotKinds : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("iir_kinds_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           ("iir_kinds_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -575,10 +601,10 @@ TEST_F(PlotKinds, PagesShowTheirCurveAndTitleInTheFramesColours) {
 }
 
 TEST_F(PlotKinds, PoleZeroMarksSitWhereTheCsvPutsThem) {
-  ASSERT_EQ(runPlot({"pole-zero", "--word-length", "8", "--png", path("pz.png"), "--csv",
-                     path("pz.csv")})
-                .code,
-            0);
+  ASSERT_EQ(
+      runPlot({"pole-zero", "--word-length", "8", "--png", path("pz.png"), "--csv", path("pz.csv")})
+          .code,
+      0);
   const Image im = readPng(path("pz.png"));
   ASSERT_EQ(im.width, 640u);
   const int top = g_.y0 - g_.ph;
