@@ -52,9 +52,8 @@ std::string pagePath(const std::string& file, int page, int pages, const std::st
 CLI::App* addPlotCommand(CLI::App& app, PlotOptions& o) {
   CLI::App* plot = app.add_subcommand(
       "plot",
-      "Write a plot of a design as PNG files, or its points as CSV: the magnitude, step or\n"
-      "impulse response as the full-screen program draws it, or the phase, group delay or\n"
-      "poles and zeros of the cascade at the chosen word length");
+      "Write a design's magnitude, step, impulse, phase, group-delay or pole-zero plot as "
+      "PNG files, or its points as CSV");
   plot->add_option("kind", o.kind, "magnitude, step, impulse, phase, group-delay or pole-zero")
       ->required()
       ->check(CLI::IsMember(kKinds));
