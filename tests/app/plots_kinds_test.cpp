@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <complex>
 #include <filesystem>
 #include <fstream>
@@ -635,6 +636,19 @@ TEST_F(PlotKinds, PoleZeroMarksSitWhereTheCsvPutsThem) {
   }
   EXPECT_EQ(kinds[0] + kinds[1] + kinds[2] + kinds[3], static_cast<int>(csv.rows.size()));
   EXPECT_EQ(kinds[3], 10);
+}
+
+TEST_F(PlotKinds, TheProgramItselfTakesTheNewKinds) {
+  // Through the program's own command line, not only the subcommand's parser.
+  const std::string command = std::string(IIR_BINARY) +
+                              " plot group-delay --type lowpass --approx chebyshev --fa 0.4"
+                              " --fp 0.3 --ap 1 --aa 40 --word-length 16 --csv '" +
+                              path("gd.csv") + "' --png '" + path("gd.png") + "' > /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const Csv csv = readCsv(path("gd.csv"));
+  EXPECT_EQ(csv.header, (std::vector<std::string>{"frequency", "group_delay_samples"}));
+  EXPECT_EQ(csv.rows.size(), 480u);
+  EXPECT_EQ(readPng(path("gd.png")).width, 640u);
 }
 
 TEST_F(PlotKinds, RefusalsAndFailuresHaveTheirExitCodes) {
