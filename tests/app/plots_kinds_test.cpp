@@ -6,8 +6,8 @@
 #include <png.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <complex>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
