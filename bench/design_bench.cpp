@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "design/filter_record.hpp"
+#include "engine/design_filter.hpp"
 
 namespace iir {
 namespace {

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "design/filter_record.hpp"
+#include "engine/design_filter.hpp"
 #include "hardware/da_cascade.hpp"
 #include "hardware/signals.hpp"
 #include "hardware/word_length.hpp"

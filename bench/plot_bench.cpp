@@ -4,6 +4,7 @@
 // under 20 ms.
 #include <benchmark/benchmark.h>
 
+#include "engine/design_filter.hpp"
 #include "gfx/plot_frame.hpp"
 #include "gfx/png.hpp"
 #include "gfx/presenter.hpp"

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "design/filter_record.hpp"
+#include "engine/design_filter.hpp"
 #include "input/spec_check.hpp"
 #include "realise/realise.hpp"
 
@@ -74,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!std::isfinite(rec->achievedAttenuation)) std::abort();
   for (int i = 0; i <= S; ++i) {
     const auto& d = rec->sections[i];
-    const auto& q = rec->response[i];
+    const auto& q = rec->quantised[i];
     if (!finite(d) || !finite(q)) std::abort();
     const bool secondOrder = d[iir::kDen2] == 1.0L;
     if (i < S && !secondOrder) std::abort();  // only the last may be first-order
@@ -84,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int W = in.ConsumeIntegralInRange<int>(1, 255);
   iir::quantise(*rec, W);
   for (int i = 0; i <= S; ++i) {
-    if (!finite(rec->response[i])) std::abort();
-    if (rec->sections[i][iir::kDen2] == 1.0L && rec->response[i][iir::kDen2] != 1.0L) std::abort();
+    if (!finite(rec->quantised[i])) std::abort();
+    if (rec->sections[i][iir::kDen2] == 1.0L && rec->quantised[i][iir::kDen2] != 1.0L) std::abort();
   }
   return 0;
 }

@@ -1,6 +1,6 @@
 // iirdesign: recursive digital filter design for fixed-point hardware.
 #include "cli/command_line.hpp"
-#include "shell/app_options.hpp"
+#include "app/application.hpp"
 
 int main(int argc, char** argv) {
   iir::cli::CommandLineOutcome outcome = iir::cli::handleCommandLine(argc, argv);

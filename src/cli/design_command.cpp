@@ -64,14 +64,6 @@ nlohmann::ordered_json sectionJson(const Sextet& s) {
 
 }  // namespace
 
-int prototypeOrder(const FilterRecord& record) {
-  if (record.refused() || record.lastSection < 0) return 0;
-  int sections = record.lastSection + 1;
-  if (record.filterType == kBandPass || record.filterType == kBandStop) return sections;
-  bool firstOrderLast = record.sections[static_cast<std::size_t>(record.lastSection)][kDen2] == 0;
-  return firstOrderLast ? 2 * sections - 1 : 2 * sections;
-}
-
 std::string designJson(const FilterRecord& record, const Edges& edges,
                        const std::array<bool, 4>& entered, Real aa) {
   nlohmann::ordered_json json;
@@ -92,7 +84,7 @@ std::string designJson(const FilterRecord& record, const Edges& edges,
   }
   json["edges"] = edgeJson;
   if (!record.refused()) {
-    json["order"] = prototypeOrder(record);
+    json["order"] = record.order;
     json["last_section"] = record.lastSection;
     json["word_length"] = record.wordLength;
     json["achieved_attenuation"] = real(record.achievedAttenuation);
@@ -102,7 +94,7 @@ std::string designJson(const FilterRecord& record, const Edges& edges,
     for (int i = 0; i <= record.lastSection && i < kSectionSlots; ++i) {
       auto slot = static_cast<std::size_t>(i);
       sections.push_back(sectionJson(record.sections[slot]));
-      quantised.push_back(sectionJson(record.response[slot]));
+      quantised.push_back(sectionJson(record.quantised[slot]));
       rom.push_back(record.rom[slot]);
     }
     json["sections"] = sections;

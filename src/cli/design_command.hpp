@@ -32,11 +32,6 @@ CLI::App* addDesignCommand(CLI::App& app, DesignOptions& options);
 // err); returns the exit code.
 int runDesign(const DesignOptions& options, std::ostream& out, std::ostream& err);
 
-// The prototype order N of a complete design. The record no longer holds it:
-// a band design has N sections; a low- or high-pass design has N/2 sections
-// of second order, or (N + 1)/2 whose last is of first order (digital b0 = 0).
-int prototypeOrder(const FilterRecord& record);
-
 // The JSON record of a design: keys type, approximation, refused, order,
 // last_section, word_length, ap, aa, achieved_attenuation, edges, sections,
 // quantised, rom_integer_bits, rom. Reals are written with 21 significant

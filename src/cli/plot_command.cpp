@@ -121,13 +121,13 @@ int runPlot(const PlotOptions& o, std::ostream& out, std::ostream& err) {
   }
   designSpecification(design, o.wordLength, err);
   if (design.exitCode != kExitOk) return design.exitCode;
-  FilterRecord& record = *design.record;
+  const FilterRecord& record = *design.record;
 
   PageCollector pages(o.ega ? gfx::Adapter::Ega : gfx::Adapter::Vga);
   const gfx::FrameGeometry geometry = gfx::frameGeometry(gfx::startGraphics(pages.adapter()));
   std::vector<plots::CsvTable> tables;
   const std::vector<plots::SectionPolynomials> quantised =
-      plots::cascadePolynomials(record.response, record.lastSection);
+      plots::cascadePolynomials(record.quantised, record.lastSection);
   if (o.kind == "magnitude") {
     plots::plotMagnitude(record, *range, pages);
     tables = plots::magnitudeCsv(record, *range, geometry.pw);

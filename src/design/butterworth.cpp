@@ -18,7 +18,7 @@ void ButterworthFilter::DesignPrototype(Real k, Real D, Real& B) {
     refuseOrder();
     return;
   }
-  lastPair = static_cast<std::int8_t>(N);
+  order = static_cast<std::int8_t>(N);
 
   // The pass-band edge of the half-power-normalised prototype lies at
   // g = ε^(1/N); moving B there leaves exactly Ap at the pass-band edge.

@@ -18,7 +18,7 @@ void ChebyshevFilter::DesignPrototype(Real k, Real D, Real& /*B*/) {
     refuseOrder();
     return;
   }
-  lastPair = static_cast<std::int8_t>(N);
+  order = static_cast<std::int8_t>(N);
 
   const Real v = ArcSinh(1.0L / std::sqrt(Power(10.0L, 0.1L * ap) - 1.0L)) / static_cast<Real>(N);
   const Real sh = Sinh(v);

@@ -68,7 +68,7 @@ void EllipticFilter::DesignPrototype(Real k, Real D, Real& B) {
     refuseOrder();
     return;
   }
-  lastPair = static_cast<std::int8_t>(N);
+  order = static_cast<std::int8_t>(N);
   const Real realN = static_cast<Real>(N);
 
   const Real lambda =

@@ -7,14 +7,11 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <memory>
 
-namespace iir {
+#include "core/real.hpp"
 
-using Real = long double;
-static_assert(std::numeric_limits<Real>::digits == 64,
-              "the design arithmetic needs the 80-bit extended format");
+namespace iir {
 
 inline constexpr int kSectionSlots = 31;
 inline constexpr int kRomWords = 32;
@@ -63,15 +60,21 @@ class FilterRecord {
   FilterRecord(const FilterRecord&) = delete;
   FilterRecord& operator=(const FilterRecord&) = delete;
 
-  // Fields, in the order the design describes them.
+  // Fields, in the order the design describes them; each holds one thing.
   std::uint8_t filterType = kLowPass;  // 1..4
-  std::int8_t lastPair = 0;            // N while designing, then L, then ROM integer bits
+  std::int8_t order = 0;               // N, the prototype order
+  std::int8_t lastPair = 0;            // L, the last section from a complex pole pair
   std::int8_t lastSection = 0;         // S; kRefusedOrder after a refused DesignPrototype
   std::uint8_t wordLength = 63;        // 1..63
+  std::int8_t romExponent = 0;         // Er, the integer bits of the ROM words
   Real achievedAttenuation = 0;        // dB
   Real ap = 0;                         // dB
   std::array<Sextet, kSectionSlots> sections{};
-  std::array<Sextet, kSectionSlots> response{};
+  // |N(jΩ)|², |D(jΩ)|² of the analogue sections as polynomials in w = Ω²,
+  // gain-scaled: numerator in slots 0..2, denominator in 3..5.
+  std::array<Sextet, kSectionSlots> analogue{};
+  // The digital sections quantised at the word length, slots as `sections`.
+  std::array<Sextet, kSectionSlots> quantised{};
   std::array<std::array<std::int64_t, kRomWords>, kSectionSlots> rom{};
   Edges prewarped{};  // Ωa1, Ωa2, Ωp1, Ωp2
   Edges angles{};     // ωa1, ωa2, ωp1, ωp2
@@ -81,8 +84,8 @@ class FilterRecord {
   // DesignPrototype: a real order above 39, or a band design whose sections
   // would not fit the 31 slots); a band design of 21 sections also has S = 20.
   bool refused() const { return refused_; }
-  // ROM integer bits after quantisation (the last pair index's final role).
-  int romIntegerBits() const { return lastPair; }
+  // ROM integer bits after quantisation.
+  int romIntegerBits() const { return romExponent; }
 
  protected:
   explicit FilterRecord(Approximation a) : approximation_(a) {}
@@ -98,23 +101,20 @@ class FilterRecord {
     refused_ = true;
   }
 
-  friend std::unique_ptr<FilterRecord> designStages(Approximation, std::uint8_t, Edges, Real, Real,
-                                                    DesignStage, DesignScales*);
+  friend std::unique_ptr<FilterRecord> designAnalogue(Approximation, std::uint8_t, Edges, Real,
+                                                      Real, DesignStage, DesignScales*);
   bool refused_ = false;
 
  private:
   Approximation approximation_;
 };
 
-// Runs the whole design sequence and returns the record, complete or refused.
-// The specification must have passed validateSpecification() (design/validate.hpp).
-std::unique_ptr<FilterRecord> designFilter(Approximation approximation, std::uint8_t filterType,
-                                           Edges edges, Real ap, Real aa);
-
-// The design sequence up to and including `stopAfter`; `scales`, when given,
-// receives k, B, C and D. designFilter() is designStages(..., kComplete).
-std::unique_ptr<FilterRecord> designStages(Approximation approximation, std::uint8_t filterType,
-                                           Edges edges, Real ap, Real aa, DesignStage stopAfter,
-                                           DesignScales* scales = nullptr);
+// The design engine's stages up to `stopAfter` (kPrototype or kTransform; the
+// realisation above them is the design driver's, engine/design_filter.hpp);
+// `scales`, when given, receives k, B, C and D. The specification must have
+// passed validateSpecification() (design/validate.hpp).
+std::unique_ptr<FilterRecord> designAnalogue(Approximation approximation, std::uint8_t filterType,
+                                             Edges edges, Real ap, Real aa, DesignStage stopAfter,
+                                             DesignScales* scales = nullptr);
 
 }  // namespace iir

@@ -5,12 +5,10 @@
 
 #include <array>
 
+#include "core/real.hpp"
 #include "design/filter_record.hpp"
 
 namespace iir {
-
-// π rounded to the extended format.
-inline constexpr Real kPi = 3.14159265358979323846264338327950288L;
 
 // x^y = exp(y·ln x), x > 0; no special cases.
 Real Power(Real x, Real y);

@@ -58,7 +58,7 @@ void countBandSections(FilterRecord& record) {
 void fillResponseTable(FilterRecord& record) {
   for (int i = 0; i <= record.lastSection; ++i) {
     const Sextet& section = record.sections[i];
-    Sextet& squared = record.response[i];
+    Sextet& squared = record.analogue[i];
     for (int offset : {kNumerator, kDenominator}) {
       const Real p0 = section[offset];
       const Real p1 = section[offset + 1];

@@ -32,7 +32,7 @@ SpecRefusal validateSpecification(Approximation approximation, std::uint8_t filt
   // The scales exactly as the design computes them.
   DesignScales scales;
   const auto record =
-      designStages(approximation, filterType, edges, ap, aa, DesignStage::kTransform, &scales);
+      designAnalogue(approximation, filterType, edges, ap, aa, DesignStage::kTransform, &scales);
   // Equal or nearly equal edges (k = 1, or rounding past it), or attenuations
   // so close that D rounds to 1: the real orders divide by zero or leave
   // their logarithms' domains.
@@ -45,7 +45,7 @@ SpecRefusal validateSpecification(Approximation approximation, std::uint8_t filt
   if (record->refused()) return SpecRefusal::kNone;
   if (!std::isfinite(scales.B) || !std::isfinite(scales.C)) return SpecRefusal::kOutsideArithmetic;
   for (int i = 0; i <= record->lastSection; ++i) {
-    if (!allFinite(record->sections[i]) || !allFinite(record->response[i])) {
+    if (!allFinite(record->sections[i]) || !allFinite(record->analogue[i])) {
       return SpecRefusal::kOutsideArithmetic;
     }
   }

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "design/filter_record.hpp"
+#include "core/real.hpp"
 #include "gfx/canvas.hpp"
 
 namespace iir::gfx {

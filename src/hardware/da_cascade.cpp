@@ -76,7 +76,7 @@ DaCascade daCascade(const FilterRecord& record) {
     section.firstOrder = record.sections[i][kDen2] != 1;
     section.rom = record.rom[i];
     section.ideal = biquad(record.sections[i], section.firstOrder);
-    section.quantised = biquad(record.response[i], section.firstOrder);
+    section.quantised = biquad(record.quantised[i], section.firstOrder);
     cascade.sections.push_back(section);
   }
   return cascade;

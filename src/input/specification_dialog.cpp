@@ -4,10 +4,8 @@
 
 #include "design/filter_record.hpp"
 #include "input/spec_check.hpp"
-#include "shell/actions.hpp"
 #include "shell/alert.hpp"
 #include "shell/commands.hpp"
-#include "shell/shell.hpp"
 #include "tui/program.hpp"
 
 namespace iir {
@@ -149,8 +147,7 @@ void SpecificationDialog::handleEvent(tui::Event& event) {
   adjustToFilterType();
 }
 
-void runSpecificationDialog(tui::Event& event) {
-  SharedState& state = sharedState();
+void runSpecificationDialog(tui::Event& event, SharedState& state) {
   SpecificationDialog dialog(state.SpecSettings);
   const tui::Command ended = tui::execView(dialog);
   if (ended != tui::cmOK) return;  // the event keeps the menu command

@@ -48,4 +48,11 @@ class SpecificationDialog : public tui::Dialog {
   tui::RadioButtons* filterType_;
 };
 
+// The menu's command 107: the specification dialog over state's settings and
+// the design. `event` holds the menu command when called; on an accepted
+// design the action turns it into the key press Alt-P (open the result menu),
+// on a design with too many sections into F2 (open the dialog again); the
+// dispatcher then handles that key.
+void runSpecificationDialog(tui::Event& event, SharedState& state);
+
 }  // namespace iir

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "design/numeric.hpp"
+#include "core/real.hpp"
 #include "realise/realise.hpp"
 
 namespace iir::plots {
@@ -47,27 +47,24 @@ int magnitudeRow(Real F, Real k, int h) {
   return static_cast<int>(std::nearbyint(v));
 }
 
-CosineForm::CosineForm(FilterRecord& record)
-    : record_(record), saved_(record.response), savedLast_(record.lastSection) {
+std::array<Sextet, kSectionSlots> cosineForm(const FilterRecord& record) {
+  std::array<Sextet, kSectionSlots> table{};
   for (int i = 0; i <= record.lastSection && i < kSectionSlots; ++i) {
-    Sextet& s = record.response[i];
+    Sextet& s = table[i];
+    s = record.quantised[i];
     toCosineForm(s[kNum0], s[kNum1], s[kNum2]);
     toCosineForm(s[kDen0], s[kDen1], s[kDen2]);
   }
+  return table;
 }
 
-CosineForm::~CosineForm() {
-  record_.response = saved_;
-  record_.lastSection = savedLast_;
-}
-
-std::vector<MagnitudePage> computeMagnitudePages(FilterRecord& record, const MagnitudeRange& range,
+std::vector<MagnitudePage> computeMagnitudePages(const FilterRecord& record, const MagnitudeRange& range,
                                                  int n, int h) {
   std::vector<MagnitudePage> pages;
   const int last = record.lastSection;
   if (last < 0 || last >= kSectionSlots || n <= 0 || h <= 0) return pages;
 
-  CosineForm cosine(record);
+  const std::array<Sextet, kSectionSlots> cosine = cosineForm(record);
   const Real wlo = range.minf * kPi;
   const Real whi = range.maxf * kPi;
   const Real dw = (whi - wlo) / n;
@@ -75,17 +72,17 @@ std::vector<MagnitudePage> computeMagnitudePages(FilterRecord& record, const Mag
   const Real k = (10 / std::log(10.0L)) * h / range.maxy;
 
   for (int j = range.mode == 0 ? 0 : last; j <= last; ++j) {
-    record.lastSection = static_cast<std::int8_t>(j);
+    const std::span<const Sextet> partial = cascade(cosine, j);
     MagnitudePage page;
     page.title = magnitudeTitle(j, last);
     page.rows.reserve(n + 1);
     // The frequency advances by repeated addition, so the last point sits at
     // whi only up to the rounding of n additions.
     Real w = wlo;
-    page.rows.push_back(magnitudeRow(squaredMagnitude(w, true, record), k, h));
+    page.rows.push_back(magnitudeRow(squaredMagnitude(w, true, partial), k, h));
     for (int p = 1; p <= n; ++p) {
       w += dw;
-      page.rows.push_back(magnitudeRow(squaredMagnitude(w, true, record), k, h));
+      page.rows.push_back(magnitudeRow(squaredMagnitude(w, true, partial), k, h));
     }
     pages.push_back(std::move(page));
   }

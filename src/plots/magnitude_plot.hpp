@@ -33,26 +33,14 @@ std::string magnitudeTitle(int j, int last);
 // unit of -ln F. Finite and within [-1, h + 1] for every F and k.
 int magnitudeRow(Real F, Real k, int h);
 
-// While alive, the record's response table holds the cosine form of its
-// quantised sections, |c0 + c1·e^-jw + c2·e^-2jw|² = P0 + P1·cos w + P2·cos 2w,
-// so the digital evaluator can use it. The destructor puts the quantised
-// coefficients and the last-section index back.
-class CosineForm {
- public:
-  explicit CosineForm(FilterRecord& record);
-  ~CosineForm();
-  CosineForm(const CosineForm&) = delete;
-  CosineForm& operator=(const CosineForm&) = delete;
-
- private:
-  FilterRecord& record_;
-  std::array<Sextet, kSectionSlots> saved_;
-  std::int8_t savedLast_;
-};
+// The cosine form of the record's quantised sections,
+// |c0 + c1·e^-jw + c2·e^-2jw|² = P0 + P1·cos w + P2·cos 2w for numerator and
+// denominator, as the digital evaluator takes them (slots 0..S; the rest 0).
+std::array<Sextet, kSectionSlots> cosineForm(const FilterRecord& record);
 
 // Evaluates every page of the plot for a plot area of n + 1 columns and
-// h + 1 rows. The record is changed only during the call.
-std::vector<MagnitudePage> computeMagnitudePages(FilterRecord& record, const MagnitudeRange& range,
+// h + 1 rows.
+std::vector<MagnitudePage> computeMagnitudePages(const FilterRecord& record, const MagnitudeRange& range,
                                                  int n, int h);
 
 }  // namespace iir::plots

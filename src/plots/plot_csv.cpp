@@ -50,23 +50,23 @@ bool writeCsv(const CsvTable& table, const std::string& path, std::string* error
   return ok;
 }
 
-std::vector<CsvTable> magnitudeCsv(FilterRecord& record, const MagnitudeRange& range, int n) {
+std::vector<CsvTable> magnitudeCsv(const FilterRecord& record, const MagnitudeRange& range, int n) {
   std::vector<CsvTable> tables;
   const int last = record.lastSection;
   if (last < 0 || last >= kSectionSlots || n <= 0) return tables;
 
   // The same evaluation as the plot's: the cosine form of the quantised
   // sections, the frequency advancing by repeated addition.
-  CosineForm cosine(record);
+  const std::array<Sextet, kSectionSlots> cosine = cosineForm(record);
   const Real wlo = range.minf * kPi;
   const Real dw = (range.maxf * kPi - wlo) / n;
   for (int j = range.mode == 0 ? 0 : last; j <= last; ++j) {
-    record.lastSection = static_cast<std::int8_t>(j);
+    const std::span<const Sextet> partial = cascade(cosine, j);
     CsvTable table{{"frequency", "attenuation_db"}, {}};
     Real w = wlo;
     for (int p = 0; p <= n; ++p) {
       if (p > 0) w += dw;
-      const Real F = squaredMagnitude(w, true, record);
+      const Real F = squaredMagnitude(w, true, partial);
       // −10·log10 F; a squared magnitude of exactly 0 is an infinite loss.
       const Real db = F > 0 ? -10 * std::log10(F) : F == 0 ? HUGE_VALL : NAN;
       table.rows.push_back({csvReal(w / kPi), csvReal(db)});

@@ -32,7 +32,7 @@ bool writeCsv(const CsvTable& table, const std::string& path, std::string* error
 // frequency,attenuation_db: the points of every magnitude page (one table
 // per page, in the plot's order), at the very frequencies the plot
 // evaluates, n + 1 per page. A zero of transmission is "inf" dB.
-std::vector<CsvTable> magnitudeCsv(FilterRecord& record, const MagnitudeRange& range, int n);
+std::vector<CsvTable> magnitudeCsv(const FilterRecord& record, const MagnitudeRange& range, int n);
 
 // n,y: the samples as the time response plots them.
 CsvTable timeResponseCsv(const TimeResponse& response);

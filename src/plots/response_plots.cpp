@@ -35,7 +35,7 @@ void drawMagnitudePage(gfx::Canvas& canvas, const MagnitudeRange& range,
   drawPage(canvas, describeMagnitudePage(gfx::frameGeometry(canvas), range, page));
 }
 
-void plotMagnitude(FilterRecord& record, const MagnitudeRange& range, PlotOutput& output) {
+void plotMagnitude(const FilterRecord& record, const MagnitudeRange& range, PlotOutput& output) {
   gfx::Canvas canvas = gfx::startGraphics(output.adapter());
   const gfx::FrameGeometry g = gfx::frameGeometry(canvas);
   const std::vector<MagnitudePage> pages = computeMagnitudePages(record, range, g.pw, g.ph);

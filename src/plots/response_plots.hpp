@@ -21,7 +21,7 @@ void drawMagnitudePage(gfx::Canvas& canvas, const MagnitudeRange& range, const M
 
 // The magnitude plot: every page is drawn, shown and closed by a key, which
 // is consumed. The record is left as it was.
-void plotMagnitude(FilterRecord& record, const MagnitudeRange& range, PlotOutput& output);
+void plotMagnitude(const FilterRecord& record, const MagnitudeRange& range, PlotOutput& output);
 
 // The time response page, its samples already rounded for display.
 gfx::PlotPage describeTimeResponsePage(const gfx::FrameGeometry& g, const TimeResponse& response,

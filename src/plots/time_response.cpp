@@ -42,7 +42,7 @@ TimeResponse simulateTimeResponse(const FilterRecord& record, bool step, int N) 
   for (int n = 0; n <= N; ++n) {
     for (int i = 0; i <= last; ++i) {
       // Digital slots hold the coefficients of z^-2, z^-1, z^0 in that order.
-      const Sextet& c = record.response[i];
+      const Sextet& c = record.quantised[i];
       const Real a2 = c[kNum0], a1 = c[kNum1], a0 = c[kNum2];
       const Real b2 = c[kDen0], b1 = c[kDen1], b0 = c[kDen2];
       const DelayLine& x = lines[i];

@@ -12,61 +12,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 
+#include "realise/golden_section.hpp"
+#include "realise/peak_scan.hpp"
 #include "realise/realise.hpp"
 
 namespace iir {
 namespace {
 
-// Golden-section brackets stop at this width relative to the reference
-// frequency.
-constexpr Real kRelativeTolerance = 1e-8L;
-// Stands for Ω = ∞ (a high-pass or band-stop section's limit).
-constexpr Real kInfiniteFrequency = 1e10L;
 // The high-pass whole-cascade search starts on [Ωp1, 1.5·Ωp1].
 constexpr Real kHighPassSpan = 1.5L;
-// Safety net for the golden-section loops: a bracket narrower than the
-// spacing of representable numbers around it can no longer shrink.
-constexpr int kMaxGoldenSteps = 400;
-// A response that keeps rising towards Ω = ∞ (a low-order high-pass) moves
-// the bracket up by its own width per pass until the rise drowns in the
-// rounding, which can take millions of passes. After this many passes the
-// extension doubles each time, so the search reaches the flat top quickly.
-constexpr int kLinearBracketPasses = 64;
-constexpr int kMaxBracketPasses = 400;
-
-// The confirming scan samples the digital angle θ uniformly over (0, π),
-// i.e. Ω = 2·tan(θ/2): the whole analogue axis, densest where a digital
-// filter's features are. Narrow features (a narrow pass band, high-Q poles)
-// sit near the sections' stationary points, so every interval between two
-// neighbouring candidates is sampled as well. A scanned value must exceed the
-// searched maximum by a relative margin before it overrides the search; the
-// golden-section search is far more accurate than that, so a correct search
-// is never disturbed.
-constexpr int kUniformScanPoints = 128;
-// Fractions of a gap between neighbouring candidates at which it is
-// sampled, crowded towards both ends: a resonance close to a candidate can
-// make a peak much narrower than the gap.
-constexpr std::array<Real, 9> kGapFractions = {1 / 128.0L, 1 / 32.0L,  1 / 8.0L,
-                                               1 / 4.0L,   1 / 2.0L,   3 / 4.0L,
-                                               7 / 8.0L,   31 / 32.0L, 127 / 128.0L};
-constexpr int kPointsPerCandidateGap = static_cast<int>(kGapFractions.size());
-// A peak of a partial cascade also sits within a few bandwidths of a
-// high-Q pole pair: den0 + den1·s + den2·s² resonates at Ω0 = √(den0/den2)
-// with bandwidth den1/den2, and is sampled at these multiples of it.
-constexpr std::array<Real, 11> kBandwidthOffsets = {-2,     -1,    -0.5L, -0.25L, -0.125L, 0,
-                                                    0.125L, 0.25L, 0.5L,  1,      2};
-constexpr int kPointsPerPole = static_cast<int>(kBandwidthOffsets.size());
-constexpr int kMaxScanPoints = kUniformScanPoints +
-                               (2 * kSectionSlots + 1) * kPointsPerCandidateGap +
-                               kSectionSlots * kPointsPerPole;
-constexpr Real kScanMargin = 1e-7L;
-constexpr double kScanFloor = 1e-280;
-// A scanned local maximum whose parabolic estimate comes within this
-// relative distance of the searched maximum is refined by a golden-section
-// search: a peak narrower than the scan spacing shows only as a lower sample.
-constexpr Real kRefineTrigger = 3e-2L;
 
 struct Candidate {
   int section;
@@ -76,20 +31,21 @@ struct Candidate {
 class GainScaler {
  public:
   GainScaler(FilterRecord& record, bool confirmPeaks)
-      : record_(record),
-        confirmPeaks_(confirmPeaks),
-        last_(record.lastSection),
-        gamma_((std::sqrt(5.0L) - 1) / 2),
-        gamma2_(gamma_ * gamma_) {}
+      : record_(record), confirmPeaks_(confirmPeaks), last_(record.lastSection) {}
 
   void run() {
     computeCandidates();
     sortCandidates();
     if (last_ == 0) candidates_[0].frequency = 1.0L;
-    if (confirmPeaks_) prepareScan();
+    if (confirmPeaks_) {
+      std::array<Real, 2 * kSectionSlots> sorted{};
+      for (int p = 0; p < count(); ++p) sorted[p] = freq(p);
+      scan_.prepare({sorted.data(), static_cast<std::size_t>(count())},
+                    cascade(record_.sections, last_));
+    }
     preparePrefixes();
     for (int k = 0; k <= last_; ++k) {
-      record_.lastSection = static_cast<std::int8_t>(k);
+      current_ = k;
       Real g;
       if (k == last_) {
         g = wholeCascadeMaximum();
@@ -99,13 +55,15 @@ class GainScaler {
       }
       apply(k, g);
       if (k < last_) advancePrefixes(k);
-      if (confirmPeaks_) advanceScan(k);
+      if (confirmPeaks_ && k < last_) scan_.advance(applied_);
     }
-    record_.lastSection = static_cast<std::int8_t>(last_);
   }
 
  private:
-  Real F(Real omega) const { return squaredMagnitude(omega, false, record_); }
+  // The partial cascade 0..current_ being scaled.
+  Real F(Real omega) const {
+    return squaredMagnitude(omega, false, cascade(record_.analogue, current_));
+  }
   int count() const { return 2 * last_; }
 
   // The squared magnitude of one section, as a function of w = Ω², is
@@ -114,7 +72,7 @@ class GainScaler {
   // The candidates are √|w| of the two roots.
   void computeCandidates() {
     for (int i = 0; i < last_; ++i) {
-      const Sextet& r = record_.response[i];
+      const Sextet& r = record_.analogue[i];
       const Real P0 = r[0], P1 = r[1], P2 = r[2], Q0 = r[3], Q1 = r[4], Q2 = r[5];
       const Real D = Q1 * P2 - P1 * Q2;
       Real a;
@@ -139,6 +97,14 @@ class GainScaler {
     }
   }
 
+  // An exchange sort, kept as it is: candidates of equal frequency (two
+  // sections with the same stationary point, or the zeros that mark "no
+  // candidate") end in the order this sort leaves them, and that order
+  // decides which candidate partialCascadeMaximum takes first for a section,
+  // which one wins a tie of values, and so the bracket its golden-section
+  // search refines. The refined maximum, and with it every scaled
+  // coefficient, differs in the last bits for another tie order, so any other
+  // sort would change the designs.
   void sortCandidates() {
     const int n = count();
     for (int i = 0; i < n; ++i) {
@@ -193,7 +159,7 @@ class GainScaler {
   // One step of F's product: r × |N_k|² / |D_k|² at Ω, exactly as F does it.
   Real sectionStep(int k, Real omega, Real r) const {
     const Real u = omega * omega;
-    return multiplySection(r, record_.response[k], u, u * u);
+    return multiplySection(r, record_.analogue[k], u, u * u);
   }
 
   // Prefix slots: one per candidate position, then Ω = 0 and Ω = ∞.
@@ -250,203 +216,24 @@ class GainScaler {
 
   Real freq(int p) const { return candidates_[p].frequency; }
 
-  // Golden-section search for the maximum of F on [lo, hi]. When the
-  // maximum runs into an end of the bracket, the bracket is extended beyond
-  // that end by its own width and searched again. F depends on Ω² only, so a
-  // bracket reaching below zero sees the mirror image: a maximum at Ω = 0
-  // becomes an interior point.
-  // Also leaves the abscissa of the result in argMax_. With extend = false
-  // a single pass refines within [lo, hi] only.
+  // The golden-section search of F on [lo, hi] (F depends on Ω² only, so a
+  // bracket extended below zero sees the mirror image: a maximum at Ω = 0
+  // becomes an interior point). Leaves the abscissa of the result in argMax_.
   Real goldenMaximum(Real x0, Real lo, Real hi, bool extend = true) {
-    const Real tol = x0 * kRelativeTolerance;
-    Real A = lo;
-    Real B = hi;
-    Real f2 = 0;
-    Real x2Final = lo;
-    for (int pass = 0; pass < (extend ? kMaxBracketPasses : 1); ++pass) {
-      Real a = A;
-      Real b = B;
-      Real x1 = (b - a) * gamma_ + a;
-      Real f1 = F(x1);
-      Real x2 = x1;
-      int step = 0;
-      do {
-        if (x1 != a) {
-          x2 = x1;
-          f2 = f1;
-          x1 = (b - a) * gamma2_ + a;
-          f1 = F(x1);
-        } else {
-          x1 = x2;
-          f1 = f2;
-          x2 = (b - a) * gamma_ + a;
-          f2 = F(x2);
-        }
-        if (f2 > f1) {
-          a = x1;
-        } else {
-          b = x2;
-        }
-      } while (!(b - a < tol) && ++step < kMaxGoldenSteps);
-      x2Final = x2;
-      const Real growth = pass < kLinearBracketPasses
-                              ? 1
-                              : std::ldexp(1.0L, std::min(pass - kLinearBracketPasses + 1, 64));
-      if (a == A) {
-        const Real newA = a - (B - a) * growth;
-        B = b;
-        A = newA;
-      } else if (b == B) {
-        const Real newB = b + (b - A) * growth;
-        A = a;
-        B = newB;
-      } else {
-        break;
-      }
-      // Beyond the frequency that stands for ∞ there is nothing left to
-      // find (a response that is flat everywhere would extend forever).
-      if (A < -kInfiniteFrequency || B > kInfiniteFrequency) break;
-    }
-    argMax_ = x2Final;
-    return f2;
-  }
-
-  // --- Confirming scan ---------------------------------------------------
-  // cumulative_[j] is the squared magnitude of the sections scaled so far at
-  // the scan point j, kept up to date section by section so that the scan
-  // of all partial cascades costs one section evaluation per point and step.
-  // The scan only has to tell a missed peak from a found one, far above the
-  // rounding of double precision, so it runs in double; every value it
-  // acts on is refined and measured by F in extended precision.
-
-  static const std::array<Real, kUniformScanPoints>& uniformGrid() {
-    static const std::array<Real, kUniformScanPoints> grid = [] {
-      std::array<Real, kUniformScanPoints> g{};
-      for (int j = 0; j < kUniformScanPoints; ++j) {
-        const Real theta = std::numbers::pi_v<Real> * (j + 1) / (kUniformScanPoints + 1);
-        g[j] = 2 * std::tan(theta / 2);
-      }
-      return g;
-    }();
-    return grid;
-  }
-
-  void prepareScan() {
-    // Gap and pole points, sorted, then merged with the uniform grid.
-    std::array<Real, kMaxScanPoints> gaps;
-    int n = 0;
-    // A wide gap (an octave or more) is sampled on a logarithmic scale:
-    // the responses change with log Ω far from their features. The last gap
-    // runs from the highest candidate to the frequency that stands for ∞.
-    const auto sampleGap = [&](Real from, Real to) {
-      if (from > 0 && to > 2 * from) {
-        // Sample positions need no extended precision.
-        const double logRatio = std::log(static_cast<double>(to / from));
-        for (const Real t : kGapFractions) {
-          gaps[n++] = from * static_cast<Real>(std::exp(logRatio * static_cast<double>(t)));
-        }
-      } else {
-        for (const Real t : kGapFractions) gaps[n++] = from + (to - from) * t;
-      }
-    };
-    Real previous = 0;  // candidates are sorted; the first gap starts at Ω = 0
-    for (int p = 0; p < count(); ++p) {
-      const Real next = freq(p);
-      if (next <= previous) continue;
-      sampleGap(previous, next);
-      previous = next;
-    }
-    if (previous > 0 && previous < kInfiniteFrequency) sampleGap(previous, kInfiniteFrequency);
-    for (int i = 0; i <= last_; ++i) {
-      const Sextet& c = record_.sections[i];
-      if (c[kDen2] == 0) continue;
-      const Real centre2 = c[kDen0] / c[kDen2];
-      if (!(centre2 > 0) || !std::isfinite(centre2)) continue;
-      const Real centre = std::sqrt(centre2);
-      const Real bandwidth = std::fabs(c[kDen1] / c[kDen2]);
-      for (const Real f : kBandwidthOffsets) {
-        const Real omega = centre + bandwidth * f;
-        if (omega > 0 && std::isfinite(omega)) gaps[n++] = omega;
-      }
-    }
-    std::sort(gaps.begin(), gaps.begin() + n);
-    const auto& uniform = uniformGrid();
-    std::merge(uniform.begin(), uniform.end(), gaps.begin(), gaps.begin() + n, scanOmega_.begin());
-    n += kUniformScanPoints;
-    scanPoints_ = n;
-    for (int j = 0; j < n; ++j) {
-      scanU_[j] = static_cast<double>(scanOmega_[j] * scanOmega_[j]);
-      cumulative_[j] = 1;
-    }
-  }
-
-  // pending_[j] := cumulative_[j] × squared magnitude of section k at j.
-  void scanSection(int k) {
-    const Sextet& r = record_.response[k];
-    const double P0 = static_cast<double>(r[0]), P1 = static_cast<double>(r[1]),
-                 P2 = static_cast<double>(r[2]), Q0 = static_cast<double>(r[3]),
-                 Q1 = static_cast<double>(r[4]), Q2 = static_cast<double>(r[5]);
-    for (int j = 0; j < scanPoints_; ++j) {
-      const double u = scanU_[j];
-      const double v = u * u;
-      const double y = cumulative_[j] * (((u * P1 + P0) + v * P2) / ((u * Q1 + Q0) + v * Q2));
-      // Deep in a stop band the products would sink into subnormal
-      // numbers, which are slow and far below any peak that matters.
-      pending_[j] = y > kScanFloor ? y : 0;
-    }
+    const GoldenMaximum found = goldenSectionMaximum([this](Real omega) { return F(omega); }, x0,
+                                                     lo, hi, extend, kInfiniteFrequency);
+    argMax_ = found.at;
+    return found.value;
   }
 
   // Checks the searched maximum g of the partial cascade 0..k (sections
-  // 0..k−1 already scaled, section k not yet) against the scan. Every local
-  // maximum of the scan whose parabolic estimate comes near g is refined; a
-  // peak found clearly above g replaces it.
+  // 0..k−1 already scaled, section k not yet) against the scan; a peak found
+  // clearly above g replaces it.
   Real confirmedMaximum(int k, Real g) {
-    const int n = scanPoints_;
     const Real searchedAt = std::fabs(argMax_);  // F is even in Ω
-    scanSection(k);
-
-    Real best = g;
-    for (int j = 0; j < n; ++j) {
-      const Real y = pending_[j];
-      if (!std::isfinite(y)) continue;
-      if (j == 0 || j + 1 == n) {
-        // The ends of the scan lie next to Ω = 0 and Ω = ∞, which the
-        // search has evaluated; a sample there is taken as it stands.
-        best = std::max(best, y);
-        continue;
-      }
-      // A plateau (equal samples where the response is flat to the
-      // precision) counts once, at its left end.
-      if (!(y > pending_[j - 1] && y >= pending_[j + 1])) continue;
-      // The search has already refined the peak in this bracket.
-      if (searchedAt >= scanOmega_[j - 1] && searchedAt <= scanOmega_[j + 1]) continue;
-      const Real estimate = std::max(y, parabolicPeak(j));
-      if (!(estimate > g * (1 - kRefineTrigger))) continue;
-      // A local maximum of the samples has its peak inside its bracket.
-      const Real refined =
-          goldenMaximum(scanOmega_[j], scanOmega_[j - 1], scanOmega_[j + 1], false);
-      best = std::max({best, y, refined});
-    }
-    return best > g * (1 + kScanMargin) ? best : g;
-  }
-
-  // Vertex value of the parabola through the scan points j − 1, j, j + 1
-  // (Newton's divided differences; the points need not be evenly spaced).
-  Real parabolicPeak(int j) const {
-    const Real x0 = scanOmega_[j - 1], x1 = scanOmega_[j], x2 = scanOmega_[j + 1];
-    const Real y0 = pending_[j - 1], y1 = pending_[j], y2 = pending_[j + 1];  // widened
-    const Real d1 = (y1 - y0) / (x1 - x0);
-    const Real d2 = (y2 - y1) / (x2 - x1);
-    const Real c = (d2 - d1) / (x2 - x0);
-    if (!(c < 0)) return y1;
-    const Real xv = std::clamp((x0 + x1 - d1 / c) / 2, x0, x2);
-    return y0 + d1 * (xv - x0) + c * (xv - x0) * (xv - x1);
-  }
-
-  void advanceScan(int k) {
-    if (k >= last_) return;
-    const double g = static_cast<double>(applied_);
-    for (int j = 0; j < scanPoints_; ++j) cumulative_[j] = pending_[j] / g;
+    return scan_.confirm(record_.analogue[k], g, searchedAt, [this](Real at, Real lo, Real hi) {
+      return goldenMaximum(at, lo, hi, false);
+    });
   }
 
   // Divides section k's squared magnitude by g and its numerator by √g.
@@ -456,7 +243,7 @@ class GainScaler {
     applied_ = 1;
     if (!(g > 0) || !std::isfinite(g)) return;
     applied_ = g;
-    Sextet& r = record_.response[k];
+    Sextet& r = record_.analogue[k];
     r[0] = r[0] / g;
     r[1] = r[1] / g;
     r[2] = r[2] / g;
@@ -470,16 +257,11 @@ class GainScaler {
   FilterRecord& record_;
   const bool confirmPeaks_;
   const int last_;
-  const Real gamma_;
-  const Real gamma2_;
   std::array<Candidate, 2 * kSectionSlots> candidates_{};
   std::array<Real, 2 * kSectionSlots + 2> prefixOmega_{};
   std::array<Real, 2 * kSectionSlots + 2> prefix_{};
-  int scanPoints_ = 0;
-  std::array<Real, kMaxScanPoints> scanOmega_{};
-  std::array<double, kMaxScanPoints> scanU_{};
-  std::array<double, kMaxScanPoints> cumulative_{};
-  std::array<double, kMaxScanPoints> pending_{};
+  PeakScan scan_;
+  int current_ = 0;  // the last section of the partial cascade F evaluates
   Real applied_ = 1;
   Real argMax_ = 0;  // where the last maximum search found its value
 };

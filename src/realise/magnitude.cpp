@@ -11,10 +11,14 @@
 
 namespace iir {
 
-Real squaredMagnitude(Real x, bool digital, const FilterRecord& record) {
+std::span<const Sextet> cascade(const std::array<Sextet, kSectionSlots>& table, int last) {
+  const int count = std::clamp(last + 1, 0, kSectionSlots);
+  return {table.data(), static_cast<std::size_t>(count)};
+}
+
+Real squaredMagnitude(Real x, bool digital, std::span<const Sextet> sections) {
   Real r = 1.0L;
-  const int last = std::min<int>(record.lastSection, kSectionSlots - 1);
-  if (last < 0) return r;
+  if (sections.empty()) return r;
   Real u;
   Real v;
   if (digital) {
@@ -24,7 +28,7 @@ Real squaredMagnitude(Real x, bool digital, const FilterRecord& record) {
     u = x * x;
     v = u * u;
   }
-  for (int i = 0; i <= last; ++i) r = multiplySection(r, record.response[i], u, v);
+  for (const Sextet& section : sections) r = multiplySection(r, section, u, v);
   return r;
 }
 

@@ -118,10 +118,10 @@ void quantise(FilterRecord& record, int requestedWordLength) {
   }
   const int E = std::ilogb(M) + 1;
 
-  record.response = record.sections;
+  record.quantised = record.sections;
   std::int64_t noCode = 1;  // a non-zero code variable asks for values only
   for (int i = 0; i <= last; ++i) {
-    Sextet& c = record.response[i];
+    Sextet& c = record.quantised[i];
     for (int slot = 0; slot < 6; ++slot) {
       // b0 = 1 of a biquad is the normalisation, not a stored coefficient:
       // it must stay exactly 1 even when the other coefficients are so small

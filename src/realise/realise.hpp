@@ -2,15 +2,21 @@
 // transformation, quantisation and the ROM map.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 
 #include "design/filter_record.hpp"
 
 namespace iir {
 
-// Squared magnitude of the cascade 0..S (S = record.lastSection):
-// analogue (x = Ω, uses w = Ω²) or digital (x = ω in radians, cosine form).
-Real squaredMagnitude(Real x, bool digital, const FilterRecord& record);
+// The sections 0..last of a table (none for last < 0, at most the slots).
+std::span<const Sextet> cascade(const std::array<Sextet, kSectionSlots>& table, int last);
+
+// Squared magnitude of the cascade of squared-magnitude polynomials
+// `sections`: analogue (x = Ω, uses w = Ω²) or digital (x = ω in radians,
+// cosine form). An empty cascade passes everything: 1.
+Real squaredMagnitude(Real x, bool digital, std::span<const Sextet> sections);
 
 // One factor of that product: r × (P0 + P1·u + P2·v)/(Q0 + Q1·u + Q2·v) for
 // the response sextet p, with (u, v) = (w, w²) or (cos ω, cos 2ω). Every

@@ -53,7 +53,7 @@ void buildRomMap(FilterRecord& record) {
   if (Mr > 0 && std::isfinite(Mr)) Er = std::ilogb(Mr) + 1;
   Er = std::clamp(Er, int{std::numeric_limits<std::int8_t>::min()},
                   int{std::numeric_limits<std::int8_t>::max()});
-  record.lastPair = static_cast<std::int8_t>(Er);
+  record.romExponent = static_cast<std::int8_t>(Er);
 
   for (auto& words : record.rom) words.fill(0);
   for (int i = 0; i <= last; ++i) {

@@ -83,11 +83,12 @@ void buildSections(FilterRecord& record) {
     for (Real& x : c) x = x / divisor;
   }
 
-  // The response table still holds the scaled analogue polynomials, whose
+  // The analogue table holds the scaled squared-magnitude polynomials, whose
   // pass-band maximum is 1: −10·log10 F at a stop edge is the attenuation.
-  Real achieved = attenuationDb(squaredMagnitude(record.prewarped[kFa1], false, record));
+  const std::span<const Sextet> whole = cascade(record.analogue, last);
+  Real achieved = attenuationDb(squaredMagnitude(record.prewarped[kFa1], false, whole));
   if (isBand(record.filterType)) {
-    const Real upper = attenuationDb(squaredMagnitude(record.prewarped[kFa2], false, record));
+    const Real upper = attenuationDb(squaredMagnitude(record.prewarped[kFa2], false, whole));
     if (upper < achieved) achieved = upper;
   }
   record.achievedAttenuation = achieved;

@@ -59,10 +59,4 @@ class CopyChannel {
   AlertFunction alert_;
 };
 
-// The program's own channel, over the shared copy settings, the printer at
-// the --printer path and the one report file. Alerts go to the alert line.
-CopyChannel& copyChannel();
-device::Printer& printer();
-device::ReportFile& reportFile();
-
 }  // namespace iir::reports

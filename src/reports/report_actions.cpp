@@ -1,69 +1,37 @@
-// The menu's report actions over the program's shared state: the modes
-// dialog and the three text reports, with the one printer and report file.
+#include "reports/report_actions.hpp"
+
 #include <optional>
 
 #include "realise/realise.hpp"
-#include "reports/copy_channel.hpp"
 #include "reports/modes_dialog.hpp"
 #include "reports/text_reports.hpp"
-#include "shell/actions.hpp"
 #include "shell/alert.hpp"
-#include "shell/shell.hpp"
 #include "tui/program.hpp"
 
-namespace iir {
+namespace iir::reports {
 
-namespace reports {
-
-device::Printer& printer() {
-  // Constructing it opens nothing: the path is opened on first use.
-  static device::Printer thePrinter(appOptions().printerPath);
-  return thePrinter;
-}
-
-device::ReportFile& reportFile() {
-  static device::ReportFile theFile;
-  return theFile;
-}
-
-CopyChannel& copyChannel() {
-  static CopyChannel theChannel(sharedState().ModeSettings, printer(), reportFile(),
-                                [](int message, int drive) { return ShowAlert(message, drive); });
-  return theChannel;
-}
-
-}  // namespace reports
-
-void runModesDialog() {
-  SharedState& state = sharedState();
+void runModesDialog(SharedState& state, device::ReportFile& file) {
   const std::optional<int> wordLength =
-      reports::runModes(tui::program().desktop(), state.ModeSettings, reports::reportFile(),
-                        [](int message, int drive) { return ShowAlert(message, drive); });
+      runModes(tui::program().desktop(), state.ModeSettings, file,
+               [](int message, int drive) { return ShowAlert(message, drive); });
   // Re-quantising also rebuilds the ROM map; the section table, and with it
   // the coefficient table, stays as designed.
   if (wordLength && state.hasDesign()) quantise(*state.CurrentFilter, *wordLength);
 }
 
-void runParametersReport() {
-  const SharedState& state = sharedState();
+void runParametersReport(const SharedState& state, CopyChannel& channel) {
   if (!state.hasDesign()) return;
-  reports::showParametersReport(tui::program().desktop(), reports::copyChannel(),
-                                *state.CurrentFilter, state.DesignEdges);
+  showParametersReport(tui::program().desktop(), channel, *state.CurrentFilter, state.DesignEdges);
 }
 
-void runCoefficientTable() {
-  const SharedState& state = sharedState();
+void runCoefficientTable(const SharedState& state, CopyChannel& channel) {
   if (!state.hasDesign()) return;
-  reports::showCoefficientTable(tui::program().desktop(), reports::copyChannel(),
-                                *state.CurrentFilter);
+  showCoefficientTable(tui::program().desktop(), channel, *state.CurrentFilter);
 }
 
-void runRomMapReport() {
-  const SharedState& state = sharedState();
+void runRomMapReport(const SharedState& state, CopyChannel& channel) {
   if (!state.hasDesign()) return;
-  reports::showRomMapReport(tui::program().desktop(), reports::copyChannel(), *state.CurrentFilter);
+  showRomMapReport(tui::program().desktop(), channel, *state.CurrentFilter);
 }
 
-void closeReportFile() { reports::reportFile().close(); }
-
-}  // namespace iir
+}  // namespace iir::reports

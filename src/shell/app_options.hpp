@@ -13,7 +13,4 @@ struct AppOptions {
   bool ega = false;  // 640×350 plots instead of 640×480
 };
 
-// Runs the full-screen program until the user quits; returns the exit code.
-int runApplication(const AppOptions& options);
-
 }  // namespace iir

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "gfx/font8x8.hpp"
-#include "shell/actions.hpp"
 #include "shell/background.hpp"
 #include "shell/commands.hpp"
+#include "shell/shell.hpp"
 #include "tui/controls.hpp"
 #include "tui/program.hpp"
 #include "tui/text.hpp"

@@ -1,6 +1,7 @@
 #include "spec/specification.hpp"
 
 #include "design/validate.hpp"
+#include "engine/design_filter.hpp"
 
 namespace iir {
 namespace {

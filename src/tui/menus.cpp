@@ -120,29 +120,50 @@ void MenuBar::step(int direction) {
   current_ = ((current_ + direction) % n + n) % n;
 }
 
+void MenuBar::closeBox() {
+  if (!box_) return;
+  MenuBox* box = box_;
+  box_ = nullptr;
+  if (Program* program = Program::instance()) program->remove(box);
+}
+
+void MenuBar::dropBox() {
+  closeBox();
+  const MenuItem& m = menu_.items[current_];
+  if (!m.submenu) return;
+  Rect r = MenuBox::boundsFor(*m.submenu, makeGlobal({entryX(current_), 1}));
+  if (r.bx > kLayoutWidth) r = r.moved(kLayoutWidth - r.bx, 0);
+  box_ = Program::instance()->insert(std::make_unique<MenuBox>(r, *m.submenu, *this));
+}
+
+void MenuBar::finish(Command choice) {
+  choice_ = choice;
+  finished_ = true;
+}
+
+void MenuBar::choose(const MenuItem& item) {
+  if (!item.submenu && item.enabled()) finish(item.command);
+}
+
+void MenuBar::activate(int index) {
+  current_ = index;
+  if (menu_.items[index].submenu) {
+    dropBox();
+  } else {
+    closeBox();
+    choose(menu_.items[index]);
+  }
+}
+
 Command MenuBar::execute(int start, bool dropDown) {
   Program* program = Program::instance();
   if (!program || menu_.items.empty()) return 0;
   current_ =
       start >= 0 ? start : std::clamp(remembered_, 0, static_cast<int>(menu_.items.size()) - 1);
   running_ = true;
+  finished_ = false;
+  choice_ = 0;
   program->pushModal(this);
-
-  auto closeBox = [&] {
-    if (box_) {
-      MenuBox* b = box_;
-      box_ = nullptr;
-      program->remove(b);
-    }
-  };
-  auto openBox = [&] {
-    closeBox();
-    const MenuItem& m = menu_.items[current_];
-    if (!m.submenu) return;
-    Rect r = MenuBox::boundsFor(*m.submenu, makeGlobal({entryX(current_), 1}));
-    if (r.bx > kLayoutWidth) r = r.moved(kLayoutWidth - r.bx, 0);
-    box_ = program->insert(std::make_unique<MenuBox>(r, *m.submenu, *this));
-  };
   struct Cleanup {
     std::function<void()> f;
     ~Cleanup() { f(); }
@@ -152,151 +173,129 @@ Command MenuBar::execute(int start, bool dropDown) {
     if (Program::instance() == program) program->popModal();
   }};
 
-  if (dropDown) openBox();
-  Command result = 0;
-  bool done = false;
-  auto choose = [&](const MenuItem& m) {
-    if (m.submenu) return;
-    if (m.enabled()) {
-      result = m.command;
-      done = true;
-    }
-  };
-  while (!done) {
+  if (dropDown) dropBox();
+  // One loop for the bar and its box: every key and click goes to the one
+  // that has the focus, the box while it is open.
+  while (!finished_) {
     Event e;
     program->getEvent(e);
     if (e.what == evKeyDown) {
-      const KeyCode k = e.key;
-      if (keyBound(menu_, k)) {
-        // Bound keys choose their command from anywhere; a disabled one does nothing.
-        if (Command c = commandForKey(k)) {
-          result = c;
-          done = true;
-        }
-        continue;
-      }
-      if (isAltKey(k)) {
-        const int i = findHot(altChar(k));
-        if (i >= 0) {
-          current_ = i;
-          if (menu_.items[i].submenu) {
-            openBox();
-          } else {
-            closeBox();
-            choose(menu_.items[i]);
-          }
-        }
-        continue;
-      }
-      if (box_) {
-        const Menu& sub = box_->menu();
-        switch (k) {
-          case kbEsc:
-            closeBox();
-            break;
-          case kbUp:
-            box_->step(-1);
-            break;
-          case kbDown:
-            box_->step(1);
-            break;
-          case kbHome:
-            box_->current_ = 0;
-            box_->step(0);
-            break;
-          case kbEnd:
-            box_->current_ = static_cast<int>(sub.items.size()) - 1;
-            box_->step(0);
-            break;
-          case kbLeft:
-            step(-1);
-            openBox();
-            break;
-          case kbRight:
-            step(1);
-            openBox();
-            break;
-          case kbEnter:
-            if (box_->current_ >= 0) choose(sub.items[box_->current_]);
-            break;
-          default:
-            if (isPrintable(k)) {
-              for (int i = 0; i < static_cast<int>(sub.items.size()); ++i) {
-                if (hotLetter(sub.items[i].name) == foldCase(k)) {
-                  box_->current_ = i;
-                  choose(sub.items[i]);
-                  break;
-                }
-              }
-            }
-            break;
-        }
-        continue;
-      }
-      switch (k) {
-        case kbEsc:
-          done = true;
-          break;
-        case kbLeft:
-          step(-1);
-          break;
-        case kbRight:
-          step(1);
-          break;
-        case kbHome:
-          current_ = 0;
-          break;
-        case kbEnd:
-          current_ = static_cast<int>(menu_.items.size()) - 1;
-          break;
-        case kbDown:
-        case kbEnter:
-          if (menu_.items[current_].submenu)
-            openBox();
-          else
-            choose(menu_.items[current_]);
-          break;
-        default:
-          if (isPrintable(k)) {
-            const int i = findHot(k);
-            if (i >= 0) {
-              current_ = i;
-              if (menu_.items[i].submenu)
-                openBox();
-              else
-                choose(menu_.items[i]);
-            }
-          }
-          break;
-      }
+      menuKey(e.key);
     } else if (e.what == evMouseDown) {
-      if (box_ && box_->mouseInView(e.where)) {
-        const int i = box_->itemAt(e.where);
-        if (i >= 0 && !box_->menu().items[i].isSeparator()) {
-          box_->current_ = i;
-          choose(box_->menu().items[i]);
-        }
-        continue;
-      }
-      const int i = entryAt(e.where);
-      if (i >= 0) {
-        current_ = i;
-        if (menu_.items[i].submenu) {
-          if (box_)
-            closeBox();
-          else
-            openBox();
-        } else {
-          closeBox();
-          choose(menu_.items[i]);
-        }
-        continue;
-      }
-      done = true;  // a click outside closes the menu
+      menuClick(e.where);
     }
   }
   remembered_ = current_;
-  return result;
+  return choice_;
+}
+
+void MenuBar::menuKey(KeyCode k) {
+  if (keyBound(menu_, k)) {
+    // Bound keys choose their command from anywhere; a disabled one does nothing.
+    if (Command c = commandForKey(k)) finish(c);
+    return;
+  }
+  if (isAltKey(k)) {
+    const int i = findHot(altChar(k));
+    if (i >= 0) activate(i);
+    return;
+  }
+  if (box_) {
+    boxKey(k);
+    return;
+  }
+  switch (k) {
+    case kbEsc:
+      finish(0);
+      break;
+    case kbLeft:
+      step(-1);
+      break;
+    case kbRight:
+      step(1);
+      break;
+    case kbHome:
+      current_ = 0;
+      break;
+    case kbEnd:
+      current_ = static_cast<int>(menu_.items.size()) - 1;
+      break;
+    case kbDown:
+    case kbEnter:
+      activate(current_);
+      break;
+    default:
+      if (isPrintable(k)) {
+        const int i = findHot(k);
+        if (i >= 0) activate(i);
+      }
+      break;
+  }
+}
+
+void MenuBar::boxKey(KeyCode k) {
+  const Menu& sub = box_->menu();
+  switch (k) {
+    case kbEsc:
+      closeBox();
+      break;
+    case kbUp:
+      box_->step(-1);
+      break;
+    case kbDown:
+      box_->step(1);
+      break;
+    case kbHome:
+      box_->selectFirst();
+      break;
+    case kbEnd:
+      box_->selectLast();
+      break;
+    case kbLeft:
+      step(-1);
+      dropBox();
+      break;
+    case kbRight:
+      step(1);
+      dropBox();
+      break;
+    case kbEnter:
+      if (box_->current() >= 0) choose(sub.items[box_->current()]);
+      break;
+    default:
+      if (isPrintable(k)) {
+        const int i = box_->hotItem(k);
+        if (i >= 0) {
+          box_->select(i);
+          choose(sub.items[i]);
+        }
+      }
+      break;
+  }
+}
+
+void MenuBar::menuClick(Point where) {
+  if (box_ && box_->mouseInView(where)) {
+    const int i = box_->itemAt(where);
+    if (i >= 0 && !box_->menu().items[i].isSeparator()) {
+      box_->select(i);
+      choose(box_->menu().items[i]);
+    }
+    return;
+  }
+  const int i = entryAt(where);
+  if (i < 0) {
+    finish(0);  // a click outside closes the menu
+  } else if (menu_.items[i].submenu) {
+    current_ = i;
+    if (box_) {
+      closeBox();
+    } else {
+      dropBox();
+    }
+  } else {
+    activate(i);
+  }
 }
 
 void MenuBar::handleEvent(Event& event) {
@@ -367,6 +366,23 @@ void MenuBox::step(int direction) {
   const int dir = direction < 0 ? -1 : 1;
   for (int k = 0; k < n && menu_.items[i].isSeparator(); ++k) i = ((i + dir) % n + n) % n;
   current_ = i;
+}
+
+void MenuBox::selectFirst() {
+  current_ = 0;
+  step(0);
+}
+
+void MenuBox::selectLast() {
+  current_ = static_cast<int>(menu_.items.size()) - 1;
+  step(0);
+}
+
+int MenuBox::hotItem(char32_t letter) const {
+  for (int i = 0; i < static_cast<int>(menu_.items.size()); ++i) {
+    if (hotLetter(menu_.items[i].name) == foldCase(letter)) return i;
+  }
+  return -1;
 }
 
 int MenuBox::itemAt(Point global) const {

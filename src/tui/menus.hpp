@@ -78,11 +78,22 @@ class MenuBar : public View {
   Command commandForKey(KeyCode key) const;
 
  private:
-  friend class MenuBox;
   int entryAt(Point global) const;
   int entryX(int index) const;
   int findHot(char32_t letter) const;
   void step(int direction);
+
+  // The modal run's steps: a key or click for the bar or its open box;
+  // dropping the current entry's box and closing it; activating a bar entry
+  // (its box, or its command); choosing an item; ending the run.
+  void menuKey(KeyCode key);
+  void boxKey(KeyCode key);
+  void menuClick(Point where);
+  void dropBox();
+  void closeBox();
+  void activate(int index);
+  void choose(const MenuItem& item);
+  void finish(Command choice);
 
   Menu menu_;
   int current_ = -1;
@@ -91,6 +102,8 @@ class MenuBar : public View {
   MenuBox* box_ = nullptr;
   Command lastChoice_ = 0;
   bool ranMenu_ = false;
+  Command choice_ = 0;     // of the modal run
+  bool finished_ = false;  // the modal run has ended
 };
 
 // A dropped-down menu (the menu bar creates it; it is only exposed so tests
@@ -104,10 +117,18 @@ class MenuBox : public View {
   const Menu& menu() const { return menu_; }
   static Rect boundsFor(const Menu& menu, Point topLeft);
 
- private:
-  friend class MenuBar;
-  int itemAt(Point global) const;
+  // Moves the highlight `direction` items on (0: stays), past separators.
   void step(int direction);
+  void selectFirst();
+  void selectLast();
+  // Highlights item `index` (not a separator).
+  void select(int index) { current_ = index; }
+  // The item whose hot letter is `letter`, or -1.
+  int hotItem(char32_t letter) const;
+  // The item under the global point, or -1.
+  int itemAt(Point global) const;
+
+ private:
   const Menu& menu_;
   MenuBar& bar_;
   int current_ = 0;

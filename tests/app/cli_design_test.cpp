@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "cli/design_command.hpp"
+#include "engine/design_filter.hpp"
 #include "reports/text/cp866.hpp"
 #include "reports/text/report_lines.hpp"
-#include "text/record_fixture.hpp"
+#include "support/hand_record.hpp"
 
 namespace iir::cli {
 namespace {
@@ -274,23 +275,31 @@ TEST(CliDesign, Cp866EncodingOfTheReports) {
   EXPECT_EQ(cp866.substr(0, 34 + 6), std::string(34, ' ') + "\x94\x88\x8B\x9C\x92\x90");
 }
 
-TEST(CliDesign, PrototypeOrderFromTheSections) {
-  using iir::testing::HandRecord;
-  struct Case {
-    std::uint8_t type;
-    int lastSection;
-    Real lastB0;
-    int order;
-  } cases[] = {
-      {kLowPass, 3, 0.0L, 7},  {kLowPass, 3, 1.0L, 8},  {kHighPass, 0, 0.0L, 1},
-      {kBandPass, 6, 1.0L, 7}, {kBandStop, 5, 1.0L, 6},
-  };
-  for (const Case& c : cases) {
-    HandRecord record(Approximation::Butterworth, c.type, c.lastSection);
-    for (int i = 0; i < c.lastSection; ++i) record.sections[static_cast<std::size_t>(i)][kDen2] = 1;
-    record.sections[static_cast<std::size_t>(c.lastSection)][kDen2] = c.lastB0;
-    EXPECT_EQ(prototypeOrder(record), c.order) << int(c.type) << " S=" << c.lastSection;
+// The record's order N agrees with its sections: a band design has N
+// sections; a low- or high-pass design has N/2 sections of second order, or
+// (N + 1)/2 whose last is of first order (digital b0 = 0). The JSON writes it.
+TEST(CliDesign, TheOrderAgreesWithTheSections) {
+  std::array<bool, 2> parities{};
+  for (std::uint8_t type : {kLowPass, kHighPass, kBandPass, kBandStop}) {
+    const bool band = type == kBandPass || type == kBandStop;
+    const Edges edges = type == kLowPass    ? Edges{0.4L, 0, 0.3L, 0}
+                        : type == kHighPass ? Edges{0.3L, 0, 0.4L, 0}
+                        : type == kBandPass ? Edges{0.2L, 0.8L, 0.3L, 0.7L}
+                                            : Edges{0.3L, 0.7L, 0.2L, 0.8L};
+    for (int aa = 20; aa <= 40; aa += 5) {
+      auto record = designFilter(Approximation::Butterworth, type, edges, 1, aa);
+      ASSERT_FALSE(record->refused());
+      const int sections = record->lastSection + 1;
+      const bool firstOrderLast =
+          record->sections[static_cast<std::size_t>(record->lastSection)][kDen2] == 0;
+      const int order = band ? sections : firstOrderLast ? 2 * sections - 1 : 2 * sections;
+      EXPECT_EQ(record->order, order) << int(type) << " Aa=" << aa;
+      parities[static_cast<std::size_t>(order % 2)] = true;
+      const ExtendedJson json = ExtendedJson::parse(designJson(*record, edges, {}, aa));
+      EXPECT_EQ(json.at("order"), order);
+    }
   }
+  EXPECT_TRUE(parities[0] && parities[1]) << "odd and even orders both seen";
 }
 
 TEST(CliDesign, JsonOfAHandBuiltRecordWritesEveryRealInFull) {
@@ -299,6 +308,7 @@ TEST(CliDesign, JsonOfAHandBuiltRecordWritesEveryRealInFull) {
   record.achievedAttenuation = 1.0L / 3.0L;
   record.sections[0] = {0.25L, -0.5L, 2.0L / 3.0L, -1.0L / 7.0L, 1.0L, 0.0L};
   record.rom[0][16] = -3;
+  record.order = 1;
   std::string text = designJson(record, {0.2L, 0, 0.3L, 0}, {true, false, true, false}, 40);
   EXPECT_NE(text.find("\"achieved_attenuation\":3.33333333333333333342e-01"), std::string::npos)
       << text;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/design_filter.hpp"
 #include "cli/command_line.hpp"
 #include "cli/design_command.hpp"
 #include "cli/exit_codes.hpp"

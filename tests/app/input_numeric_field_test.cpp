@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "input/numeric_field.hpp"
+#include "support/screen_test.hpp"
 #include "tui/program.hpp"
 #include "tui/screen.hpp"
 #include "tui/window.hpp"
@@ -15,15 +16,19 @@ namespace {
 using namespace iir::tui;
 
 // A field of capacity 10 in a dialog of a program on an in-memory screen.
-class NumericFieldTest : public testing::Test {
+class NumericFieldTest : public iir::testing::ScreenTest {
  protected:
   void SetUp() override {
-    program_ = std::make_unique<Program>(std::make_unique<MemoryScreen>(80, 25));
+    ScreenTest::SetUp();
     dialog_ = std::make_unique<Dialog>(Rect{0, 0, 40, 5}, "t");
     field_ = dialog_->insert(std::make_unique<NumericField>(Rect{2, 2, 13, 3}, 10));
     InputLine::setOverwriteMode(false);
   }
-  void TearDown() override { InputLine::setOverwriteMode(false); }
+  void TearDown() override {
+    InputLine::setOverwriteMode(false);
+    dialog_.reset();
+    ScreenTest::TearDown();
+  }
 
   void press(KeyCode key) {
     Event e = Event::keyDown(key);
@@ -33,7 +38,6 @@ class NumericFieldTest : public testing::Test {
     for (char32_t c : text) press(c);
   }
 
-  std::unique_ptr<Program> program_;
   std::unique_ptr<Dialog> dialog_;
   NumericField* field_ = nullptr;
 };

@@ -6,9 +6,8 @@
 
 #include "input/specification_dialog.hpp"
 #include "input/type_picture_art.hpp"
-#include "shell/actions.hpp"
 #include "shell/commands.hpp"
-#include "shell/shell.hpp"
+#include "support/screen_test.hpp"
 #include "tui/palette.hpp"
 #include "tui/program.hpp"
 #include "tui/screen.hpp"
@@ -27,12 +26,10 @@ bool rowHas(const MemoryScreen& screen, int row, const std::string& text) {
   return screen.rowText(row).find(text) != std::string::npos;
 }
 
-class SpecificationDialogTest : public testing::Test {
+class SpecificationDialogTest : public iir::testing::ScreenTest {
  protected:
   void SetUp() override {
-    auto screen = std::make_unique<MemoryScreen>(80, 25);
-    screen_ = screen.get();
-    program_ = std::make_unique<Program>(std::move(screen));
+    ScreenTest::SetUp();
     InputLine::setOverwriteMode(false);
   }
 
@@ -41,17 +38,13 @@ class SpecificationDialogTest : public testing::Test {
     SpecificationDialog dialog(settings_);
     return execView(dialog);
   }
-  void probe(std::function<void()> f) { screen_->feedProbe(std::move(f)); }
-
-  MemoryScreen* screen_ = nullptr;
-  std::unique_ptr<Program> program_;
   SpecSettingsRecord settings_;
 };
 
 // The picture area of the screen against the art of `type`, with colour 1
 // and 2 the dialog's passive and active frame colours.
 void expectPicture(const MemoryScreen& screen, int type) {
-  SCOPED_TRACE(testing::Message() << "picture " << type);
+  SCOPED_TRACE(::testing::Message() << "picture " << type);
   const PictureArt art = typePictureArt(type);
   const Palette& p = Palette::grayDialog();
   int wrong = 0;
@@ -132,7 +125,7 @@ TEST_F(SpecificationDialogTest, TabSkipsTheHiddenEdgeFields) {
       {1, 5, &SpecSettingsRecord::aa},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "type " << c.type);
+    SCOPED_TRACE(::testing::Message() << "type " << c.type);
     settings_ = {};
     settings_.filterType = c.type;
     for (int i = 0; i < c.tabs; ++i) screen_->feedKey(kbTab);
@@ -210,15 +203,9 @@ class SpecificationActionTest : public SpecificationDialogTest {
  protected:
   void SetUp() override {
     SpecificationDialogTest::SetUp();
-    sharedState().resetToDefaults();
-    sharedState().CurrentFilter.reset();
     disableCommands(resultCommands());
   }
-  void TearDown() override {
-    sharedState().resetToDefaults();
-    sharedState().CurrentFilter.reset();
-    disableCommands(resultCommands());
-  }
+  void TearDown() override { disableCommands(resultCommands()); }
   bool resultsEnabled() {
     for (Command c = CmdModes; c <= CmdRomMap; ++c) {
       if (!commandEnabled(c)) return false;
@@ -227,9 +214,10 @@ class SpecificationActionTest : public SpecificationDialogTest {
   }
   Event action() {
     Event event = Event::commandEvent(cmMenu);
-    runSpecificationDialog(event);
+    runSpecificationDialog(event, state_);
     return event;
   }
+  SharedState state_;
 };
 
 TEST_F(SpecificationActionTest, DefaultsDesignAndLeadIntoTheResultMenu) {
@@ -237,7 +225,7 @@ TEST_F(SpecificationActionTest, DefaultsDesignAndLeadIntoTheResultMenu) {
   const Event event = action();
   EXPECT_TRUE(event.isKey(altKey(U'p')));
   EXPECT_TRUE(resultsEnabled());
-  SharedState& state = sharedState();
+  SharedState& state = state_;
   ASSERT_TRUE(state.hasDesign());
   EXPECT_EQ(state.CurrentFilter->approximation(), Approximation::Elliptic);
   EXPECT_EQ(state.CurrentFilter->filterType, kBandPass);
@@ -249,15 +237,15 @@ TEST_F(SpecificationActionTest, DefaultsDesignAndLeadIntoTheResultMenu) {
 TEST_F(SpecificationActionTest, CancelKeepsTheMenuCommandAndTheOldDesign) {
   screen_->feedKey(kbEnter);
   action();
-  FilterRecord* designed = sharedState().CurrentFilter.get();
+  FilterRecord* designed = state_.CurrentFilter.get();
   screen_->feedKeys({kbTab, kbTab});
   screen_->feedText(U"0.1");
   screen_->feedKey(altKey(U'м'));  // the button "Меню"
   const Event event = action();
   EXPECT_TRUE(event.isCommand(cmMenu));
-  EXPECT_EQ(sharedState().CurrentFilter.get(), designed);
-  EXPECT_EQ(sharedState().SpecSettings.fa1, "0.1");
-  EXPECT_EQ(sharedState().DesignEdges[kFa1], 0.2L);
+  EXPECT_EQ(state_.CurrentFilter.get(), designed);
+  EXPECT_EQ(state_.SpecSettings.fa1, "0.1");
+  EXPECT_EQ(state_.DesignEdges[kFa1], 0.2L);
 
   // Opened again, the dialog shows the edit.
   probe([&] { EXPECT_EQ(screen_->cells().rowText(kDialogTop + 14, 28, 11).find("0.1"), 1u); });
@@ -279,7 +267,7 @@ TEST_F(SpecificationActionTest, TooManySectionsAlertsReopensAndDisablesTheResult
   screen_->feedKey(kbEnter);
   const Event event = action();
   EXPECT_TRUE(event.isKey(kbF2));
-  SharedState& state = sharedState();
+  SharedState& state = state_;
   ASSERT_TRUE(state.CurrentFilter);
   EXPECT_TRUE(state.CurrentFilter->refused());
   EXPECT_FALSE(state.hasDesign());

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/design_filter.hpp"
 #include "gfx/png.hpp"
 #include "cli/plot_command.hpp"
 #include "plots/response_plots.hpp"

@@ -7,24 +7,13 @@
 
 #include "plots/magnitude_plot.hpp"
 #include "plots/time_response.hpp"
+#include "support/hand_record.hpp"
 
 namespace iir::plots {
 namespace {
 
-// A record filled by hand: the response table holds the quantised digital
-// sections, slots a2, a1, a0, b2, b1, b0.
-class HandRecord : public FilterRecord {
- public:
-  HandRecord() : FilterRecord(Approximation::Elliptic) { lastSection = -1; }
-  void addSection(Real a0, Real a1, Real a2, Real b0, Real b1, Real b2) {
-    ++lastSection;
-    response[lastSection] = {a2, a1, a0, b2, b1, b0};
-  }
-
- protected:
-  void DesignPrototype(Real, Real, Real&) override {}
-  void TransformPrototype(Real, Real) override {}
-};
+// A cascade of quantised digital sections, slots a2, a1, a0, b2, b1, b0.
+using HandRecord = iir::testing::CascadeRecord;
 
 constexpr int kVgaWidth = 479;   // PW on VGA
 constexpr int kVgaHeight = 359;  // PH on VGA
@@ -72,20 +61,17 @@ TEST(CosineForm, HoldsTheSquaredMagnitudePolynomialsAndRestores) {
   HandRecord r;
   r.addSection(0.25L, 0.5L, 0.25L, 1, -0.5L, 0.25L);
   r.addSection(0, 0.3L, 0.3L, 0, 1, -0.4L);  // first order: a0 = b0 = 0
-  const auto before = r.response;
-  {
-    CosineForm cosine(r);
-    // Numerator c = (a2, a1, a0) = (0.25, 0.5, 0.25).
-    EXPECT_EQ(r.response[0][0], 0.375L);
-    EXPECT_EQ(r.response[0][1], 0.5L);
-    EXPECT_EQ(r.response[0][2], 0.125L);
-    // First-order denominator (b2, b1, b0) = (-0.4, 1, 0): |1 - 0.4 e^-jw|².
-    EXPECT_EQ(r.response[1][3], -0.4L * -0.4L + 1);
-    EXPECT_EQ(r.response[1][4], 2 * 1 * -0.4L);
-    EXPECT_EQ(r.response[1][5], 0);
-    r.lastSection = 0;
-  }
-  EXPECT_EQ(r.response, before);
+  const auto before = r.quantised;
+  const auto cosine = cosineForm(r);
+  // Numerator c = (a2, a1, a0) = (0.25, 0.5, 0.25).
+  EXPECT_EQ(cosine[0][0], 0.375L);
+  EXPECT_EQ(cosine[0][1], 0.5L);
+  EXPECT_EQ(cosine[0][2], 0.125L);
+  // First-order denominator (b2, b1, b0) = (-0.4, 1, 0): |1 - 0.4 e^-jw|².
+  EXPECT_EQ(cosine[1][3], -0.4L * -0.4L + 1);
+  EXPECT_EQ(cosine[1][4], 2 * 1 * -0.4L);
+  EXPECT_EQ(cosine[1][5], 0);
+  EXPECT_EQ(r.quantised, before);
   EXPECT_EQ(r.lastSection, 1);
 }
 
@@ -93,7 +79,7 @@ TEST(MagnitudePages, OnePagePerPartialCascadeInModeZeroAndTheRecordIsRestored) {
   HandRecord r;
   r.addSection(0.1L, 0, 0, 1, 0, 0);  // a flat 20 dB
   for (int i = 0; i < 4; ++i) r.addSection(1, 0, 0, 1, 0, 0);
-  const auto before = r.response;
+  const auto before = r.quantised;
 
   const auto pages = computeMagnitudePages(r, {0, 1, 80, 0}, kVgaWidth, kVgaHeight);
   ASSERT_EQ(pages.size(), 5u);
@@ -104,7 +90,7 @@ TEST(MagnitudePages, OnePagePerPartialCascadeInModeZeroAndTheRecordIsRestored) {
     ASSERT_EQ(pages[j].rows.size(), 480u);
     for (int row : pages[j].rows) ASSERT_EQ(row, 90);
   }
-  EXPECT_EQ(r.response, before);
+  EXPECT_EQ(r.quantised, before);
   EXPECT_EQ(r.lastSection, 4);
 
   const auto whole = computeMagnitudePages(r, {0, 1, 80, 1}, kVgaWidth, kVgaHeight);
@@ -169,7 +155,7 @@ TEST(TimeResponse, FirstOrderSectionAndCascade) {
   // A second section sees the first one's output of the same sample.
   HandRecord two;
   two.addSection(0, 0.5L, 0.25L, 0, 1, -0.5L);
-  two.response[1] = two.response[0];
+  two.quantised[1] = two.quantised[0];
   two.lastSection = 1;
   const TimeResponse cascade = simulateTimeResponse(two, false, 3);
   EXPECT_EQ(cascade.samples[0], 0.25L);

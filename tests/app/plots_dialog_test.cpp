@@ -15,6 +15,8 @@
 #include "plots/response_plots.hpp"
 #include "plots/terminal_plot_output.hpp"
 #include "reports/copy_channel.hpp"
+#include "support/hand_record.hpp"
+#include "support/screen_test.hpp"
 #include "tui/program.hpp"
 #include "tui/screen.hpp"
 
@@ -29,18 +31,12 @@ bool rowHas(const MemoryScreen& screen, int row, const std::string& text) {
   return screen.rowText(row).find(text) != std::string::npos;
 }
 
-class ProgramTest : public testing::Test {
+class ProgramTest : public iir::testing::ScreenTest {
  protected:
   void SetUp() override {
-    auto screen = std::make_unique<MemoryScreen>(80, 25);
-    screen_ = screen.get();
-    program_ = std::make_unique<Program>(std::move(screen));
+    ScreenTest::SetUp();
     InputLine::setOverwriteMode(false);
   }
-  void probe(std::function<void()> f) { screen_->feedProbe(std::move(f)); }
-
-  MemoryScreen* screen_ = nullptr;
-  std::unique_ptr<Program> program_;
 };
 
 class PlotRangeDialogTest : public ProgramTest {
@@ -142,18 +138,8 @@ class FakePresenter : public gfx::Presenter {
   MemoryScreen& screen_;
 };
 
-class HandRecord : public FilterRecord {
- public:
-  HandRecord() : FilterRecord(Approximation::Elliptic) { lastSection = -1; }
-  void addSection(Real a0, Real a1, Real a2, Real b0, Real b1, Real b2) {
-    ++lastSection;
-    response[lastSection] = {a2, a1, a0, b2, b1, b0};
-  }
-
- protected:
-  void DesignPrototype(Real, Real, Real&) override {}
-  void TransformPrototype(Real, Real) override {}
-};
+// A cascade of quantised digital sections, slots a2, a1, a0, b2, b1, b0.
+using HandRecord = iir::testing::CascadeRecord;
 
 class TerminalPagesTest : public ProgramTest {
  protected:
@@ -196,7 +182,7 @@ class HardcopyTest : public TerminalPagesTest {
     TerminalPagesTest::SetUp();
     path_ = std::filesystem::temp_directory_path() /
             ("iir_plots_printer_" +
-             std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::ofstream{path_};  // a printer that is a plain file reads as ready
     printer_ = std::make_unique<device::Printer>(path_.string());
     channel_ = std::make_unique<reports::CopyChannel>(settings_, *printer_, file_,

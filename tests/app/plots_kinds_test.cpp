@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/design_filter.hpp"
 #include "cli/plot_command.hpp"
 #include "design/numeric.hpp"
 #include "gfx/palette.hpp"
@@ -112,7 +113,7 @@ struct TransferFunction {
 
   explicit TransferFunction(const FilterRecord& r) {
     for (int i = 0; i <= r.lastSection; ++i) {
-      auto [n, d] = hardwareSection(r.response[static_cast<std::size_t>(i)]);
+      auto [n, d] = hardwareSection(r.quantised[static_cast<std::size_t>(i)]);
       num = multiply(num, n);
       den = multiply(den, d);
     }
@@ -153,7 +154,7 @@ TEST_P(EveryDesign, GroupDelayIsTheDerivativeOfTheWholeFiltersPhase) {
   const TransferFunction H(*record);
   const auto grid = frequencyGrid(0, 1, kVgaWidth);
   const FrequencyCurve delay =
-      groupDelayCurve(cascadePolynomials(record->response, record->lastSection), grid);
+      groupDelayCurve(cascadePolynomials(record->quantised, record->lastSection), grid);
   ASSERT_EQ(delay.value.size(), grid.size());
 
   Real peak = 0;
@@ -180,7 +181,7 @@ TEST_P(EveryDesign, PhaseIsTheWholeFiltersArgumentUnwrapped) {
   const TransferFunction H(*record);
   const auto grid = frequencyGrid(0, 1, kVgaWidth);
   const FrequencyCurve phase =
-      phaseCurve(cascadePolynomials(record->response, record->lastSection), grid);
+      phaseCurve(cascadePolynomials(record->quantised, record->lastSection), grid);
   ASSERT_EQ(phase.value.size(), grid.size());
 
   int defined = 0;
@@ -228,7 +229,7 @@ TEST_P(EveryDesign, PhaseIsTheWholeFiltersArgumentUnwrapped) {
 
 TEST_P(EveryDesign, RootsAreRootsOfTheirSections) {
   auto record = designed(GetParam());
-  for (const auto* table : {&record->response, &record->sections}) {
+  for (const auto* table : {&record->quantised, &record->sections}) {
     const std::vector<CascadeRoot> roots =
         cascadeRoots(cascadePolynomials(*table, record->lastSection));
     std::vector<int> poles(static_cast<std::size_t>(record->lastSection) + 1, 0);
@@ -357,7 +358,7 @@ TEST(PoleZero, AShortWordMovesTheRootsAndALongOneDoesNot) {
     auto record =
         designFilter(Approximation::Elliptic, kBandPass, Edges{0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
     quantise(*record, W);
-    const auto q = cascadeRoots(cascadePolynomials(record->response, record->lastSection));
+    const auto q = cascadeRoots(cascadePolynomials(record->quantised, record->lastSection));
     const auto e = cascadeRoots(cascadePolynomials(record->sections, record->lastSection));
     EXPECT_EQ(q.size(), e.size());
     Real most = 0;
@@ -557,7 +558,7 @@ TEST_F(PlotKinds, TheImpulseCsvStartsWithTheProductOfTheLeadingCoefficients) {
   auto record =
       designFilter(Approximation::Elliptic, kBandPass, Edges{0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
   Real y0 = 1;
-  for (int i = 0; i <= record->lastSection; ++i) y0 *= record->response[i][kNum2];
+  for (int i = 0; i <= record->lastSection; ++i) y0 *= record->quantised[i][kNum2];
   ASSERT_EQ(csv.rows.size(), 240u);
   EXPECT_EQ(csv.rows[0][0], "0");
   EXPECT_EQ(csv.rows[239][0], "239");
@@ -572,7 +573,7 @@ TEST_F(PlotKinds, ThePhaseCsvHoldsTheComputedCurveOverTheChosenRange) {
   auto record =
       designFilter(Approximation::Elliptic, kBandPass, Edges{0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
   quantise(*record, 14);
-  const FrequencyCurve curve = phaseCurve(cascadePolynomials(record->response, record->lastSection),
+  const FrequencyCurve curve = phaseCurve(cascadePolynomials(record->quantised, record->lastSection),
                                           frequencyGrid(0.25L, 0.75L, g_.pw));
   const Csv csv = readCsv(path("p.csv"));
   ASSERT_EQ(csv.rows.size(), curve.value.size());

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/design_filter.hpp"
 #include "gfx/plot_frame.hpp"
 #include "plots/response_plots.hpp"
 #include "realise/realise.hpp"
+#include "support/hand_record.hpp"
 
 namespace iir::plots {
 namespace {
@@ -33,18 +35,8 @@ class RecordingOutput : public PlotOutput {
   gfx::Adapter adapter_;
 };
 
-class HandRecord : public FilterRecord {
- public:
-  HandRecord() : FilterRecord(Approximation::Elliptic) { lastSection = -1; }
-  void addSection(Real a0, Real a1, Real a2, Real b0, Real b1, Real b2) {
-    ++lastSection;
-    response[lastSection] = {a2, a1, a0, b2, b1, b0};
-  }
-
- protected:
-  void DesignPrototype(Real, Real, Real&) override {}
-  void TransformPrototype(Real, Real) override {}
-};
+// A cascade of quantised digital sections, slots a2, a1, a0, b2, b1, b0.
+using HandRecord = iir::testing::CascadeRecord;
 
 // The dialogs' default specification: elliptic band-pass 0.2/0.3/0.7/0.8,
 // Ap 0.1 dB, Aa 45 dB.
@@ -55,7 +47,7 @@ std::unique_ptr<FilterRecord> defaultDesign() {
 TEST(MagnitudePlot, ModeZeroOnTheDefaultDesignShowsFivePagesEachClosedByAKey) {
   auto record = defaultDesign();
   ASSERT_EQ(record->lastSection, 4);
-  const auto response = record->response;
+  const auto response = record->quantised;
   RecordingOutput out;
   plotMagnitude(*record, {0, 1, 80, 0}, out);
   std::vector<std::string> expected{"start"};
@@ -64,7 +56,7 @@ TEST(MagnitudePlot, ModeZeroOnTheDefaultDesignShowsFivePagesEachClosedByAKey) {
   EXPECT_EQ(out.events, expected);
   // The record is as it was: the whole filter, the quantised coefficients.
   EXPECT_EQ(record->lastSection, 4);
-  EXPECT_EQ(record->response, response);
+  EXPECT_EQ(record->quantised, response);
 
   const auto titles = computeMagnitudePages(*record, {0, 1, 80, 0}, 479, 359);
   ASSERT_EQ(titles.size(), 5u);
@@ -142,7 +134,7 @@ TEST(TimeResponsePlot, AOneBitWordLeavesNothingToDraw) {
   auto record = defaultDesign();
   quantise(*record, 1);
   for (int i = 0; i <= record->lastSection; ++i)
-    for (int slot : {kNum0, kNum1, kNum2}) ASSERT_EQ(record->response[i][slot], 0);
+    for (int slot : {kNum0, kNum1, kNum2}) ASSERT_EQ(record->quantised[i][slot], 0);
   for (bool step : {true, false}) {
     RecordingOutput out;
     EXPECT_FALSE(plotTimeResponse(*record, step, out));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "reports/modes_dialog.hpp"
+#include "support/screen_test.hpp"
 #include "tui/program.hpp"
 
 namespace iir::reports {
@@ -65,20 +66,18 @@ const Point kWordLengthLine{53, 13};
 const Point kExitButton{40, 18};
 const Point kOkButton{40, 20};
 
-class ModesDialogTest : public ::testing::Test {
+class ModesDialogTest : public iir::testing::ScreenTest {
  protected:
   void SetUp() override {
+    ScreenTest::SetUp();
     char tmpl[] = "/tmp/iir_modes_XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
     cwd_ = fs::current_path();
     fs::current_path(dir_);  // the report file name is relative to it
-    auto screen = std::make_unique<MemoryScreen>();
-    screen_ = screen.get();
-    program_ = std::make_unique<tui::Program>(std::move(screen));
   }
   void TearDown() override {
-    program_.reset();
+    ScreenTest::TearDown();
     fs::current_path(cwd_);
     fs::remove_all(dir_);
   }
@@ -96,13 +95,8 @@ class ModesDialogTest : public ::testing::Test {
     screen_->feedKeys({tui::kbHome, tui::kbShiftEnd, tui::kbBack});
     screen_->feedText(text);
   }
-  bool rowHas(int row, std::string_view text) const {
-    return screen_->rowText(row).find(text) != std::string::npos;
-  }
 
   fs::path dir_, cwd_;
-  MemoryScreen* screen_ = nullptr;
-  std::unique_ptr<tui::Program> program_;
   ModeSettingsRecord settings_;
   device::ReportFile file_;
   std::vector<int> alerts_;

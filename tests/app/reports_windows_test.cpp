@@ -10,11 +10,13 @@
 #include <string>
 
 #include "design/filter_record.hpp"
+#include "engine/design_filter.hpp"
 #include "reports/copy_channel.hpp"
 #include "reports/result_window.hpp"
 #include "reports/text/cp866.hpp"
 #include "reports/text/report_lines.hpp"
 #include "reports/text_reports.hpp"
+#include "support/screen_test.hpp"
 #include "tui/program.hpp"
 #include "tui/text.hpp"
 
@@ -46,16 +48,14 @@ std::u32string centred(std::u32string_view text) {
   return row;
 }
 
-class ReportWindowsTest : public ::testing::Test {
+class ReportWindowsTest : public iir::testing::ScreenTest {
  protected:
   void SetUp() override {
+    ScreenTest::SetUp();
     char tmpl[] = "/tmp/iir_windows_XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
     std::ofstream(dir_ / "printer").close();
-    auto screen = std::make_unique<MemoryScreen>();
-    screen_ = screen.get();
-    program_ = std::make_unique<tui::Program>(std::move(screen));
     printer_ = std::make_unique<device::Printer>((dir_ / "printer").string());
     printer_->setStatusSource(std::make_unique<ReadyPrinter>());
     channel_ =
@@ -64,7 +64,7 @@ class ReportWindowsTest : public ::testing::Test {
     settings_.copy = kCopyToPrinter | kCopyToFile;
   }
   void TearDown() override {
-    program_.reset();
+    ScreenTest::TearDown();
     fs::remove_all(dir_);
   }
 
@@ -80,8 +80,6 @@ class ReportWindowsTest : public ::testing::Test {
   static std::string cp866(const text::Report& r) { return text::toCp866(text::fileForm(r)); }
 
   fs::path dir_;
-  MemoryScreen* screen_ = nullptr;
-  std::unique_ptr<tui::Program> program_;
   ModeSettingsRecord settings_;
   device::ReportFile file_;
   std::unique_ptr<device::Printer> printer_;

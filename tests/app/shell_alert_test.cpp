@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/alert.hpp"
+#include "support/screen_test.hpp"
 #include "tui/palette.hpp"
 #include "tui/program.hpp"
 #include "tui/text.hpp"
@@ -20,53 +21,49 @@ TEST(AlertText, DriveLetterReplacesThePlaceholder) {
   EXPECT_EQ(alertText(-1, 1), U"");
 }
 
-class AlertTest : public ::testing::Test {
+class AlertTest : public iir::testing::ScreenTest {
  protected:
-  AlertTest() {
-    auto s = std::make_unique<tui::MemoryScreen>(80, 25);
-    screen = s.get();
-    program = std::make_unique<tui::Program>(std::move(s));
-    program->setStatusLine(std::make_unique<tui::StatusLine>(
+  void SetUp() override {
+    ScreenTest::SetUp();
+    program_->setStatusLine(std::make_unique<tui::StatusLine>(
         tui::Rect{0, 24, 80, 25},
         std::vector<tui::StatusDef>{{0, 0xFFFF, {tui::StatusItem::make("~F2~ Данные")}}}));
-    program->redraw();
+    program_->redraw();
   }
-  tui::MemoryScreen* screen;
-  std::unique_ptr<tui::Program> program;
 };
 
 TEST_F(AlertTest, ShowsMessageAndPromptEndingInColumn78ThenRestoresTheRow) {
-  const std::vector<tui::Cell> before = screen->cells().row(24);
-  screen->feedProbe([&] {
-    const std::u32string row = screen->cells().rowChars(24);
+  const std::vector<tui::Cell> before = screen_->cells().row(24);
+  screen_->feedProbe([&] {
+    const std::u32string row = screen_->cells().rowChars(24);
     EXPECT_EQ(row.substr(0, 22), U" Противоречие в данных");
     EXPECT_EQ(row.substr(56, 23), U"Enter Повтор  Esc Выход");
     EXPECT_EQ(row[79], U' ');
-    EXPECT_EQ(screen->cell(1, 24).attr, tui::colors::kAlertText);
-    EXPECT_EQ(screen->cell(56, 24).attr, tui::colors::kAlertHighlight);  // "Enter"
-    EXPECT_EQ(screen->cell(61, 24).attr, tui::colors::kAlertText);
-    EXPECT_EQ(screen->cell(70, 24).attr, tui::colors::kAlertHighlight);  // "Esc"
-    EXPECT_EQ(screen->cell(79, 24).attr, tui::colors::kAlertText);
-    EXPECT_FALSE(screen->cursorVisible());
+    EXPECT_EQ(screen_->cell(1, 24).attr, tui::colors::kAlertText);
+    EXPECT_EQ(screen_->cell(56, 24).attr, tui::colors::kAlertHighlight);  // "Enter"
+    EXPECT_EQ(screen_->cell(61, 24).attr, tui::colors::kAlertText);
+    EXPECT_EQ(screen_->cell(70, 24).attr, tui::colors::kAlertHighlight);  // "Esc"
+    EXPECT_EQ(screen_->cell(79, 24).attr, tui::colors::kAlertText);
+    EXPECT_FALSE(screen_->cursorVisible());
   });
-  screen->feedKey(tui::kbEnter);
+  screen_->feedKey(tui::kbEnter);
   EXPECT_EQ(ShowAlert(17, 1), 0);
-  EXPECT_EQ(screen->cells().row(24), before);
+  EXPECT_EQ(screen_->cells().row(24), before);
 }
 
 TEST_F(AlertTest, OnlyEnterAndEscAnswerAndTypeAheadIsDiscarded) {
-  screen->feedTypeAhead(tui::kbEnter);  // waiting before the alert appears
-  screen->feedKeys({U'y', tui::kbF2, tui::kbEsc});
+  screen_->feedTypeAhead(tui::kbEnter);  // waiting before the alert appears
+  screen_->feedKeys({U'y', tui::kbF2, tui::kbEsc});
   EXPECT_EQ(ShowAlert(14, 1), 1);
-  EXPECT_TRUE(screen->scriptDone());
+  EXPECT_TRUE(screen_->scriptDone());
 }
 
 TEST_F(AlertTest, AGraphicsPageGivesWayForTheQuestionAndComesBack) {
-  program->suspendScreen();
-  screen->feedProbe([&] { EXPECT_FALSE(screen->suspended()); });
-  screen->feedKey(tui::kbEsc);
+  program_->suspendScreen();
+  screen_->feedProbe([&] { EXPECT_FALSE(screen_->suspended()); });
+  screen_->feedKey(tui::kbEsc);
   EXPECT_EQ(ShowAlert(9, 1), 1);
-  EXPECT_TRUE(screen->suspended());
+  EXPECT_TRUE(screen_->suspended());
 }
 
 TEST(AlertWithoutProgram, GivesUpAtOnce) {

@@ -2,9 +2,8 @@
 // screen with a scripted user.
 #include <gtest/gtest.h>
 
-#include "shell/application.hpp"
+#include "app/application.hpp"
 #include "shell/commands.hpp"
-#include "shell/shell.hpp"
 #include "tui/palette.hpp"
 #include "tui/text.hpp"
 
@@ -31,7 +30,7 @@ class ApplicationTest : public ::testing::Test {
 };
 
 TEST_F(ApplicationTest, StartsWithTheMenuOpenAndTheResultCommandsDisabled) {
-  sharedState().SpecSettings.fa1 = "0.25";  // left over from an earlier run
+  app->session().state.SpecSettings.fa1 = "0.25";  // left over from an earlier run
   screen->feedProbe([&] {
     EXPECT_TRUE(bar().active());
     EXPECT_EQ(bar().current(), 0);
@@ -40,7 +39,7 @@ TEST_F(ApplicationTest, StartsWithTheMenuOpenAndTheResultCommandsDisabled) {
     // "F3 Режим" is dimmed, "F2 Данные" is not.
     EXPECT_EQ(screen->cell(12, 24).attr, tui::colors::kStatusDisabled);
     EXPECT_EQ(screen->cell(1, 24).attr, tui::colors::kStatusShortcut);
-    EXPECT_EQ(sharedState().SpecSettings.fa1, "0.2");
+    EXPECT_EQ(app->session().state.SpecSettings.fa1, "0.2");
     for (Command c = CmdModes; c <= CmdRomMap; ++c) EXPECT_FALSE(tui::commandEnabled(c));
   });
   screen->feedKey(tui::altKey(U'x'));

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "design/filter_record.hpp"
+#include "engine/design_filter.hpp"
 
 namespace iir::test {
 

@@ -10,6 +10,7 @@
 
 #include "design/numeric.hpp"
 #include "design_expect.hpp"
+#include "engine/design_filter.hpp"
 
 namespace iir {
 namespace {
@@ -93,7 +94,7 @@ TEST(DesignBandEdges, UpperEdgesTakeNoPartInLowAndHighPass) {
     EXPECT_EQ(a.scales.k, b.scales.k);
     EXPECT_EQ(a.scales.B, b.scales.B);
     EXPECT_EQ(a.record->sections, b.record->sections);
-    EXPECT_EQ(a.record->response, b.record->response);
+    EXPECT_EQ(a.record->analogue, b.record->analogue);
     EXPECT_NE(a.record->prewarped[kFa2], b.record->prewarped[kFa2]);
   }
 }

@@ -10,6 +10,7 @@
 
 #include "design/design_stages.hpp"
 #include "design/validate.hpp"
+#include "engine/design_filter.hpp"
 
 namespace iir {
 namespace {
@@ -88,7 +89,7 @@ TEST(DesignSweep, EveryValidSpecificationEndsRefusedOrFinite) {
             ASSERT_LT(record->lastSection, kSectionSlots);
             for (int i = 0; i <= record->lastSection; ++i) {
               ASSERT_TRUE(finite(record->sections[i])) << "section " << i;
-              ASSERT_TRUE(finite(record->response[i])) << "response " << i;
+              ASSERT_TRUE(finite(record->quantised[i])) << "response " << i;
             }
             ASSERT_TRUE(std::isfinite(record->achievedAttenuation));
             EXPECT_EQ(record->wordLength, 63);  // realised and quantised

@@ -5,6 +5,7 @@
 
 #include "design/design_stages.hpp"
 #include "design_expect.hpp"
+#include "engine/design_filter.hpp"
 
 namespace iir {
 namespace {
@@ -34,12 +35,12 @@ TEST(DesignTransform, LowPassKeepsDegrees) {
   EXPECT_EQ(r.sections[0][kDen1], std::sqrt(2.0L) * 0.5L);
   EXPECT_EQ(r.sections[0][kDen2], 1.0L);
   // |1|² = (1, 0, 0); |0.25 + (√2/2)s + s²|² = (0.0625, 0.5 − 0.5, 1).
-  EXPECT_EQ(r.response[0][kNum0], 1.0L);
-  EXPECT_EQ(r.response[0][kNum1], 0.0L);
-  EXPECT_EQ(r.response[0][kNum2], 0.0L);
-  EXPECT_EQ(r.response[0][kDen0], 0.0625L);
-  EXPECT_NEAR(static_cast<double>(r.response[0][kDen1]), 0.0, 1e-18);
-  EXPECT_EQ(r.response[0][kDen2], 1.0L);
+  EXPECT_EQ(r.analogue[0][kNum0], 1.0L);
+  EXPECT_EQ(r.analogue[0][kNum1], 0.0L);
+  EXPECT_EQ(r.analogue[0][kNum2], 0.0L);
+  EXPECT_EQ(r.analogue[0][kDen0], 0.0625L);
+  EXPECT_NEAR(static_cast<double>(r.analogue[0][kDen1]), 0.0, 1e-18);
+  EXPECT_EQ(r.analogue[0][kDen2], 1.0L);
 }
 
 TEST(DesignTransform, HighPassOfOddOrder) {
@@ -136,7 +137,7 @@ TEST(DesignTransform, EllipticBandPassDefaults) {
   // The response table holds the squared magnitudes of every section.
   for (int i = 0; i <= 4; ++i) {
     const Sextet& s = r->sections[i];
-    const Sextet& w = r->response[i];
+    const Sextet& w = r->analogue[i];
     EXPECT_EQ(w[kNum0], s[kNum0] * s[kNum0]) << i;
     EXPECT_EQ(w[kNum1], s[kNum1] * s[kNum1] - (s[kNum0] * 2.0L) * s[kNum2]) << i;
     EXPECT_EQ(w[kDen1], s[kDen1] * s[kDen1] - (s[kDen0] * 2.0L) * s[kDen2]) << i;

@@ -126,7 +126,7 @@ struct Biquad {
 std::string readCascade(const FilterRecord& r, std::vector<Biquad>& cascade) {
   cascade.clear();
   for (int i = 0; i <= r.lastSection; ++i) {
-    const Sextet& c = r.response[i];
+    const Sextet& c = r.quantised[i];
     Biquad b{c[kNum2], c[kNum1], c[kNum0], c[kDen2], c[kDen1], c[kDen0], false};
     if (b.b0 == 0) {
       if (i != r.lastSection) return "first-order section " + std::to_string(i) + " is not last";
@@ -501,7 +501,7 @@ TEST(PropertySweep, HardCornersOfTheDomain) {
     EXPECT_LT(quantised.stopLoss, s.aa);
     EXPECT_LE(quantised.passLoss, 8.0L);
     EXPECT_GE(quantised.stopLoss, 70.0L);
-    r->response = r->sections;  // the unquantised digital coefficients
+    r->quantised = r->sections;  // the unquantised digital coefficients
     ASSERT_EQ(readCascade(*r, cascade), "");
     const Measured exact = measure(s, cascade);
     EXPECT_LE(exact.passLoss, s.ap + 0.01L);

@@ -8,6 +8,7 @@
 
 #include "design/filter_record.hpp"
 #include "design_expect.hpp"
+#include "engine/design_filter.hpp"
 #include "realise_fixture.hpp"
 
 namespace iir {
@@ -71,7 +72,7 @@ TEST(RealisedDesigns, MeetTheMaskAndEveryPartialCascadePeaksAtOne) {
     ASSERT_EQ(r->wordLength, 63);
     for (int i = 0; i <= S; ++i) {
       if (r->sections[i][kDen2] != 0) {
-        ASSERT_EQ(r->response[i][kDen2], 1) << "b0, section " << i;
+        ASSERT_EQ(r->quantised[i][kDen2], 1) << "b0, section " << i;
       }
     }
     Real worstPass = 0, worstStop = 1e300L;
@@ -80,9 +81,9 @@ TEST(RealisedDesigns, MeetTheMaskAndEveryPartialCascadePeaksAtOne) {
       const Real f = static_cast<Real>(j) / kPoints;
       const Real omega = std::numbers::pi_v<Real> * f;
       for (int k = 0; k < S; ++k) {
-        partialPeak[k] = std::max(partialPeak[k], digitalGainSquared(r->response, k, omega));
+        partialPeak[k] = std::max(partialPeak[k], digitalGainSquared(r->quantised, k, omega));
       }
-      const Real loss = -toDb(digitalGainSquared(r->response, S, omega));
+      const Real loss = -toDb(digitalGainSquared(r->quantised, S, omega));
       if (inPassBand(c, f)) worstPass = std::max(worstPass, loss);
       if (inStopBand(c, f)) worstStop = std::min(worstStop, loss);
     }
@@ -126,14 +127,14 @@ TEST(RealisedDesigns, OddOrderSectionShapes) {
 TEST(RealisedDesigns, RequantisingLongerEqualsQuantisingDirectly) {
   auto r = designFilter(Approximation::Elliptic, kBandPass, {0.2L, 0.6L, 0.3L, 0.5L}, 1, 50);
   ASSERT_FALSE(r->refused());
-  const auto at63 = r->response;
+  const auto at63 = r->quantised;
   const auto rom63 = r->rom;
   const int bits63 = r->romIntegerBits();
   quantise(*r, 12);
-  EXPECT_NE(r->response, at63);
+  EXPECT_NE(r->quantised, at63);
   EXPECT_EQ(r->romIntegerBits(), bits63);
   quantise(*r, 63);
-  EXPECT_EQ(r->response, at63);
+  EXPECT_EQ(r->quantised, at63);
   EXPECT_EQ(r->rom, rom63);
 }
 

@@ -8,22 +8,13 @@
 
 #include "design/filter_record.hpp"
 #include "realise/realise.hpp"
+#include "support/hand_record.hpp"
 
 namespace iir::test {
 
-// A record whose sections the test writes itself.
-class HandRecord : public FilterRecord {
- public:
-  explicit HandRecord(std::uint8_t type = kLowPass, int last = 0)
-      : FilterRecord(Approximation::Butterworth) {
-    filterType = type;
-    lastSection = static_cast<std::int8_t>(last);
-  }
-
- protected:
-  void DesignPrototype(Real, Real, Real&) override {}
-  void TransformPrototype(Real, Real) override {}
-};
+// A record whose sections the test writes itself (Butterworth, low-pass
+// unless told otherwise).
+using iir::testing::HandRecord;
 
 // Analogue section (num0 + num1·s + num2·s²)/(den0 + den1·s + den2·s²) and
 // its squared-magnitude polynomials in w = Ω².
@@ -34,7 +25,7 @@ inline void setAnalogue(FilterRecord& r, int i, Sextet c) {
   };
   const auto n = poly(c[kNum0], c[kNum1], c[kNum2]);
   const auto d = poly(c[kDen0], c[kDen1], c[kDen2]);
-  r.response[i] = {n[0], n[1], n[2], d[0], d[1], d[2]};
+  r.analogue[i] = {n[0], n[1], n[2], d[0], d[1], d[2]};
 }
 
 // Digital section a0, a1, a2 / b0, b1, b2 in the record's slot order.
@@ -44,17 +35,13 @@ inline void setDigital(FilterRecord& r, int i, Real a0, Real a1, Real a2, Real b
 }
 
 // Analogue squared magnitude of the partial cascade 0..k.
-inline Real partialF(FilterRecord& r, int k, Real omega) {
-  const std::int8_t saved = r.lastSection;
-  r.lastSection = static_cast<std::int8_t>(k);
-  const Real v = squaredMagnitude(omega, false, r);
-  r.lastSection = saved;
-  return v;
+inline Real partialF(const FilterRecord& r, int k, Real omega) {
+  return squaredMagnitude(omega, false, cascade(r.analogue, k));
 }
 
 // Largest analogue squared magnitude of the partial cascade 0..k over a dense
 // grid of the digital angle (Ω = 2·tan(θ/2) covers the whole axis).
-inline Real denseAnalogueMax(FilterRecord& r, int k, int points = 40000) {
+inline Real denseAnalogueMax(const FilterRecord& r, int k, int points = 40000) {
   Real best = 0;
   for (int j = 1; j < points; ++j) {
     const Real theta = std::numbers::pi_v<Real> * j / points;

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "design/filter_record.hpp"
+#include "engine/design_filter.hpp"
 #include "realise_fixture.hpp"
 
 namespace iir {
@@ -48,7 +49,7 @@ TEST(GainScaling, ButterworthLowPassPeaksAtOneEverywhere) {
   expectEveryPartialPeakAtOne(r);
   // The numerators carry the square root of what the polynomials carry.
   for (int i = 0; i <= 2; ++i) {
-    EXPECT_NEAR(r.sections[i][kNum0] * r.sections[i][kNum0], r.response[i][0], 1e-15L);
+    EXPECT_NEAR(r.sections[i][kNum0] * r.sections[i][kNum0], r.analogue[i][0], 1e-15L);
   }
 }
 
@@ -101,7 +102,7 @@ TEST(GainScaling, DegenerateSectionsStayFinite) {
     buildSections(*r);
     for (int i = 0; i <= r->lastSection; ++i) {
       for (Real c : r->sections[i]) EXPECT_TRUE(std::isfinite(c));
-      for (Real c : r->response[i]) EXPECT_TRUE(std::isfinite(c));
+      for (Real c : r->quantised[i]) EXPECT_TRUE(std::isfinite(c));
     }
     EXPECT_TRUE(std::isfinite(r->achievedAttenuation));
   }
@@ -183,7 +184,7 @@ TEST(GainScaling, ConfirmationLeavesCorrectSearchesBitForBit) {
     }
     scaleGain(*checked);
     EXPECT_EQ(plain->sections, checked->sections);
-    EXPECT_EQ(plain->response, checked->response);
+    EXPECT_EQ(plain->analogue, checked->analogue);
   }
 }
 

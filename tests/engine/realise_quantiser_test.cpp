@@ -125,8 +125,8 @@ TEST(CoefficientQuantisation, ScaleComesFromTheCoefficientsWithoutB0) {
   r.lastSection = 1;  // the two biquads only (a first-order b1 = 1 would count)
   quantise(r, 8);
   // M = 0.3 → E = −1 and q = 2⁻⁸; counting b0 = 1 would give q = 2⁻⁶.
-  EXPECT_EQ(r.response[1][kNum0], 77.0L / 256);
-  EXPECT_EQ(r.response[0][kNum2], 3.0L / 256);  // 0.01 = 2.56·q
+  EXPECT_EQ(r.quantised[1][kNum0], 77.0L / 256);
+  EXPECT_EQ(r.quantised[0][kNum2], 3.0L / 256);  // 0.01 = 2.56·q
   EXPECT_EQ(r.sections[1][kNum0], 0.3L) << "the section table keeps the exact coefficients";
   EXPECT_EQ(r.wordLength, 8);
 }
@@ -139,9 +139,9 @@ TEST(CoefficientQuantisation, BiquadB0StaysExactlyOneAtEveryWordLength) {
   smallDigitalCascade(r);
   for (int W = 1; W <= 63; ++W) {
     quantise(r, W);
-    EXPECT_EQ(r.response[0][kDen2], 1) << "W=" << W;
-    EXPECT_EQ(r.response[1][kDen2], 1) << "W=" << W;
-    EXPECT_EQ(r.response[2][kDen2], 0) << "first-order b0 stays 0, W=" << W;
+    EXPECT_EQ(r.quantised[0][kDen2], 1) << "W=" << W;
+    EXPECT_EQ(r.quantised[1][kDen2], 1) << "W=" << W;
+    EXPECT_EQ(r.quantised[2][kDen2], 0) << "first-order b0 stays 0, W=" << W;
   }
 }
 
@@ -154,10 +154,10 @@ TEST(CoefficientQuantisation, LongWordRequestIsCappedAndRequantisingLosesNothing
   HandRecord again;
   smallDigitalCascade(again);
   quantise(again, 5);
-  const auto shortWords = again.response;
+  const auto shortWords = again.quantised;
   quantise(again, 100);
-  EXPECT_NE(shortWords, again.response);
-  EXPECT_EQ(again.response, direct.response);
+  EXPECT_NE(shortWords, again.quantised);
+  EXPECT_EQ(again.quantised, direct.quantised);
   EXPECT_EQ(again.rom, direct.rom);
   EXPECT_EQ(again.romIntegerBits(), direct.romIntegerBits());
 }

@@ -99,7 +99,7 @@ TEST(SectionBuilding, DegenerateSectionsGiveNoNaN) {
   EXPECT_GE(r.achievedAttenuation, 300);
   for (int i = 0; i <= 1; ++i) {
     for (Real c : r.sections[i]) EXPECT_TRUE(std::isfinite(c));
-    for (Real c : r.response[i]) EXPECT_TRUE(std::isfinite(c));
+    for (Real c : r.quantised[i]) EXPECT_TRUE(std::isfinite(c));
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "design/filter_record.hpp"
+#include "engine/design_filter.hpp"
 #include "hardware/da_cascade.hpp"
 #include "realise/realise.hpp"
 

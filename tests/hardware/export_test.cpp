@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "design/filter_record.hpp"
+#include "engine/design_filter.hpp"
 #include "hardware/da_cascade.hpp"
 #include "hardware/export.hpp"
 #include "realise/realise.hpp"
@@ -224,7 +225,7 @@ TEST_F(Export, CHeaderCompilesAndHoldsCodesAndSteps) {
     // Codes times the step give back the response table's quantised values,
     // read from its slots: a0 = num2, a1 = num1, a2 = num0, b1 = den1, b2 = den0
     // (first order: z⁰ numerator in num1, z⁻¹ in num0, z⁻¹ denominator in den0).
-    const Sextet& r = record_->response[i];
+    const Sextet& r = record_->quantised[i];
     const std::vector<Real> want =
         first ? std::vector<Real>{r[kNum1], r[kNum0], 0, r[kDen0], 0}
               : std::vector<Real>{r[kNum2], r[kNum1], r[kNum0], r[kDen1], r[kDen0]};
@@ -255,7 +256,7 @@ TEST_F(Export, SosRowsAreNumeratorFirstAndExact) {
     for (std::string cell; std::getline(cells, cell, ',');) {
       row.push_back(std::strtold(cell.c_str(), nullptr));
     }
-    const Sextet& r = record_->response[i];
+    const Sextet& r = record_->quantised[i];
     const std::vector<Real> want =
         cascade_.sections[i].firstOrder
             ? std::vector<Real>{r[kNum1], r[kNum0], 0, 1, r[kDen0], 0}

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/design_filter.hpp"
 #include "hardware/da_cascade.hpp"
 #include "hardware/signals.hpp"
 #include "realise/realise.hpp"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "design/filter_record.hpp"
+#include "engine/design_filter.hpp"
 #include "hardware/da_cascade.hpp"
 #include "hardware/word_length.hpp"
 #include "realise/realise.hpp"

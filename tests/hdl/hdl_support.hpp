@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/design_filter.hpp"
 #include "design/filter_record.hpp"
 #include "hardware/hdl_generator.hpp"
 #include "realise/realise.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "reports/text/cp866.hpp"
-#include "text/record_fixture.hpp"
+#include "support/hand_record.hpp"
 
 namespace iir::text {
 namespace {
@@ -99,7 +99,7 @@ class ParametersReport : public ::testing::Test {
   ParametersReport() : record(Approximation::Elliptic, kBandPass, 11) {
     record.ap = 0.1L;
     record.achievedAttenuation = 45.123456789L;
-    record.lastPair = 3;  // ROM integer bits after quantisation
+    record.romExponent = 3;  // ROM integer bits after quantisation
   }
   HandRecord record;
   Edges edges{0.2L, 0.8L, 0.3L, 0.7L};

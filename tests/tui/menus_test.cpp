@@ -1,4 +1,5 @@
 // The menu bar's modal run and the status line, through the program loop.
+#include "support/screen_test.hpp"
 #include "tui/menus.hpp"
 
 #include <gtest/gtest.h>
@@ -11,22 +12,20 @@ namespace {
 
 constexpr Command kOpen = 200, kSave = 201, kRun = 202;
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public iir::testing::ScreenTest {
  protected:
-  MenuTest() {
-    auto s = std::make_unique<MemoryScreen>(80, 25);
-    screen = s.get();
-    program = std::make_unique<Program>(std::move(s));
+  void SetUp() override {
+    ScreenTest::SetUp();
     enableCommands(CommandSet::range(0, 255));
     Menu file{{
         MenuItem::item("~o~pen", kOpen, kbF3, 11, "F3"),
         MenuItem::separator(),
         MenuItem::item("~s~ave", kSave, kbF4, 12, "F4"),
     }};
-    bar = program->insert(std::make_unique<MenuBar>(
+    bar = program_->insert(std::make_unique<MenuBar>(
         Rect{0, 0, 80, 1}, Menu{{MenuItem::sub("~F~ile", 1, std::move(file)),
                                  MenuItem::item("~R~un", kRun, kbF9, 2, "F9")}}));
-    program->setStatusLine(std::make_unique<StatusLine>(
+    program_->setStatusLine(std::make_unique<StatusLine>(
         Rect{0, 24, 80, 25},
         std::vector<StatusDef>{{0, 9, {StatusItem::make("~F9~ Run", kbNoKey, kRun)}},
                                {11, 11, {StatusItem::make("Open a file")}},
@@ -34,71 +33,69 @@ class MenuTest : public ::testing::Test {
   }
   Command runMenu(int start = -1, bool drop = false) { return bar->execute(start, drop); }
 
-  MemoryScreen* screen;
-  std::unique_ptr<Program> program;
-  MenuBar* bar;
+  MenuBar* bar = nullptr;
 };
 
 TEST_F(MenuTest, FunctionKeysChooseFromAnywhereUnlessDisabled) {
   disableCommand(kSave);
-  screen->feedKey(kbF4);  // disabled: nothing, the menu stays
-  screen->feedProbe([&] { EXPECT_TRUE(bar->active()); });
-  screen->feedKey(kbF3);
+  screen_->feedKey(kbF4);  // disabled: nothing, the menu stays
+  screen_->feedProbe([&] { EXPECT_TRUE(bar->active()); });
+  screen_->feedKey(kbF3);
   EXPECT_EQ(runMenu(), kOpen);
   EXPECT_FALSE(bar->active());
 }
 
 TEST_F(MenuTest, EscClosesASubmenuFirstThenTheBar) {
-  screen->feedKey(kbEnter);  // opens File
-  screen->feedProbe([&] { EXPECT_NE(bar->openBox(), nullptr); });
-  screen->feedKey(kbEsc);
-  screen->feedProbe([&] {
+  screen_->feedKey(kbEnter);  // opens File
+  screen_->feedProbe([&] { EXPECT_NE(bar->openBox(), nullptr); });
+  screen_->feedKey(kbEsc);
+  screen_->feedProbe([&] {
     EXPECT_EQ(bar->openBox(), nullptr);
     EXPECT_TRUE(bar->active());
   });
-  screen->feedKey(kbEsc);
+  screen_->feedKey(kbEsc);
   EXPECT_EQ(runMenu(0), 0);
 }
 
 TEST_F(MenuTest, DownSkipsSeparatorsAndDisabledItemsAreShownButCannotBeChosen) {
   disableCommand(kSave);
-  screen->feedKey(kbDown);
-  screen->feedProbe([&] {
+  screen_->feedKey(kbDown);
+  screen_->feedProbe([&] {
     ASSERT_NE(bar->openBox(), nullptr);
     EXPECT_EQ(bar->openBox()->current(), 2);  // "save", past the separator
     // Dimmed: dark grey on the highlight colour.
-    EXPECT_EQ(screen->cell(4, 4).attr, colors::kMenuSelectedDisabled);
-    EXPECT_EQ(screen->cells().rowChars(4).substr(1, 14), U"│  save  F4  │");
+    EXPECT_EQ(screen_->cell(4, 4).attr, colors::kMenuSelectedDisabled);
+    EXPECT_EQ(screen_->cells().rowChars(4).substr(1, 14), U"│  save  F4  │");
   });
-  screen->feedKey(kbEnter);  // disabled: nothing
-  screen->feedKey(U'o');     // hot letter of "open"
+  screen_->feedKey(kbEnter);  // disabled: nothing
+  screen_->feedKey(U'o');     // hot letter of "open"
   EXPECT_EQ(runMenu(0, true), kOpen);
 }
 
 TEST_F(MenuTest, AltLetterOpensTheEntryAndAClickOutsideClosesTheMenu) {
-  screen->feedKey(altKey(U'f'));
-  screen->feedProbe([&] { EXPECT_NE(bar->openBox(), nullptr); });
-  screen->feedClick({60, 15});
+  screen_->feedKey(altKey(U'f'));
+  screen_->feedProbe([&] { EXPECT_NE(bar->openBox(), nullptr); });
+  screen_->feedClick({60, 15});
   EXPECT_EQ(runMenu(1), 0);
 }
 
 TEST_F(MenuTest, TheStatusLineFollowsTheHighlightedItem) {
-  screen->feedProbe([&] { EXPECT_EQ(screen->rowText(24).substr(0, 8), " F9 Run "); });
-  screen->feedKey(kbDown);
-  screen->feedProbe([&] { EXPECT_EQ(screen->rowText(24).substr(0, 13), " Open a file "); });
-  screen->feedKey(kbF9);
+  screen_->feedProbe([&] { EXPECT_EQ(screen_->rowText(24).substr(0, 8), " F9 Run "); });
+  screen_->feedKey(kbDown);
+  screen_->feedProbe([&] { EXPECT_EQ(screen_->rowText(24).substr(0, 13), " Open a file "); });
+  screen_->feedKey(kbF9);
   EXPECT_EQ(runMenu(0), kRun);
 }
 
 TEST_F(MenuTest, MenuCommandOnTheBarRunsTheMenuAndQueuesTheChoice) {
-  screen->feedKey(kbRight);
-  screen->feedKey(kbEnter);
+  screen_->feedKey(kbRight);
+  screen_->feedKey(kbEnter);
   Event e = Event::commandEvent(cmMenu);
   bar->handleEvent(e);
   EXPECT_EQ(e.what, evNothing);
   EXPECT_EQ(bar->lastChoice(), kRun);
   Event next;
-  program->getEvent(next);
+  program_->getEvent(next);
   EXPECT_TRUE(next.isCommand(kRun));
 }
 

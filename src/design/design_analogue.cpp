@@ -1,9 +1,9 @@
-// The design driver: one run from the specification to the realised cascade.
+// The design engine's run: band-edge normalisation, the prototype of the
+// chosen approximation and the frequency transformation.
 #include <cmath>
 
 #include "design/design_stages.hpp"
 #include "design/numeric.hpp"
-#include "realise/realise.hpp"
 
 namespace iir {
 
@@ -32,9 +32,9 @@ std::unique_ptr<FilterRecord> makeVariant(Approximation approximation) {
 
 }  // namespace
 
-std::unique_ptr<FilterRecord> designStages(Approximation approximation, std::uint8_t filterType,
-                                           Edges edges, Real ap, Real aa, DesignStage stopAfter,
-                                           DesignScales* scales) {
+std::unique_ptr<FilterRecord> designAnalogue(Approximation approximation, std::uint8_t filterType,
+                                             Edges edges, Real ap, Real aa, DesignStage stopAfter,
+                                             DesignScales* scales) {
   std::unique_ptr<FilterRecord> record = makeVariant(approximation);
   for (Sextet& section : record->sections) section.fill(0.0L);
   for (int i = 0; i < 4; ++i) record->angles[i] = edges[i] * kPi;
@@ -50,16 +50,7 @@ std::unique_ptr<FilterRecord> designStages(Approximation approximation, std::uin
   if (record->refused_ || stopAfter == DesignStage::kPrototype) return record;
 
   record->TransformPrototype(B, C);
-  if (stopAfter == DesignStage::kTransform) return record;
-
-  scaleGain(*record);
-  buildSections(*record);
   return record;
-}
-
-std::unique_ptr<FilterRecord> designFilter(Approximation approximation, std::uint8_t filterType,
-                                           Edges edges, Real ap, Real aa) {
-  return designStages(approximation, filterType, edges, ap, aa, DesignStage::kComplete);
 }
 
 }  // namespace iir

@@ -1,0 +1,72 @@
+#include "app/application.hpp"
+
+#include <csignal>
+#include <cstdio>
+
+#include "input/specification_dialog.hpp"
+#include "plots/plot_actions.hpp"
+#include "reports/report_actions.hpp"
+#include "shell/commands.hpp"
+#include "tui/terminal_screen.hpp"
+
+namespace iir {
+
+CommandTable makeCommandTable(Session& session) {
+  SharedState& state = session.state;
+  reports::CopyChannel& channel = session.copyChannel;
+  const AppOptions& options = session.options;
+  return {
+      {CmdHelp, [](tui::Event&) { runHelpWindow(); }},
+      {CmdSpecify, [&state](tui::Event& event) { runSpecificationDialog(event, state); }},
+      {CmdAbout, [](tui::Event&) { runAboutWindow(); }},
+      {CmdModes,
+       [&session](tui::Event&) { reports::runModesDialog(session.state, session.reportFile); }},
+      {CmdMagnitude, [&state, &options, &channel](
+                         tui::Event&) { plots::runPlotRangeDialog(state, options, channel); }},
+      {CmdStep, [&state, &options,
+                 &channel](tui::Event&) { plots::runTimeResponse(true, state, options, channel); }},
+      {CmdImpulse, [&state, &options, &channel](
+                       tui::Event&) { plots::runTimeResponse(false, state, options, channel); }},
+      {CmdParameters,
+       [&state, &channel](tui::Event&) { reports::runParametersReport(state, channel); }},
+      {CmdCoefficients,
+       [&state, &channel](tui::Event&) { reports::runCoefficientTable(state, channel); }},
+      {CmdRomMap, [&state, &channel](tui::Event&) { reports::runRomMapReport(state, channel); }},
+  };
+}
+
+Application::Application(std::unique_ptr<tui::Screen> screen, const AppOptions& options)
+    : SessionHolder(options), Shell(std::move(screen), makeCommandTable(session())) {}
+
+void Application::runApp() {
+  session().state.resetToDefaults();
+  session().state.CurrentFilter.reset();
+  Shell::runApp();
+  // Closing the report file at exit; any failure is ignored.
+  session().reportFile.close();
+}
+
+int runApplicationOn(std::unique_ptr<tui::Screen> screen, const AppOptions& options) {
+  {
+    Application app(std::move(screen), options);
+    app.runApp();
+    app.screen().restore();
+  }
+  return 0;
+}
+
+int runApplication(const AppOptions& options) {
+  // A printer path may be a FIFO whose reader goes away; that is a write
+  // error to report, not a reason to die.
+  std::signal(SIGPIPE, SIG_IGN);
+  auto screen = tui::openTerminalScreen();
+  if (!screen) {
+    std::fprintf(stderr,
+                 "iirdesign: the interactive program needs a terminal on standard input and "
+                 "output (see --help for the batch mode)\n");
+    return 1;
+  }
+  return runApplicationOn(std::move(screen), options);
+}
+
+}  // namespace iir

@@ -1,0 +1,31 @@
+// What one run of the full-screen program holds: the options it was started
+// with, the settings of every dialog and the current design, the printer, the
+// report file and the copy channel over them.
+#pragma once
+
+#include "device/printer.hpp"
+#include "device/report_file.hpp"
+#include "reports/copy_channel.hpp"
+#include "shell/alert.hpp"
+#include "shell/app_options.hpp"
+#include "shell/settings.hpp"
+
+namespace iir {
+
+struct Session {
+  explicit Session(AppOptions startOptions)
+      : options(std::move(startOptions)),
+        printer(options.printerPath),
+        copyChannel(state.ModeSettings, printer, reportFile,
+                    [](int message, int drive) { return ShowAlert(message, drive); }) {}
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  AppOptions options;
+  SharedState state;
+  device::Printer printer;  // constructing it opens nothing: the path is opened on first use
+  device::ReportFile reportFile;
+  reports::CopyChannel copyChannel;  // alerts go to the alert line
+};
+
+}  // namespace iir
