@@ -23,7 +23,7 @@ void ButterworthFilter::DesignPrototype(Real k, Real D, Real& B) {
   // The pass-band edge of the half-power-normalised prototype lies at
   // g = ε^(1/N); moving B there leaves exactly Ap at the pass-band edge.
   const Real g = Power(Power(10.0L, 0.1L * ap) - 1.0L, 1.0L / static_cast<Real>(2 * N));
-  if (filterType % 2 == 1) {
+  if (keepsPrototypeAxis(filterType)) {
     B = B / g;
   } else {
     B = B * g;

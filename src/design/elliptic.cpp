@@ -112,7 +112,7 @@ void EllipticFilter::DesignPrototype(Real k, Real D, Real& B) {
   }
 
   // The prototype's pass-band edge is at √k, not 1.
-  if (filterType % 2 == 1) {
+  if (keepsPrototypeAxis(filterType)) {
     B = B / std::sqrt(k);
   } else {
     B = B * std::sqrt(k);

@@ -26,6 +26,14 @@ inline constexpr bool isBand(std::uint8_t filterType) {
   return filterType == kBandPass || filterType == kBandStop;
 }
 
+// Low-pass and band-pass: the transformations that keep the prototype's
+// frequency axis (high-pass and band-stop turn it over, Ω → 1/Ω), so that
+// moving the prototype's pass-band edge divides the scale B instead of
+// multiplying it.
+inline constexpr bool keepsPrototypeAxis(std::uint8_t filterType) {
+  return filterType == kLowPass || filterType == kBandPass;
+}
+
 enum class Approximation : std::uint16_t { Butterworth = 0, Chebyshev = 1, Elliptic = 2 };
 
 // Edge order everywhere: Fa1, Fa2, Fp1, Fp2 (lower stop, upper stop, lower
