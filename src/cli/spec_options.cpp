@@ -132,11 +132,9 @@ BatchDesign readSpecOptions(const SpecOptions& options, std::ostream& err) {
   const EdgeOption* unwanted = band ? single : paired;
   for (int e = 0; e < 4; ++e) {
     if (unwanted[e].text && unwanted[e].text->has_value()) {
-      {
-        usage(std::string(unwanted[e].name) + " does not apply to --type " + options.type +
-              (band ? " (use --fa1 --fp1 --fp2 --fa2)" : " (use --fa and --fp)"));
-        return batch;
-      }
+      usage(std::string(unwanted[e].name) + " does not apply to --type " + options.type +
+            (band ? " (use --fa1 --fp1 --fp2 --fa2)" : " (use --fa and --fp)"));
+      return batch;
     }
   }
 
@@ -162,10 +160,8 @@ BatchDesign readSpecOptions(const SpecOptions& options, std::ostream& err) {
     } else if (options.startsFromDefaults && !option.preset.empty()) {
       text = option.preset;
     } else {
-      {
-        usage(std::string(option.name) + " is required for --type " + options.type);
-        return batch;
-      }
+      usage(std::string(option.name) + " is required for --type " + options.type);
+      return batch;
     }
     if (!number(option.name, text, batch.spec.edges[slot])) return batch;
   }
@@ -173,10 +169,8 @@ BatchDesign readSpecOptions(const SpecOptions& options, std::ostream& err) {
     return batch;
   }
   if (options.wordLength && (*options.wordLength < 1 || *options.wordLength > 255)) {
-    {
-      usage("--word-length must lie in 1..255 (64..255 mean 63)");
-      return batch;
-    }
+    usage("--word-length must lie in 1..255 (64..255 mean 63)");
+    return batch;
   }
   return batch;
 }
