@@ -13,10 +13,6 @@ namespace {
 
 using tui::Rect;
 
-constexpr int kAlertContradiction = 17;
-constexpr int kAlertTooManySections = 18;
-constexpr int kAlertDrive = 1;
-
 // The dialog fills the desktop.
 const Rect kDialogBounds{0, 0, 80, 23};
 const Rect kPictureBounds{32, 1, 75, 13};
@@ -130,7 +126,7 @@ void SpecificationDialog::getEvent(tui::Event& event) {
     // values checked are those the dialog shows.
     storeValues();
     if (!specificationDesignable(specValues(settings_))) {
-      ShowAlert(kAlertContradiction, kAlertDrive);
+      ShowAlert(Alert::Contradiction);
       event.clear();
     }
   }
@@ -164,7 +160,7 @@ void runSpecificationDialog(tui::Event& event, SharedState& state) {
   event = tui::Event{};
   event.what = tui::evKeyDown;
   if (state.CurrentFilter->refused()) {
-    ShowAlert(kAlertTooManySections, kAlertDrive);
+    ShowAlert(Alert::TooManySections);
     // The refused record holds no sections: no result may read it as a design
     // until the next complete one.
     tui::disableCommands(resultCommands());

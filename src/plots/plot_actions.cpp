@@ -11,11 +11,6 @@
 
 namespace iir::plots {
 
-namespace {
-constexpr int kAlertWordTooShort = 16;
-constexpr int kAlertDrive = 1;
-}  // namespace
-
 void runPlotRangeDialog(SharedState& state, const AppOptions& options,
                         reports::CopyChannel& channel) {
   if (!state.hasDesign()) return;
@@ -38,7 +33,7 @@ void runTimeResponse(bool step, const SharedState& state, const AppOptions& opti
   channel.checkPrinter();
   TerminalPlotOutput output(tui::program(), options, &channel);
   if (!plotTimeResponse(*state.CurrentFilter, step, output)) {
-    ShowAlert(kAlertWordTooShort, kAlertDrive);
+    ShowAlert(Alert::WordTooShort);
   }
 }
 

@@ -12,10 +12,6 @@ namespace {
 
 using tui::Rect;
 
-constexpr int kAlertContradiction = 17;
-
-constexpr int kAlertDrive = 1;
-
 }  // namespace
 
 PlotRangeDialog::PlotRangeDialog(PlotSettingsRecord& settings, std::uint16_t approximation)
@@ -65,7 +61,7 @@ void PlotRangeDialog::getEvent(tui::Event& event) {
   // The values checked are those stored at the previous event: every
   // keystroke has passed through here before the confirm.
   if (event.isCommand(tui::cmOK) && !acceptPlotRange(settings_, approximation_)) {
-    ShowAlert(kAlertContradiction, kAlertDrive);
+    ShowAlert(Alert::Contradiction);
     event.clear();
   }
   storeValues();

@@ -5,6 +5,7 @@
 
 #include "device/device_alerts.hpp"
 #include "input/numeric_field.hpp"
+#include "shell/alert.hpp"
 
 namespace iir::reports {
 
@@ -77,7 +78,7 @@ void ModesDialog::showFileNameIfCopyingToFile() {
 bool ModesDialog::confirm() {
   const std::optional<int> request = wordLengthRequest(settings_.wordLength);
   if (!request) {
-    alert_(kAlertContradiction, device::kPrinterDrive);
+    alert_(alertNumber(Alert::Contradiction), device::kPrinterDrive);
     return false;
   }
   // A file that cannot be created keeps the dialog open without a word: the

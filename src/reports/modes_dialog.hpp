@@ -13,7 +13,6 @@
 
 namespace iir::reports {
 
-inline constexpr int kAlertContradiction = 17;  // "Противоречие в данных"
 inline constexpr int kMaxWordLength = 63;
 
 // The word length a text asks for: a whole decimal number 1..255 (leading

@@ -19,4 +19,16 @@ std::u32string alertText(int message, int drive);
 // for a failed device write comes from device::writeErrorAlert().
 int ShowAlert(int message, int drive);
 
+// The program's own checks, messages 16..18 of the table (0..15 are the
+// device conditions that device/device_alerts.hpp chooses).
+enum class Alert : int {
+  WordTooShort = 16,     // "Разрядность недостаточна для реализации фильтра"
+  Contradiction = 17,    // "Противоречие в данных"
+  TooManySections = 18,  // "Количество звеньев больше 20"
+};
+constexpr int alertNumber(Alert alert) { return static_cast<int>(alert); }
+
+// Shows one of the program's own messages (they name no drive).
+inline int ShowAlert(Alert alert) { return ShowAlert(alertNumber(alert), 1); }
+
 }  // namespace iir
