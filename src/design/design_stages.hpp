@@ -28,8 +28,8 @@ Real chebyshevRealOrder(Real k, Real D);
 Real ellipticRealOrder(Real k, Real D);
 
 // Nome of the elliptic modulus k: q0 = (1 − √k′)/(2(1 + √k′)), k′ = √(1 − k²),
-// then q = q0 + 2q0⁵ + 15q0⁹ + 150q0¹³. Zero when k is too small for 1 − k²
-// to differ from 1.
+// then q = q0 + 2q0⁵ + 15q0⁹ + 150q0¹³ while those four terms are exact, else
+// exp(−πK′/K). Zero when k is too small for 1 − k² to differ from 1.
 Real ellipticFirstNome(Real k);
 Real ellipticNome(Real k);
 

@@ -40,7 +40,8 @@ std::string describe(const Spec& s) {
   static const char* const kNames[] = {"Butterworth", "Chebyshev", "elliptic"};
   static const char* const kTypes[] = {"", "low-pass", "high-pass", "band-pass", "band-stop"};
   char text[200];
-  std::snprintf(text, sizeof text, "%s %s Fa1 %Lg Fa2 %Lg Fp1 %Lg Fp2 %Lg Ap %Lg Aa %Lg",
+  std::snprintf(text, sizeof text,
+                "%s %s Fa1 %.12Lg Fa2 %.12Lg Fp1 %.12Lg Fp2 %.12Lg Ap %Lg Aa %Lg",
                 kNames[static_cast<int>(s.approximation)], kTypes[s.type], s.edges[kFa1],
                 s.edges[kFa2], s.edges[kFp1], s.edges[kFp2], s.ap, s.aa);
   return text;
@@ -326,50 +327,6 @@ constexpr Real kStopToleranceDb = 1e-6L;
 // settle for the value at infinity.
 constexpr Real kPeakTolerance = 1e-6L;
 
-// Elliptic designs with a very narrow transition band (k close to 1) lose a
-// little more than Ap in the pass band. The cause is the nome: it is summed
-// as q = q0 + 2q0⁵ + 15q0⁹ + 150q0¹³ and the series stops there; the first
-// dropped term, 1707·q0¹⁷, is about 1e-9 for k ≈ 0.98 (q0 ≈ 0.2). The theta
-// series then place poles and zeros for a slightly different modulus than
-// the order and Λ assume, and the pass-band ripple overshoots Ap by parts
-// per million of a dB. With the exact nome q = exp(−πK′/K) the same designs
-// meet Ap to 1e-12 dB and the stop band is unchanged, so the gain scaling,
-// bilinear mapping and quantisation are not involved. Listed: what each
-// reaches (the worst pass-band loss beyond Ap, rounded up).
-struct KnownShortfall {
-  Approximation approximation;
-  std::uint8_t type;
-  Real fp, fa;  // pass and stop edge
-  Real ap, aa;
-  Real passExcessDb;
-};
-const KnownShortfall kNarrowEllipticShortfalls[] = {
-    {Approximation::Elliptic, kLowPass, 0.9L, 0.9016L, 0.2L, 149, 8.6e-6L},
-    {Approximation::Elliptic, kLowPass, 0.9L, 0.9016L, 1, 120, 7.3e-6L},
-    {Approximation::Elliptic, kLowPass, 0.9L, 0.9016L, 3, 80, 4.6e-6L},
-    {Approximation::Elliptic, kLowPass, 0.9L, 0.9016L, 0.1L, 90, 3.4e-6L},
-    {Approximation::Elliptic, kLowPass, 0.9L, 0.9016L, 0.01L, 60, 1.4e-6L},
-    {Approximation::Elliptic, kLowPass, 0.6L, 0.6076L, 0.2L, 149, 1.1e-6L},
-    {Approximation::Elliptic, kHighPass, 0.05L, 0.049L, 0.2L, 149, 3.2e-6L},
-    {Approximation::Elliptic, kHighPass, 0.05L, 0.049L, 1, 120, 3.0e-6L},
-    {Approximation::Elliptic, kHighPass, 0.05L, 0.049L, 3, 80, 1.6e-6L},
-    {Approximation::Elliptic, kHighPass, 0.05L, 0.049L, 0.1L, 90, 1.3e-6L},
-    {Approximation::Elliptic, kHighPass, 0.3L, 0.294L, 0.2L, 149, 1.6e-6L},
-    {Approximation::Elliptic, kHighPass, 0.3L, 0.294L, 1, 120, 1.4e-6L},
-};
-
-// The pass-band tolerance of a specification: the listed reach for a known
-// shortfall, the common tolerance otherwise.
-Real passTolerance(const Spec& s) {
-  for (const KnownShortfall& k : kNarrowEllipticShortfalls) {
-    if (k.approximation == s.approximation && k.type == s.type && k.ap == s.ap && k.aa == s.aa &&
-        std::fabs(k.fp - s.edges[kFp1]) < 1e-9L && std::fabs(k.fa - s.edges[kFa1]) < 1e-9L) {
-      return k.passExcessDb;
-    }
-  }
-  return kPassToleranceDb;
-}
-
 TEST(PropertySweep, RealisedCascadesMeetTheirMaskAndPeakAtOne) {
   const bool verbose = std::getenv("IIR_SWEEP_VERBOSE") != nullptr;
   const auto started = std::chrono::steady_clock::now();
@@ -395,7 +352,7 @@ TEST(PropertySweep, RealisedCascadesMeetTheirMaskAndPeakAtOne) {
       continue;
     }
     const Measured m = measure(s, cascade);
-    const bool passOk = m.passLoss <= s.ap + passTolerance(s);
+    const bool passOk = m.passLoss <= s.ap + kPassToleranceDb;
     const bool stopOk = m.stopLoss >= s.aa - kStopToleranceDb;
     // The report's achieved attenuation is measured at the stop-band edges;
     // the true least stop-band loss must not lie below it.
@@ -453,7 +410,9 @@ TEST(PropertySweep, HardCornersOfTheDomain) {
     // comes out far too large (16.8 for the order-1 case below, where
     // √k/ε = 4.7 meets the mask exactly). The filter is then much wider than
     // asked: pass-band loss well inside Ap, stop-band loss far below Aa. The
-    // achieved attenuation in the report tells the truth.
+    // achieved attenuation in the report tells the truth. With so small a k
+    // the four-term nome is exact and the design is kept as it stands (the
+    // exact Λ of the narrow designs would mend these too).
     struct Case {
       Spec spec;
       Real reachedStopDb;
@@ -475,32 +434,31 @@ TEST(PropertySweep, HardCornersOfTheDomain) {
     }
   }
   {
-    // The truncated nome again, with k still closer to 1 (0.998, q0 ≈ 0.3,
-    // first dropped term 1707·q0¹⁷ ≈ 2e-6): the pass band overshoots Ap by
-    // about a thousandth of a dB, five tenths of this tiny Ap.
+    // k = 0.998 (q0 ≈ 0.3): four terms of the nome series would leave the
+    // pass band about a thousandth of a dB above this tiny Ap (the first
+    // dropped term, 1707·q0¹⁷, is 2e-6); the accurate nome meets it.
     const Spec s{el, kHighPass, {0.0575306L, 0, 0.0576343L, 0}, 0.00239716L, 48.0925L};
     SCOPED_TRACE(describe(s));
     design(s);
     const Measured m = measure(s, cascade);
-    EXPECT_NEAR(m.passLoss - s.ap, 0.00108L, 0.00005L);
+    EXPECT_LE(m.passLoss, s.ap + kPassToleranceDb);
     EXPECT_GE(m.stopLoss, s.aa);
   }
   {
     // A band-stop with a lower pass band of 0.002 and an upper transition of
-    // 0.0003: 21 sections, the narrowest with Q ≈ 2800 just above z = 1, and
-    // a section whose numerator carries a gain of 1.4e7. The coefficients
-    // share one fixed-point scale, so that gain sets E = 25 and the step
-    // q = 2^(E + 1 − 63) ≈ 7e-12 for every coefficient — too coarse for the
-    // high-Q denominators. The unquantised cascade meets the mask; the 63-bit
-    // words reach only what is written here.
+    // 0.0003: 21 sections, with Q up to 2800 just above z = 1 and 21700 at
+    // the upper stop edge, and a section whose numerator carries a gain of
+    // 1.4e7. The coefficients share one fixed-point scale, so that gain sets
+    // E = 25 and the step q = 2^(E + 1 − 63) ≈ 7e-12 for every coefficient —
+    // too coarse for the high-Q denominators. The unquantised cascade meets
+    // the mask; the 63-bit words reach only what is written here.
     const Spec s{el, kBandStop, {0.450419L, 0.882877L, 0.00219224L, 0.883177L}, 0.93958L, 89.0875L};
     SCOPED_TRACE(describe(s));
     auto r = design(s);
     const Measured quantised = measure(s, cascade);
-    EXPECT_GT(quantised.passLoss, s.ap + 1);
-    EXPECT_LT(quantised.stopLoss, s.aa);
-    EXPECT_LE(quantised.passLoss, 8.0L);
-    EXPECT_GE(quantised.stopLoss, 70.0L);
+    EXPECT_LE(quantised.passLoss, s.ap + 0.01L);
+    EXPECT_LT(quantised.stopLoss, s.aa - 20);
+    EXPECT_GE(quantised.stopLoss, 65.0L);
     r->response = r->sections;  // the unquantised digital coefficients
     ASSERT_EQ(readCascade(*r, cascade), "");
     const Measured exact = measure(s, cascade);
