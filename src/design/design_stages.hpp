@@ -14,6 +14,10 @@ namespace iir {
 // Highest real order accepted: n ≤ 39 gives N = Trunc(n) + 1 ≤ 40.
 inline constexpr Real kMaxRealOrder = 39.0L;
 
+// Narrowest elliptic transition: a selectivity with 1 − k below this is
+// refused as beyond the arithmetic (elliptic.cpp says why).
+inline constexpr Real kEllipticGapLimit = 0x1p-23L;
+
 // Band-edge normalisation: stores the prewarped edges and yields the
 // selectivity k, the frequency scale B, the centre term C = Ωp1·Ωp2 (band
 // types only; left unchanged otherwise) and the discrimination ratio

@@ -33,6 +33,17 @@
 // formula above, in error by about k1² ≈ 1/D. Where the series are extended
 // the exact v0 is used: the pass-band ripple is then Ap itself, and Λ stays
 // below ln(1/q)/2, the pole of sc, for every Ap and D.
+//
+// The narrowest transition. Next to the pass-band edge the least damped pole
+// pair has a damping ratio of about (1 − k)/4, less for a large Ap or a high
+// order. The gain scaling and the achieved attenuation see each section
+// through its squared magnitude Q0 + Q1·w + Q2·w², w = Ω², whose terms cancel
+// near the pole down to a remainder of the order of the damping squared; with
+// the gain scaling's search, that leaves the achieved attenuation up to
+// 0.007 dB from the cascade's true loss at 1 − k = 2^−24 and 0.013 dB at
+// 3e-8, growing as 1/(1 − k)². Below 1 − k = 2^−23 (kEllipticGapLimit) the
+// design is refused as beyond the arithmetic; a low-pass at Fp = 0.5 reaches
+// that at a transition of 3.8e-8 of the Nyquist frequency.
 #include <cmath>
 
 #include "design/design_stages.hpp"
@@ -169,6 +180,10 @@ Real ellipticNome(Real k) { return nomeOf(k).q; }
 Real ellipticRealOrder(Real k, Real D) { return std::log(D * 16.0L) / nomeOf(k).logInverse; }
 
 void EllipticFilter::DesignPrototype(Real k, Real D, Real& B) {
+  if (1.0L - k < kEllipticGapLimit) {
+    refuseTransition();
+    return;
+  }
   const Nome nome = nomeOf(k);
   const Real q = nome.q;
   const int N = chooseOrder(std::log(D * 16.0L) / nome.logInverse, filterType);

@@ -1,5 +1,6 @@
 // Elliptic designs as the selectivity k approaches 1: the nome beyond its
-// four-term series and the order that follows from it.
+// four-term series, the order that follows from it, and the narrowest
+// transition the arithmetic accepts.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 
 #include "design/design_stages.hpp"
 #include "design/filter_record.hpp"
+#include "design/validate.hpp"
 #include "design_expect.hpp"
 
 namespace iir {
@@ -87,6 +89,45 @@ TEST(EllipticNarrow, OrderFollowsTheDegreeEquation) {
     EXPECT_LT(N, trueOrder + 2);
     EXPECT_GE(r->achievedAttenuation, c.aa - 0.01L);
   }
+}
+
+// 1 − k below 2^−23 is refused as outside the arithmetic (alert 17), with S
+// set as for an order refusal; just above it the design is made. Low-pass
+// and high-pass at Fp = 0.5: 1 − k ≈ π·ΔF there, so the limit falls at a
+// transition ΔF of 2^−23/π ≈ 3.8e-8.
+TEST(EllipticNarrow, TransitionsBelowTheLimitAreRefused) {
+  int refused = 0, designed = 0;
+  for (std::uint8_t type : {kLowPass, kHighPass}) {
+    for (Real width : {1e-9L, 1e-8L, 3.6e-8L, 3.7e-8L, 3.9e-8L, 4e-8L, 6e-8L, 1e-7L}) {
+      const Real fa = type == kLowPass ? 0.5L + width : 0.5L - width;
+      SCOPED_TRACE(static_cast<double>(fa));
+      const Real k = selectivity(type, fa, 0.5L);
+      const bool tooNarrow = 1 - k < kEllipticGapLimit;
+      const SpecRefusal outcome = validateSpecification(kElliptic, type, {fa, 0, 0.5L, 0}, 1, 20);
+      const auto r = designFilter(kElliptic, type, {fa, 0, 0.5L, 0}, 1, 20);
+      EXPECT_EQ(r->transitionTooNarrow(), tooNarrow);
+      if (tooNarrow) {
+        ++refused;
+        EXPECT_EQ(outcome, SpecRefusal::kTransitionTooNarrow);
+        EXPECT_TRUE(r->refused());
+        EXPECT_EQ(r->lastSection, kRefusedOrder);
+        for (const Sextet& section : r->sections) {
+          for (Real v : section) EXPECT_EQ(v, 0.0L);
+        }
+      } else {
+        ++designed;
+        EXPECT_EQ(outcome, SpecRefusal::kNone);
+        EXPECT_FALSE(r->refused());
+      }
+    }
+  }
+  // Both sides of the limit are reached, at the transition it states.
+  EXPECT_EQ(refused, 8);
+  EXPECT_EQ(designed, 8);
+  // The limit is a property of the elliptic prototype alone.
+  EXPECT_EQ(
+      validateSpecification(Approximation::Chebyshev, kLowPass, {0.5L + 1e-8L, 0, 0.5L, 0}, 1, 20),
+      SpecRefusal::kNone);
 }
 
 }  // namespace
