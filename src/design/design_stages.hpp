@@ -14,8 +14,9 @@ namespace iir {
 // Highest real order accepted: n ≤ 39 gives N = Trunc(n) + 1 ≤ 40.
 inline constexpr Real kMaxRealOrder = 39.0L;
 
-// Narrowest elliptic transition: a selectivity with 1 − k below this is
-// refused as beyond the arithmetic (elliptic.cpp says why).
+// Narrowest elliptic transition, relative to its edge in the prewarped scale
+// (1 − k for a low-pass or high-pass): one below this is refused as beyond
+// the arithmetic (elliptic.cpp says why).
 inline constexpr Real kEllipticGapLimit = 0x1p-23L;
 
 // Band-edge normalisation: stores the prewarped edges and yields the

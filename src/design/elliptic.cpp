@@ -36,14 +36,18 @@
 //
 // The narrowest transition. Next to the pass-band edge the least damped pole
 // pair has a damping ratio of about (1 − k)/4, less for a large Ap or a high
-// order. The gain scaling and the achieved attenuation see each section
-// through its squared magnitude Q0 + Q1·w + Q2·w², w = Ω², whose terms cancel
-// near the pole down to a remainder of the order of the damping squared; with
-// the gain scaling's search, that leaves the achieved attenuation up to
-// 0.007 dB from the cascade's true loss at 1 − k = 2^−24 and 0.013 dB at
-// 3e-8, growing as 1/(1 − k)². Below 1 − k = 2^−23 (kEllipticGapLimit) the
-// design is refused as beyond the arithmetic; a low-pass at Fp = 0.5 reaches
-// that at a transition of 3.8e-8 of the Nyquist frequency.
+// order; a band transformation scales it, with the transition's width
+// relative to its edge frequency, by B/(Ωp1 + Ωp2). The gain scaling and the
+// achieved attenuation see each section through its squared magnitude
+// Q0 + Q1·w + Q2·w², w = Ω², whose terms cancel near the pole down to a
+// remainder of the order of the damping squared; with the gain scaling's
+// search, that leaves the achieved attenuation up to 0.007 dB from the
+// cascade's true loss at a relative transition of 2^−24 and 0.013 dB at 3e-8,
+// growing as its inverse square. Below 2^−23 (kEllipticGapLimit) the design
+// is refused as beyond the arithmetic; a low-pass at Fp = 0.5 reaches that at
+// a transition of 3.8e-8 of the Nyquist frequency. Where the four-term series
+// are exact (k < 0.662) only a band narrower than 7e-7 of its centre
+// frequency could come so close, and the design is left as it was.
 #include <cmath>
 
 #include "design/design_stages.hpp"
@@ -180,11 +184,16 @@ Real ellipticNome(Real k) { return nomeOf(k).q; }
 Real ellipticRealOrder(Real k, Real D) { return std::log(D * 16.0L) / nomeOf(k).logInverse; }
 
 void EllipticFilter::DesignPrototype(Real k, Real D, Real& B) {
-  if (1.0L - k < kEllipticGapLimit) {
+  const Nome nome = nomeOf(k);
+  // The transition relative to its edge in the prewarped scale: 1 − k, and
+  // for the band types (1 − k)·B/(Ωp1 + Ωp2), the factor by which
+  // p = (s² + C)/(B·s) or B·s/(s² + C) narrows relative distances at |p| = 1.
+  Real gap = 1.0L - k;
+  if (isBand(filterType)) gap = gap * B / (prewarped[kFp1] + prewarped[kFp2]);
+  if (!nome.series && gap < kEllipticGapLimit) {
     refuseTransition();
     return;
   }
-  const Nome nome = nomeOf(k);
   const Real q = nome.q;
   const int N = chooseOrder(std::log(D * 16.0L) / nome.logInverse, filterType);
   if (N == 0) {

@@ -91,10 +91,11 @@ TEST(EllipticNarrow, OrderFollowsTheDegreeEquation) {
   }
 }
 
-// 1 − k below 2^−23 is refused as outside the arithmetic (alert 17), with S
-// set as for an order refusal; just above it the design is made. Low-pass
-// and high-pass at Fp = 0.5: 1 − k ≈ π·ΔF there, so the limit falls at a
-// transition ΔF of 2^−23/π ≈ 3.8e-8.
+// A transition narrower than 2^−23 of its edge frequency in the prewarped
+// scale is refused as outside the arithmetic (alert 17), with S set as for an
+// order refusal; just above it the design is made. Low-pass and high-pass at
+// Fp = 0.5: that is 1 − k ≈ π·ΔF, so the limit falls at a transition ΔF of
+// 2^−23/π ≈ 3.8e-8.
 TEST(EllipticNarrow, TransitionsBelowTheLimitAreRefused) {
   int refused = 0, designed = 0;
   for (std::uint8_t type : {kLowPass, kHighPass}) {
@@ -124,6 +125,20 @@ TEST(EllipticNarrow, TransitionsBelowTheLimitAreRefused) {
   // Both sides of the limit are reached, at the transition it states.
   EXPECT_EQ(refused, 8);
   EXPECT_EQ(designed, 8);
+  // A band-pass from 0.5 to 0.51: B/(Ωp1 + Ωp2) ≈ 0.0157 narrows the
+  // transition next to Fp1 = 0.5 to about π·ΔF of its edge, while 1 − k is
+  // 64 times wider.
+  for (Real width : {2e-8L, 1e-7L}) {
+    const Edges edges{0.5L - width, 0.51L + width, 0.5L, 0.51L};
+    DesignScales scales;
+    const auto r =
+        designStages(kElliptic, kBandPass, edges, 1, 20, DesignStage::kPrototype, &scales);
+    EXPECT_GT(1 - scales.k, 30 * kEllipticGapLimit);
+    const Real gap = std::tan(kPi * 0.5L / 2) / std::tan(kPi * (0.5L - width) / 2) - 1;
+    EXPECT_EQ(r->transitionTooNarrow(), gap < kEllipticGapLimit) << static_cast<double>(width);
+    EXPECT_EQ(validateSpecification(kElliptic, kBandPass, edges, 1, 20),
+              width < 5e-8L ? SpecRefusal::kTransitionTooNarrow : SpecRefusal::kNone);
+  }
   // The limit is a property of the elliptic prototype alone.
   EXPECT_EQ(
       validateSpecification(Approximation::Chebyshev, kLowPass, {0.5L + 1e-8L, 0, 0.5L, 0}, 1, 20),
