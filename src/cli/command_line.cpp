@@ -6,7 +6,11 @@
 #include <vector>
 
 #include "cli/design_command.hpp"
+#include "cli/exit_codes.hpp"
+#include "cli/export_command.hpp"
+#include "cli/hdl_command.hpp"
 #include "cli/plot_command.hpp"
+#include "cli/simulate_command.hpp"
 
 namespace iir::cli {
 
@@ -31,11 +35,14 @@ CommandLineOutcome handleCommandLine(int argc, char** argv) {
 
   DesignOptions design;
   CLI::App* designCommand = addDesignCommand(app, design);
-  CLI::App* plotCommand = app.add_subcommand(
-      "plot", "Write plots of a design as PNG files (see 'iirdesign plot --help')");
-  // Everything after `plot` belongs to the plot command, its --help included.
-  plotCommand->prefix_command();
-  plotCommand->set_help_flag();
+  HdlOptions hdl;
+  CLI::App* hdlCommand = addHdlCommand(app, hdl);
+  PlotOptions plot;
+  CLI::App* plotCommand = addPlotCommand(app, plot);
+  SimulateOptions simulate;
+  CLI::App* simulateCommand = addSimulateCommand(app, simulate);
+  ExportOptions exportOptions;
+  CLI::App* exportCommand = addExportCommand(app, exportOptions);
   app.require_subcommand(0, 1);
   app.footer(
       "Examples:\n"
@@ -57,13 +64,23 @@ CommandLineOutcome handleCommandLine(int argc, char** argv) {
     std::cout.flush();
     return outcome;
   }
+  if (hdlCommand->parsed()) {
+    outcome.exitCode = runHdl(hdl, std::cout, std::cerr);
+    return outcome;
+  }
   if (plotCommand->parsed()) {
-    std::vector<std::string> arguments = plotCommand->remaining();
-    arguments.insert(arguments.begin(), "plot");
-    std::vector<char*> plotArgv;
-    for (std::string& argument : arguments) plotArgv.push_back(argument.data());
-    plotArgv.push_back(nullptr);
-    outcome.exitCode = runPlotCommand(static_cast<int>(arguments.size()), plotArgv.data());
+    outcome.exitCode = runPlot(plot, std::cout, std::cerr);
+    std::cout.flush();
+    return outcome;
+  }
+  if (simulateCommand->parsed()) {
+    outcome.exitCode = runSimulate(simulate, std::cout, std::cerr);
+    std::cout.flush();
+    return outcome;
+  }
+  if (exportCommand->parsed()) {
+    outcome.exitCode = runExport(exportOptions, std::cout, std::cerr);
+    std::cout.flush();
     return outcome;
   }
 

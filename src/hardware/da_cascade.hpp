@@ -25,15 +25,26 @@ namespace iir::hw {
 
 enum class Overflow { Saturate, Wrap };
 
+// (a0 + a1·z⁻¹ + a2·z⁻²)/(1 + b1·z⁻¹ + b2·z⁻²); a first-order section is
+// (a0 + a1·z⁻¹)/(1 + b1·z⁻¹) with a2 = b2 = 0.
+struct Biquad {
+  Real a0 = 0, a1 = 0, a2 = 0, b1 = 0, b2 = 0;
+};
+
 struct DaSection {
   bool firstOrder = false;                    // only entries 0–3 and 8–11 are used
   std::array<std::int64_t, kRomWords> rom{};  // R[e]
+  Biquad ideal;      // the unquantised digital coefficients the ROM values come from
+  Biquad quantised;  // the coefficients rounded to W bits of scale coefficientBits
 };
 
 struct DaCascade {
   int wordLength = 0;      // W, 1..63
   int romIntegerBits = 0;  // Er
   std::vector<DaSection> sections;
+  // E of the quantised coefficients: a coefficient c stands for the integer
+  // c·2^(W−1−E) of a W-bit word.
+  int coefficientBits = 0;
 };
 
 // The cascade of a complete (not refused) design at its current word length.
@@ -48,5 +59,30 @@ struct SimulationResult {
 // bit for bit as the hardware does, from a zero state.
 SimulationResult simulate(const DaCascade& cascade, std::span<const std::int64_t> input,
                           int dataBits, Overflow overflow);
+
+// The same input values (code·2^(1−B)) through the ideal cascade: the
+// unquantised coefficients in extended precision, nothing rounded or limited.
+std::vector<Real> idealOutput(const DaCascade& cascade, std::span<const std::int64_t> input,
+                              int dataBits);
+
+// The bit-true output against the ideal one, in the output's step 2^(1−B).
+struct Accuracy {
+  Real snrDb = 0;  // 10·log10(Σ ideal² / Σ error²): +∞ without error, −∞ without signal, NaN for neither
+  Real largestError = 0;  // max |output − ideal| in steps
+};
+Accuracy accuracy(std::span<const std::int64_t> output, std::span<const Real> ideal, int dataBits);
+
+// How the output ends over the `zeros` appended zero samples: settled at 0,
+// or in a cycle (the shortest period that repeats over the second half of
+// the zeros, at least twice; its largest |code|). A tail that neither
+// settles nor repeats is still decaying: no cycle was seen.
+struct LimitCycle {
+  bool checked = false;  // zeros were appended
+  bool settled = false;  // the output ends at 0
+  bool present = false;  // the output ends in a non-zero cycle
+  int period = 0;
+  std::int64_t peak = 0;
+};
+LimitCycle findLimitCycle(std::span<const std::int64_t> output, std::size_t zeros);
 
 }  // namespace iir::hw

@@ -1,0 +1,221 @@
+// Test signals, the ideal cascade, the accuracy figures and the limit-cycle
+// check.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "hardware/da_cascade.hpp"
+#include "hardware/signals.hpp"
+#include "realise/realise.hpp"
+
+namespace iir::hw {
+namespace {
+
+using Codes = std::vector<std::int64_t>;
+
+std::string writeTemp(const std::string& name, const std::string& text) {
+  const auto path = std::filesystem::temp_directory_path() / ("iir_signal_" + name);
+  std::ofstream(path) << text;
+  return path.string();
+}
+
+TEST(Signals, ShapesAmplitudeAndZeros) {
+  struct Case {
+    SignalRequest request;
+    int B;
+    Codes want;
+  };
+  const Case cases[] = {
+      {{"impulse", 1, 4, 2}, 8, {127, 0, 0, 0, 0, 0}},
+      {{"step", 0.5, 3, 1}, 8, {64, 64, 64, 0}},     // 63.5 rounds up
+      {{"step", 1, 2, 0}, 2, {1, 1}},                 // 2-bit data: largest code 1
+      {{"impulse", 0.001, 1, 0}, 16, {33}},           // 32.767 → 33
+      {{"sine:0.5", 1, 5, 0}, 8, {0, 127, 0, -127, 0}},  // quarter-period steps, sin(π)≈0
+      {{"sine:1", 1, 3, 0}, 16, {0, 0, 0}},           // at Fн every sample lands on a zero
+      {{"impulse", 1, 0, 3}, 8, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const Signal s = makeSignal(c.request, c.B);
+    SCOPED_TRACE(c.request.signal);
+    ASSERT_EQ(s.error, SignalError::None) << s.message;
+    EXPECT_EQ(s.codes, c.want);
+    EXPECT_EQ(s.zeros, static_cast<std::size_t>(c.request.zeros));
+  }
+}
+
+TEST(Signals, SineRoundsHalfUpOfTheScaledSine) {
+  const Signal s = makeSignal({"sine:0.1", 0.75, 40, 0}, 16);
+  ASSERT_EQ(s.error, SignalError::None);
+  for (std::size_t n = 0; n < s.codes.size(); ++n) {
+    const long double v = 0.75L * 32767 * std::sin(3.14159265358979323846L * 0.1L * n);
+    EXPECT_EQ(s.codes[n], static_cast<std::int64_t>(std::floor(v + 0.5L))) << n;
+  }
+}
+
+TEST(Signals, FileCodesAndTheirRefusals) {
+  const Signal ok = makeSignal({"file:" + writeTemp("ok", " 5\n-128\n\n+127\r\n"), 1, 256, 2}, 8);
+  ASSERT_EQ(ok.error, SignalError::None) << ok.message;
+  EXPECT_EQ(ok.codes, (Codes{5, -128, 127, 0, 0}));
+
+  struct Bad {
+    const char* text;
+    const char* says;
+  };
+  for (const Bad& bad : {Bad{"1\n128\n", ":2: the code 128 is outside -128..127"},
+                         Bad{"1\n-129\n", ":2:"}, Bad{"1.5\n", "\"1.5\" is not an integer"},
+                         Bad{"0x10\n", "not an integer"}, Bad{"7 8\n", "not an integer"},
+                         Bad{"99999999999999999999999\n", "outside"}}) {
+    const Signal s = makeSignal({"file:" + writeTemp("bad", bad.text), 1, 256, 0}, 8);
+    EXPECT_EQ(s.error, SignalError::Data) << bad.text;
+    EXPECT_NE(s.message.find(bad.says), std::string::npos) << s.message;
+    EXPECT_TRUE(s.codes.empty());
+  }
+  EXPECT_EQ(makeSignal({"file:/nonexistent/codes.txt", 1, 1, 0}, 8).error, SignalError::NoInput);
+}
+
+TEST(Signals, MalformedRequestsAreUsageErrors) {
+  for (const SignalRequest& r :
+       {SignalRequest{"ramp", 1, 4, 0}, SignalRequest{"sine:", 1, 4, 0},
+        SignalRequest{"sine:1.5", 1, 4, 0}, SignalRequest{"sine:x", 1, 4, 0},
+        SignalRequest{"impulse", 0, 4, 0}, SignalRequest{"impulse", 1.01, 4, 0},
+        SignalRequest{"step", 1, -1, 0}, SignalRequest{"file:", 1, 4, 0}}) {
+    EXPECT_EQ(makeSignal(r, 16).error, SignalError::Usage) << r.signal << " A=" << r.amplitude;
+  }
+}
+
+// ---- the ideal cascade and the accuracy -----------------------------------
+
+class OneSection : public FilterRecord {
+ public:
+  OneSection(Real a0, Real a1, Real a2, Real b1, Real b2, int W)
+      : FilterRecord(Approximation::Butterworth) {
+    sections[0] = {a2, a1, a0, b2, b1, 1};
+    quantise(*this, W);
+  }
+
+ protected:
+  void DesignPrototype(Real, Real, Real&) override {}
+  void TransformPrototype(Real, Real) override {}
+};
+
+TEST(Accuracy, HalfGainErrorIsHalfAStep) {
+  const OneSection record(0.5L, 0, 0, 0, 0, 8);
+  const DaCascade c = daCascade(record);
+  const Codes in{101, 100};
+  const auto ideal = idealOutput(c, in, 8);
+  EXPECT_EQ(ideal[0], 50.5L / 128);
+  const auto out = simulate(c, in, 8, Overflow::Saturate).output;
+  const Accuracy a = accuracy(out, ideal, 8);
+  EXPECT_EQ(a.largestError, 0.5L);
+  // Σ ideal² = (50.5² + 50²)/128², Σ error² = 0.5²/128².
+  EXPECT_NEAR(static_cast<double>(a.snrDb),
+              10 * std::log10((50.5 * 50.5 + 50.0 * 50.0) / 0.25), 1e-9);
+}
+
+TEST(Accuracy, EdgeCasesOfTheRatio) {
+  const std::vector<Real> zero{0, 0};
+  EXPECT_TRUE(std::isnan(accuracy(Codes{0, 0}, zero, 8).snrDb));  // no signal, no error
+  EXPECT_TRUE(std::isnan(accuracy(Codes{}, std::vector<Real>{}, 8).snrDb));
+  EXPECT_EQ(accuracy(Codes{1, 0}, zero, 8).snrDb, -std::numeric_limits<Real>::infinity());
+  EXPECT_EQ(accuracy(Codes{64, 0}, std::vector<Real>{0.5L, 0}, 8).snrDb,
+            std::numeric_limits<Real>::infinity());
+}
+
+TEST(Accuracy, LongWordsFollowTheIdealCascade) {
+  auto record = designFilter(Approximation::Elliptic, kLowPass, {0.3L, 0, 0.2L, 0}, 1, 60);
+  const Signal s = makeSignal({"sine:0.05", 0.5, 400, 0}, 24);
+  quantise(*record, 40);
+  DaCascade c = daCascade(*record);
+  const auto ideal = idealOutput(c, s.codes, 24);
+  const Accuracy fine = accuracy(simulate(c, s.codes, 24, Overflow::Saturate).output, ideal, 24);
+  EXPECT_LT(fine.largestError, 20);
+  EXPECT_GT(fine.snrDb, 100);
+  // Coarse ROM words leave the ideal cascade far behind.
+  quantise(*record, 8);
+  c = daCascade(*record);
+  const Accuracy coarse =
+      accuracy(simulate(c, s.codes, 24, Overflow::Saturate).output, ideal, 24);
+  EXPECT_LT(coarse.snrDb, fine.snrDb - 40);
+}
+
+// ---- limit cycles ----------------------------------------------------------
+
+TEST(LimitCycles, TailsOfTheZeros) {
+  struct Case {
+    Codes output;
+    std::size_t zeros;
+    bool checked, settled, present;
+    int period;
+    std::int64_t peak;
+  };
+  const Case cases[] = {
+      {{9, 9, 5, 1, 0, 0, 0, 0}, 6, true, true, false, 0, 0},
+      {{9, 3, 1, -1, 1, -1, 1, -1, 1, -1}, 8, true, false, true, 2, 1},
+      {{9, 7, 0, 2, -3, 0, 2, -3, 0, 2, -3, 0, 2, -3}, 12, true, false, true, 3, 3},
+      {{9, 3, 1, -1, 1, -1, 1, -1}, 6, true, false, false, 0, 1},  // one period: not yet a cycle
+      {{9, 8, 7, 6, 5, 4, 3, 2}, 6, true, false, false, 0, 4},  // still decaying
+      {{4, 4, 4}, 0, false, false, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const LimitCycle l = findLimitCycle(c.output, c.zeros);
+    EXPECT_EQ(l.checked, c.checked);
+    EXPECT_EQ(l.settled, c.settled);
+    EXPECT_EQ(l.present, c.present);
+    EXPECT_EQ(l.period, c.period);
+    EXPECT_EQ(l.peak, c.peak);
+  }
+}
+
+TEST(LimitCycles, RoundingHalfUpSustainsAConstantCycle) {
+  // y(n) = x(n) + y(n−1)/2 at B = 8: the output halves down to 1, where
+  // 1/2 rounds back up to 1 for ever. The ideal cascade decays to 0.
+  const OneSection record(1, 0, 0, -0.5L, 0, 8);
+  const DaCascade c = daCascade(record);
+  const Signal s = makeSignal({"impulse", 0.5, 1, 40}, 8);
+  const auto out = simulate(c, s.codes, 8, Overflow::Saturate).output;
+  const LimitCycle l = findLimitCycle(out, s.zeros);
+  EXPECT_TRUE(l.present);
+  EXPECT_EQ(l.period, 1);
+  EXPECT_EQ(l.peak, 1);
+  // y(n) = x(n) − 0.75·y(n−2): from an impulse of 2 the rounding keeps
+  // ±1 alive in a cycle of four samples: 2, 0, −1, 0, 1, 0, −1, 0, …
+  const OneSection ring(1, 0, 0, 0, 0.75L, 8);
+  const auto ringOut =
+      simulate(daCascade(ring), makeSignal({"impulse", 2.0 / 127, 1, 40}, 8).codes, 8,
+               Overflow::Saturate)
+          .output;
+  EXPECT_EQ((Codes(ringOut.begin(), ringOut.begin() + 6)), (Codes{2, 0, -1, 0, 1, 0}));
+  const LimitCycle r = findLimitCycle(ringOut, 40);
+  EXPECT_TRUE(r.present);
+  EXPECT_EQ(r.period, 4);
+  EXPECT_EQ(r.peak, 1);
+}
+
+TEST(LimitCycles, ADesignsCycleGoesOnForEver) {
+  // An elliptic low-pass at W = 14, B = 12 keeps ringing after a sine: the
+  // cycle found over 400 zeros must still be there, unchanged, after 4000.
+  auto record = designFilter(Approximation::Elliptic, kLowPass, {0.3L, 0, 0.2L, 0}, 1, 60);
+  quantise(*record, 14);
+  const DaCascade c = daCascade(*record);
+  const Signal shortTail = makeSignal({"sine:0.1", 0.5, 256, 400}, 12);
+  const LimitCycle found =
+      findLimitCycle(simulate(c, shortTail.codes, 12, Overflow::Saturate).output, 400);
+  ASSERT_TRUE(found.present);
+  const Signal longTail = makeSignal({"sine:0.1", 0.5, 256, 4000}, 12);
+  const auto out = simulate(c, longTail.codes, 12, Overflow::Saturate).output;
+  const LimitCycle later = findLimitCycle(out, 4000);
+  EXPECT_TRUE(later.present);
+  EXPECT_EQ(later.period, found.period);
+  EXPECT_EQ(later.peak, found.peak);
+  // The ideal cascade, on the same input, has long since decayed.
+  EXPECT_LT(std::fabs(idealOutput(c, longTail.codes, 12).back()), 1e-6L);
+}
+
+}  // namespace
+}  // namespace iir::hw
