@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gfx/palette.hpp"
 #include "gfx/text_page.hpp"
 
 namespace iir::gfx {
@@ -181,6 +182,24 @@ std::string clearedScreen(std::string_view removeImage = {}) {
   return out;
 }
 
+// Clears the whole window to the page's background colour (its top-left
+// pixel), so an image that does not cover the window sits on its own colour
+// and not the terminal's: SGR background, then erase, which fills with it.
+std::string backgroundFill(const Canvas& canvas, bool trueColour) {
+  const Rgb rgb = kPalette[canvas.at(0, 0) & 15];
+  std::string sgr;
+  if (trueColour) {
+    sgr = "48;2;" + std::to_string(rgb.r) + ";" + std::to_string(rgb.g) + ";" +
+          std::to_string(rgb.b);
+  } else {
+    // Adapter order (blue, green, red bits) to ANSI order (red, green, blue).
+    const int c = canvas.at(0, 0) & 15;
+    const int ansi = ((c & 1) << 2) | (c & 2) | ((c & 4) >> 2);
+    sgr = std::to_string((c & 8) != 0 ? 100 + ansi : 40 + ansi);
+  }
+  return "\x1b[" + sgr + "m\x1b[2J\x1b[H";
+}
+
 TerminalSize sizeFor(int fd, const TerminalSize& fixed) {
   return fixed.cols > 0 && fixed.rows > 0 ? fixed : terminalSize(fd);
 }
@@ -207,8 +226,12 @@ class TextPresenter : public Presenter {
 class SixelPresenter : public Presenter {
  public:
   SixelPresenter(int fd, TerminalSize size, bool trueColour)
-      : Presenter(Backend::Sixel, fd), size_(size), blocks_(fd, size, trueColour) {}
-  bool show(const Canvas& canvas, const PlotPage* page) override {
+      : Presenter(Backend::Sixel, fd),
+        size_(size),
+        trueColour_(trueColour),
+        blocks_(fd, size, trueColour) {}
+  bool show(const Canvas& page, const PlotPage* description) override {
+    const Canvas canvas = displayedCanvas(page);
     // A sixel image is drawn at its pixel size and scrolls the screen when it
     // reaches the bottom line; shrink the page to fit above the last text row
     // when the terminal says it is smaller.
@@ -224,22 +247,27 @@ class SixelPresenter : public Presenter {
       }
     }
     if (sixel.empty()) sixel = encodeSixel(canvas);
-    // Should libsixel fail, the page still appears, as blocks.
-    if (sixel.empty()) return blocks_.show(canvas, page);
-    return writeAll(onClearedScreen(sixel));
+    // Should libsixel fail, the page still appears, as text.
+    if (sixel.empty()) return blocks_.show(page, description);
+    return writeAll(onClearedScreen(backgroundFill(canvas, trueColour_) + sixel));
   }
   bool clear() override { return writeAll(clearedScreen()); }
 
  private:
   TerminalSize size_;
+  bool trueColour_;
   TextPresenter blocks_;
 };
 
 class KittyPresenter : public Presenter {
  public:
   KittyPresenter(int fd, TerminalSize size, bool trueColour)
-      : Presenter(Backend::Kitty, fd), size_(size), blocks_(fd, size, trueColour) {}
-  bool show(const Canvas& canvas, const PlotPage* page) override {
+      : Presenter(Backend::Kitty, fd),
+        size_(size),
+        trueColour_(trueColour),
+        blocks_(fd, size, trueColour) {}
+  bool show(const Canvas& page, const PlotPage* description) override {
+    const Canvas canvas = displayedCanvas(page);
     const TerminalSize size = sizeFor(fd(), size_);
     int cols = 0;
     int rows = 0;
@@ -255,8 +283,8 @@ class KittyPresenter : public Presenter {
       rows = std::max(1, static_cast<int>(canvas.height() * scale / cellH));
     }
     const std::string image = encodeKitty(canvas, cols, rows);
-    if (image.empty()) return blocks_.show(canvas, page);
-    return writeAll(onClearedScreen(image));
+    if (image.empty()) return blocks_.show(page, description);
+    return writeAll(onClearedScreen(backgroundFill(canvas, trueColour_) + image));
   }
   bool clear() override {
     // Delete every placement and free the image data, then clear the text.
@@ -265,10 +293,24 @@ class KittyPresenter : public Presenter {
 
  private:
   TerminalSize size_;
+  bool trueColour_;
   TextPresenter blocks_;
 };
 
 }  // namespace
+
+Canvas displayedCanvas(const Canvas& canvas) {
+  constexpr int kEgaWidth = 640;
+  constexpr int kEgaHeight = 350;
+  constexpr int kScreenHeight = 480;  // 4:3 at 640 columns
+  if (canvas.width() != kEgaWidth || canvas.height() != kEgaHeight) return canvas;
+  Canvas out(kEgaWidth, kScreenHeight);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const int source = y * kEgaHeight / kScreenHeight;
+    for (int x = 0; x < kEgaWidth; ++x) out.putPixel(x, y, canvas.at(x, source));
+  }
+  return out;
+}
 
 std::unique_ptr<Presenter> makePresenter(Backend backend, int fd, TerminalSize size,
                                          std::optional<bool> trueColour) {

@@ -91,6 +91,13 @@ BlockLayout blockLayout(const Canvas& canvas, int cols, int rows);
 // over grey grid).
 Canvas shrinkCanvas(const Canvas& canvas, int width, int height);
 
+// The page as the screen it was drawn for showed it: the EGA's 640 × 350
+// pixels filled the same 4:3 screen as the VGA's 640 × 480, so on display an
+// EGA page is stretched to 640 × 480 (each row repeated as the scale says).
+// Every other page is returned as it is. Hardcopies and PNG files keep the
+// page's own pixels.
+Canvas displayedCanvas(const Canvas& canvas);
+
 class Presenter {
  public:
   virtual ~Presenter() = default;
