@@ -269,7 +269,8 @@ TextPage composeTextPage(const PlotPage& page, int cols, int rows) {
       const std::uint8_t grid = curve != 0 ? 0 : dots.pattern(cx, cy, false);
       out.set(l.axisCol + 1 + cx, l.topRow + cy,
               {static_cast<char32_t>(kBrailleBlank + (curve | grid)),
-               curve != 0 ? frame.curveColour : std::uint8_t{kLightGrey}, bg});
+               curve != 0 ? frame.curveColour : std::uint8_t{kLightGrey}, bg,
+               curve == 0 && grid != 0});
     }
   }
 
@@ -373,12 +374,15 @@ std::string encodeTextPage(const TextPage& page, bool trueColour) {
     out += "\x1b[" + std::to_string(r + 1) + ";1H";
     int fg = -1;
     int bg = -1;
+    bool dim = false;
     for (int c = 0; c < page.cols(); ++c) {
       const TextCell cell = page.at(c, r);
-      // A blank's foreground is never seen.
-      const bool blank = cell.ch == U' ';
-      if (cell.bg != bg || (!blank && cell.fg != fg)) {
+      // A blank's foreground and intensity are never seen.
+      const bool blank = cell.ch == U' ' || cell.ch == kBrailleBlank;
+      const bool newDim = blank ? dim : cell.dim;
+      if (cell.bg != bg || newDim != dim || (!blank && cell.fg != fg)) {
         out += "\x1b[";
+        if (newDim != dim || fg < 0) out += newDim ? "2;" : "22;";
         appendColour(out, blank && fg >= 0 ? static_cast<std::uint8_t>(fg) : cell.fg, true,
                       trueColour);
         out += ';';
@@ -386,6 +390,7 @@ std::string encodeTextPage(const TextPage& page, bool trueColour) {
         out += 'm';
         if (!blank || fg < 0) fg = cell.fg;
         bg = cell.bg;
+        dim = newDim;
       }
       appendUtf8(out, cell.ch);
     }

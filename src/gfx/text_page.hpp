@@ -32,6 +32,7 @@ struct TextCell {
   char32_t ch = U' ';
   std::uint8_t fg = kDefaultColour;  // palette index, or kDefaultColour
   std::uint8_t bg = kDefaultColour;
+  bool dim = false;  // faint: the grid, so it cannot be taken for the curve
   friend bool operator==(const TextCell&, const TextCell&) = default;
 };
 
@@ -72,7 +73,8 @@ TextPage composeTextPage(const PlotPage& page, int cols, int rows);
 
 // The escapes that draw the page from the top-left corner of the screen:
 // colours as 16 ANSI colours, or as the palette's exact values in 24-bit
-// colour (trueColour).
+// colour (trueColour); dim cells faint, as terminals whose light grey is
+// nearly white would otherwise show the grid as bright as the curve.
 std::string encodeTextPage(const TextPage& page, bool trueColour);
 
 }  // namespace iir::gfx

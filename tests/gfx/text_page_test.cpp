@@ -108,9 +108,11 @@ TEST(TextPage, TheGridIsSparseGreyDotsAndTheCurveBrightWhite) {
       ASSERT_TRUE(isBraille(cell.ch)) << r << "," << c;
       if (cell.fg == kWhite) {
         ++white;
+        EXPECT_FALSE(cell.dim);
       } else {
         EXPECT_EQ(cell.fg, kLightGrey);
         EXPECT_LE(dotCount(cell.ch), 2) << "grid cells hold a dot or two";
+        EXPECT_EQ(cell.dim, dotCount(cell.ch) > 0) << "grid dots are faint";
       }
     }
     if (white > 0) {
@@ -191,8 +193,9 @@ TEST(TextPageEncoding, SixteenColoursOrTheExactPaletteIn24Bits) {
   const std::string direct = encodeTextPage(p, true);
   EXPECT_EQ(ansi.find("38;2;"), std::string::npos);
   EXPECT_NE(ansi.find(";44m"), std::string::npos);  // blue page
-  EXPECT_NE(ansi.find("\x1b[97;44m"), std::string::npos);  // bright white curve
-  EXPECT_NE(ansi.find("\x1b[93;44m"), std::string::npos);  // yellow texts
+  EXPECT_NE(ansi.find(";97;44m"), std::string::npos);       // bright white curve
+  EXPECT_NE(ansi.find("\x1b[2;37;44m"), std::string::npos);  // faint grey grid
+  EXPECT_NE(ansi.find(";93;44m"), std::string::npos);       // yellow texts
   EXPECT_NE(direct.find("48;2;0;0;170m"), std::string::npos);
   EXPECT_NE(direct.find("38;2;255;255;255;48;2;0;0;170m"), std::string::npos);
   EXPECT_NE(direct.find("38;2;170;170;170;48;2;0;0;170m"), std::string::npos);  // grey labels
