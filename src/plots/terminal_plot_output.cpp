@@ -21,12 +21,18 @@ TerminalPlotOutput::TerminalPlotOutput(tui::Program& program, const AppOptions& 
       adapter_(options.ega ? gfx::Adapter::Ega : gfx::Adapter::Vga),
       printer_(printer) {}
 
+TerminalPlotOutput::~TerminalPlotOutput() { program_.setSuspendedPainter({}); }
+
 void TerminalPlotOutput::startGraphics() {
   program_.suspendScreen();
   if (presenter_ == nullptr) presenter_ = &terminalPresenter(*options_);
+  // An alert raised while a page is up (a failed printer write) asks its
+  // question on the text screen; once answered, the page comes back.
+  program_.setSuspendedPainter([this] { present(); });
 }
 
 void TerminalPlotOutput::endGraphics() {
+  program_.setSuspendedPainter({});
   if (presenter_ != nullptr) presenter_->clear();
   program_.resumeScreen();
 }
@@ -50,17 +56,9 @@ void TerminalPlotOutput::show(const gfx::Canvas& canvas, const gfx::PlotPage* pa
   }
   present();
   if (printer_ == nullptr || !printer_->copyToPrinter()) return;
-  unsigned resumes = program_.resumeCount();
-  const auto sink = [this, &resumes](std::span<const std::uint8_t> bytes) {
-    const bool written = printer_->writeToPrinter(
+  const auto sink = [this](std::span<const std::uint8_t> bytes) {
+    return printer_->writeToPrinter(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    // A failed write asks its question on the text screen; once answered,
-    // the page the user was looking at comes back.
-    if (program_.resumeCount() != resumes) {
-      resumes = program_.resumeCount();
-      present();
-    }
-    return written;
   };
   const auto stopRequested = [this] {
     return program_.keyWaiting() && program_.readKey() == tui::kbEsc;

@@ -90,10 +90,11 @@ class Program : public Group {
   // screen is repainted exactly as it was.
   void suspendScreen();
   void resumeScreen();
-  // How often the text screen has come back from a suspension. A page shown
-  // while suspended compares it to learn that something (an alert) took the
-  // screen in the meantime and the page must be shown again.
-  unsigned resumeCount() const { return resumeCount_; }
+  // What puts the page back in front of a suspended screen. Something that
+  // needs the text screen in the middle of a page (an alert's question)
+  // resumes it and suspends it again; the suspension then runs the painter,
+  // so the page returns after every such interruption. Empty: nothing.
+  void setSuspendedPainter(std::function<void()> painter) { painter_ = std::move(painter); }
   // Reads one key (blocking) while the screen is suspended or not, without
   // going through the views; mouse events are skipped. Keys typed ahead are
   // kept unless discardTypeAhead.
@@ -128,7 +129,7 @@ class Program : public Group {
   std::vector<Event> lookahead_;  // keys read by keyWaiting()
   std::vector<View*> modalStack_;
   bool idleDelivered_ = false;
-  unsigned resumeCount_ = 0;
+  std::function<void()> painter_;
 };
 
 // Shorthands for the one program.
