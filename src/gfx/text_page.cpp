@@ -184,7 +184,7 @@ std::string TextPage::rowText(int row) const {
   return out;
 }
 
-TextPageLayout textPageLayout(const FrameGeometry& g, int cols, int rows) {
+TextPageLayout textPageLayout(const FrameGeometry& g, int cols, int rows, int labelWidth) {
   TextPageLayout l{};
   cols = std::max(cols, 1);
   // The hint needs a row of its own below the page; a terminal of one or
@@ -197,7 +197,10 @@ TextPageLayout textPageLayout(const FrameGeometry& g, int cols, int rows) {
   l.axisRow = std::max(l.pageRows - 3, 0);
   l.topRow = std::clamp(static_cast<int>(std::lround(static_cast<double>(top) * l.pageRows / height)),
                         0, std::max(l.axisRow - 1, 0));
-  l.axisCol = std::clamp(static_cast<int>(static_cast<long>(g.x0) * cols / (g.maxX + 1)), 0, cols - 1);
+  // The y axis at its scaled column, but never over the labels left of it.
+  l.axisCol = std::clamp(
+      std::max(static_cast<int>(static_cast<long>(g.x0) * cols / (g.maxX + 1)), labelWidth), 0,
+      std::max(cols - 3, 0));
   l.rightCol = std::clamp(static_cast<int>(static_cast<long>(g.x0 + g.pw) * cols / (g.maxX + 1)),
                           l.axisCol, cols - 1);
   l.dotsWide = 2 * (l.rightCol - l.axisCol);
@@ -222,7 +225,12 @@ TextPage composeTextPage(const PlotPage& page, int cols, int rows) {
   const FrameGeometry& g = frame.geometry;
   TextPage out(cols, rows);
   if (out.cols() == 0 || out.rows() == 0) return out;
-  const TextPageLayout l = textPageLayout(g, out.cols(), out.rows());
+  int labelWidth = 0;
+  for (const FrameText& t : frame.texts) {
+    if (t.role == FrameTextRole::YLabel)
+      labelWidth = std::max(labelWidth, static_cast<int>(decodeUtf8(t.text).size()));
+  }
+  const TextPageLayout l = textPageLayout(g, out.cols(), out.rows(), labelWidth);
   const Mapping map(g, l, out.cols());
   const std::uint8_t bg = frame.background;
 
@@ -301,8 +309,10 @@ TextPage composeTextPage(const PlotPage& page, int cols, int rows) {
   if (arrowRow < l.axisRow) out.set(l.axisCol, arrowRow, {kArrowUp, axisColour, bg});
 
   // The texts, each on the row of its middle pixel row, starting at the
-  // column of its left edge; labels first, so a title that lacks room wins.
-  // A title or caption that would cover another text moves a row down.
+  // column of its left edge (a y label at the left edge of the page); labels
+  // first, so a title that lacks room wins. A label that would cover another
+  // is left out, as the pixel frame thins its sample axis; a title or
+  // caption that would cover another text moves a row down.
   std::vector<std::vector<bool>> taken(static_cast<std::size_t>(l.pageRows),
                                        std::vector<bool>(static_cast<std::size_t>(out.cols())));
   for (int pass = 0; pass < 2; ++pass) {
@@ -321,13 +331,14 @@ TextPage composeTextPage(const PlotPage& page, int cols, int rows) {
           if (taken[static_cast<std::size_t>(r)][static_cast<std::size_t>(col + k)]) return true;
         return false;
       };
+      if (row < 0 || row >= l.pageRows) continue;
+      if (label && covers(row)) continue;
       if (!label) {
         while (row + 1 < l.pageRows && covers(row) &&
                (row + 1 < l.topRow || row >= l.axisRow)) {
           ++row;
         }
       }
-      if (row < 0 || row >= l.pageRows) continue;
       for (int k = 0; k < len && col + k < out.cols(); ++k) {
         out.set(col + k, row, {text[static_cast<std::size_t>(k)], t.colour, bg});
         taken[static_cast<std::size_t>(row)][static_cast<std::size_t>(col + k)] = true;

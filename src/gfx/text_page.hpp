@@ -63,7 +63,9 @@ struct TextPageLayout {
   int dotsWide;   // Braille dots between the y axis and the right edge
   int dotsHigh;   // Braille dots between the top row and the x axis
 };
-TextPageLayout textPageLayout(const FrameGeometry& g, int cols, int rows);
+// labelWidth: characters of the widest y label, which the y axis keeps clear
+// of in a narrow terminal.
+TextPageLayout textPageLayout(const FrameGeometry& g, int cols, int rows, int labelWidth = 0);
 
 // "Страница 2 из 5 · нажмите любую клавишу", or only the request for a key
 // on a plot of one page.
