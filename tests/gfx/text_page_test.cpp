@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,25 @@ TEST(TextPage, TimeResponsesAreAConnectedPathThroughEverySample) {
   EXPECT_GT(find(p, l.axisRow + 1, " 238"), find(p, l.axisRow + 1, " 221"));
   EXPECT_GE(find(p, l.axisRow, " -1.00000"), 0);
   EXPECT_EQ(find(p, l.topRow, "  1.00000"), 0);
+}
+
+// In a narrow terminal the sample labels cannot all fit: those that would
+// cover another are left out, whole, and the y axis stays right of the y
+// labels.
+TEST(TextPage, NarrowTerminalsThinTheLabelsInsteadOfOverprintingThem) {
+  PlotPage page{describeTimeFrame(kVga, -1, 1, 239, "ИХ"), {{0, 0}, {478, kVga.ph}}};
+  const TextPage p = composeTextPage(page, 40, 12);
+  const TextPageLayout l = textPageLayout(kVga, 40, 12, 9);
+  EXPECT_EQ(l.axisCol, 9);
+  EXPECT_EQ(p.at(l.axisCol, l.axisRow).ch, U'└');
+  EXPECT_EQ(find(p, l.axisRow, " -1.00000"), 0);
+  std::istringstream labels(p.rowText(l.axisRow + 1));
+  int count = 0;
+  for (std::string token; labels >> token; ++count) {
+    const int sample = std::stoi(token);
+    EXPECT_EQ(sample % 17, 0) << token;
+  }
+  EXPECT_GE(count, 4);
 }
 
 TEST(TextPage, ALargerTerminalIsUsedWhole) {
