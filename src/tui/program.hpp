@@ -38,9 +38,10 @@ class Desktop : public Group {
 };
 
 // The layout is fixed at kLayoutWidth × kLayoutHeight (menu bar row 0,
-// desktop rows 1..23, status line row 24) at the top left of the terminal;
-// cells beyond it show the desktop pattern. A terminal smaller than that
-// shows a message until it is made large enough.
+// desktop rows 1..23, status line row 24); cells of the screen beyond it show
+// the desktop pattern (a terminal screen larger than the layout centres it
+// and draws the margin itself). A terminal smaller than that shows a message
+// until it is made large enough.
 inline constexpr int kLayoutWidth = 80;
 inline constexpr int kLayoutHeight = 25;
 
