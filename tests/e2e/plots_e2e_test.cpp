@@ -285,5 +285,38 @@ TEST(PlotsE2ESixel, TheStepResponseIsSentAsSixelAndTheMenuReturns) {
   EXPECT_EQ(s.waitExit(), 0);
 }
 
+// The pixel back ends, too, send the page again once the alert is answered.
+TEST(PlotsE2EPixels, SixelAndKittyPagesComeBackAfterAPrinterAlert) {
+  struct Case {
+    const char* backend;
+    const char* image;
+  } cases[] = {{"sixel", "\x1bP"}, {"kitty", "\x1b_Ga=T"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.backend);
+    TempDir dir;
+    PtyScreen s({binaryPath(), "--graphics", c.backend, "--printer", "/dev/full"}, 25, 80, {},
+                dir.path().string());
+    ASSERT_TRUE(s.waitFor("Данные"));
+    ASSERT_NO_FATAL_FAILURE(designDefaults(s));
+    ASSERT_NO_FATAL_FAILURE(openModes(s));
+    click(s, kPrinterBox);
+    s.press(Key::Enter);
+    ASSERT_TRUE(s.waitGone(kModesTitle));
+    s.settle();
+    s.press(Key::F5);
+    ASSERT_TRUE(s.waitForRow(kBottomRow, kAlertPrompt)) << s.text();
+    s.settle();
+    const std::size_t before = s.output().size();
+    s.press(Key::Escape);
+    ASSERT_TRUE(s.waitGone(kAlertPrompt));
+    s.settle(300);
+    EXPECT_NE(s.output().find(c.image, before), std::string::npos) << "the page is sent again";
+    s.type(" ");
+    EXPECT_TRUE(s.waitFor("Данные"));
+    s.pressAlt('x');
+    EXPECT_EQ(s.waitExit(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace iir::test
