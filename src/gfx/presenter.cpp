@@ -10,9 +10,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
-#include "gfx/palette.hpp"
-#include "gfx/text_page.hpp"
 
 namespace iir::gfx {
 
@@ -185,19 +184,8 @@ std::string clearedScreen(std::string_view removeImage = {}) {
 // Clears the whole window to the page's background colour (its top-left
 // pixel), so an image that does not cover the window sits on its own colour
 // and not the terminal's: SGR background, then erase, which fills with it.
-std::string backgroundFill(const Canvas& canvas, bool trueColour) {
-  const Rgb rgb = kPalette[canvas.at(0, 0) & 15];
-  std::string sgr;
-  if (trueColour) {
-    sgr = "48;2;" + std::to_string(rgb.r) + ";" + std::to_string(rgb.g) + ";" +
-          std::to_string(rgb.b);
-  } else {
-    // Adapter order (blue, green, red bits) to ANSI order (red, green, blue).
-    const int c = canvas.at(0, 0) & 15;
-    const int ansi = ((c & 1) << 2) | (c & 2) | ((c & 4) >> 2);
-    sgr = std::to_string((c & 8) != 0 ? 100 + ansi : 40 + ansi);
-  }
-  return "\x1b[" + sgr + "m\x1b[2J\x1b[H";
+std::string backgroundFill(const Canvas& canvas, const TextColours& colours) {
+  return "\x1b[" + sgrColour(canvas.at(0, 0), false, colours) + "m\x1b[2J\x1b[H";
 }
 
 TerminalSize sizeFor(int fd, const TerminalSize& fixed) {
@@ -206,13 +194,13 @@ TerminalSize sizeFor(int fd, const TerminalSize& fixed) {
 
 class TextPresenter : public Presenter {
  public:
-  TextPresenter(int fd, TerminalSize size, bool trueColour)
-      : Presenter(Backend::Text, fd), size_(size), trueColour_(trueColour) {}
+  TextPresenter(int fd, TerminalSize size, TextColours colours)
+      : Presenter(Backend::Text, fd), size_(size), colours_(std::move(colours)) {}
   bool show(const Canvas& canvas, const PlotPage* page) override {
     const TerminalSize size = sizeFor(fd(), size_);
     if (page != nullptr) {
       return writeAll(onClearedScreen(
-          encodeTextPage(composeTextPage(*page, size.cols, size.rows), trueColour_)));
+          encodeTextPage(composeTextPage(*page, size.cols, size.rows), colours_)));
     }
     return writeAll(onClearedScreen(encodeBlocks(canvas, size.cols, size.rows)));
   }
@@ -220,16 +208,16 @@ class TextPresenter : public Presenter {
 
  private:
   TerminalSize size_;
-  bool trueColour_;
+  TextColours colours_;
 };
 
 class SixelPresenter : public Presenter {
  public:
-  SixelPresenter(int fd, TerminalSize size, bool trueColour)
+  SixelPresenter(int fd, TerminalSize size, TextColours colours)
       : Presenter(Backend::Sixel, fd),
         size_(size),
-        trueColour_(trueColour),
-        blocks_(fd, size, trueColour) {}
+        colours_(std::move(colours)),
+        blocks_(fd, size, colours_) {}
   bool show(const Canvas& page, const PlotPage* description) override {
     const Canvas canvas = displayedCanvas(page);
     // A sixel image is drawn at its pixel size and scrolls the screen when it
@@ -249,23 +237,23 @@ class SixelPresenter : public Presenter {
     if (sixel.empty()) sixel = encodeSixel(canvas);
     // Should libsixel fail, the page still appears, as text.
     if (sixel.empty()) return blocks_.show(page, description);
-    return writeAll(onClearedScreen(backgroundFill(canvas, trueColour_) + sixel));
+    return writeAll(onClearedScreen(backgroundFill(canvas, colours_) + sixel));
   }
   bool clear() override { return writeAll(clearedScreen()); }
 
  private:
   TerminalSize size_;
-  bool trueColour_;
+  TextColours colours_;
   TextPresenter blocks_;
 };
 
 class KittyPresenter : public Presenter {
  public:
-  KittyPresenter(int fd, TerminalSize size, bool trueColour)
+  KittyPresenter(int fd, TerminalSize size, TextColours colours)
       : Presenter(Backend::Kitty, fd),
         size_(size),
-        trueColour_(trueColour),
-        blocks_(fd, size, trueColour) {}
+        colours_(std::move(colours)),
+        blocks_(fd, size, colours_) {}
   bool show(const Canvas& page, const PlotPage* description) override {
     const Canvas canvas = displayedCanvas(page);
     const TerminalSize size = sizeFor(fd(), size_);
@@ -284,7 +272,7 @@ class KittyPresenter : public Presenter {
     }
     const std::string image = encodeKitty(canvas, cols, rows);
     if (image.empty()) return blocks_.show(page, description);
-    return writeAll(onClearedScreen(backgroundFill(canvas, trueColour_) + image));
+    return writeAll(onClearedScreen(backgroundFill(canvas, colours_) + image));
   }
   bool clear() override {
     // Delete every placement and free the image data, then clear the text.
@@ -293,7 +281,7 @@ class KittyPresenter : public Presenter {
 
  private:
   TerminalSize size_;
-  bool trueColour_;
+  TextColours colours_;
   TextPresenter blocks_;
 };
 
@@ -313,9 +301,10 @@ Canvas displayedCanvas(const Canvas& canvas) {
 }
 
 std::unique_ptr<Presenter> makePresenter(Backend backend, int fd, TerminalSize size,
-                                         std::optional<bool> trueColour) {
+                                         std::optional<TextColours> colours) {
   if (backend == Backend::Auto) backend = detectBackend(Backend::Auto, fd, fd);
-  const bool direct = trueColour.value_or(hintsFromEnvironment().trueColour);
+  const TextColours direct =
+      colours.value_or(TextColours{hintsFromEnvironment().trueColour, std::nullopt});
   switch (backend) {
     case Backend::Sixel:
       return std::make_unique<SixelPresenter>(fd, size, direct);

@@ -361,24 +361,24 @@ namespace {
 // 8..15 in both.
 constexpr std::array<int, 16> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
-void appendColour(std::string& out, std::uint8_t colour, bool foreground, bool trueColour) {
-  if (colour == kDefaultColour) {
-    out += foreground ? "39" : "49";
-    return;
-  }
-  if (trueColour) {
-    const Rgb rgb = kPalette[colour & 15];
-    out += foreground ? "38;2;" : "48;2;";
-    out += std::to_string(rgb.r) + ';' + std::to_string(rgb.g) + ';' + std::to_string(rgb.b);
-    return;
-  }
-  const int a = kAnsi[colour & 15];
-  out += std::to_string(a < 8 ? (foreground ? 30 : 40) + a : (foreground ? 90 : 100) + a - 8);
-}
-
 }  // namespace
 
-std::string encodeTextPage(const TextPage& page, bool trueColour) {
+std::string sgrColour(std::uint8_t colour, bool foreground, const TextColours& colours) {
+  if (colour == kDefaultColour) return foreground ? "39" : "49";
+  if (colours.direct) {
+    const Rgb rgb = kPalette[colour & 15];
+    return std::string(foreground ? "38;2;" : "48;2;") + std::to_string(rgb.r) + ';' +
+           std::to_string(rgb.g) + ';' + std::to_string(rgb.b);
+  }
+  if (colours.entries) {
+    return std::string(foreground ? "38;5;" : "48;5;") +
+           std::to_string((*colours.entries)[colour & 15]);
+  }
+  const int a = kAnsi[colour & 15];
+  return std::to_string(a < 8 ? (foreground ? 30 : 40) + a : (foreground ? 90 : 100) + a - 8);
+}
+
+std::string encodeTextPage(const TextPage& page, const TextColours& colours) {
   std::string out;
   out.reserve(static_cast<std::size_t>(page.cols()) * page.rows() * 4 + 64);
   for (int r = 0; r < page.rows(); ++r) {
@@ -394,10 +394,9 @@ std::string encodeTextPage(const TextPage& page, bool trueColour) {
       if (cell.bg != bg || newDim != dim || (!blank && cell.fg != fg)) {
         out += "\x1b[";
         if (newDim != dim || fg < 0) out += newDim ? "2;" : "22;";
-        appendColour(out, blank && fg >= 0 ? static_cast<std::uint8_t>(fg) : cell.fg, true,
-                      trueColour);
+        out += sgrColour(blank && fg >= 0 ? static_cast<std::uint8_t>(fg) : cell.fg, true, colours);
         out += ';';
-        appendColour(out, cell.bg, false, trueColour);
+        out += sgrColour(cell.bg, false, colours);
         out += 'm';
         if (!blank || fg < 0) fg = cell.fg;
         bg = cell.bg;

@@ -17,7 +17,9 @@
 // on rows of their own, as the pixel frame has them.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,10 +75,26 @@ std::u32string pageHint(int pageNumber, int pageCount);
 
 TextPage composeTextPage(const PlotPage& page, int cols, int rows);
 
-// The escapes that draw the page from the top-left corner of the screen:
-// colours as 16 ANSI colours, or as the palette's exact values in 24-bit
-// colour (trueColour); dim cells faint, as terminals whose light grey is
-// nearly white would otherwise show the grid as bright as the curve.
-std::string encodeTextPage(const TextPage& page, bool trueColour);
+// How the page's colours reach the terminal, best first: their exact values
+// in 24-bit colour (direct); one entry of a 256-colour palette for each of
+// the 16 (entries: the VGA value where the terminal's palette was set to it,
+// else the nearest fixed colour); the terminal's 16 ANSI colours, whatever
+// shades it gives them.
+struct TextColours {
+  bool direct = false;
+  std::optional<std::array<int, 16>> entries;
+};
+
+// The SGR parameters that set `colour` (a palette index, or kDefaultColour)
+// as foreground or background: "93", "48;5;19", "38;2;255;255;85" …
+std::string sgrColour(std::uint8_t colour, bool foreground, const TextColours& colours);
+
+// The escapes that draw the page from the top-left corner of the screen; dim
+// cells faint, as terminals whose light grey is nearly white would otherwise
+// show the grid as bright as the curve.
+std::string encodeTextPage(const TextPage& page, const TextColours& colours);
+inline std::string encodeTextPage(const TextPage& page, bool trueColour) {
+  return encodeTextPage(page, TextColours{trueColour, std::nullopt});
+}
 
 }  // namespace iir::gfx

@@ -89,11 +89,13 @@ gfx::Presenter& terminalPresenter(const AppOptions& options) {
         backend = gfx::Backend::Text;
         break;
     }
-    // 24-bit colour where the environment or the terminal description says
-    // the terminal has it.
-    presenter = gfx::makePresenter(backend, STDOUT_FILENO, {},
-                                   gfx::hintsFromEnvironment().trueColour ||
-                                       tui::terminalHasDirectColour());
+    // The page in the exact colours where the terminal can show them:
+    // 24-bit where the environment or the terminal description says so,
+    // else the palette entries the text screen uses for the sixteen colours.
+    gfx::TextColours colours;
+    colours.direct = gfx::hintsFromEnvironment().trueColour || tui::terminalHasDirectColour();
+    if (!colours.direct) colours.entries = tui::terminalPaletteEntries();
+    presenter = gfx::makePresenter(backend, STDOUT_FILENO, {}, colours);
   }
   return *presenter;
 }

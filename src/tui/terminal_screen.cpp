@@ -37,6 +37,8 @@ namespace {
 struct termios gSavedTermios;
 volatile sig_atomic_t gTerminalActive = 0;
 volatile sig_atomic_t gPaletteChanged = 0;
+// The palette entries of the sixteen colours, when they are not the ANSI ones.
+std::optional<std::array<int, 16>> gPaletteEntries;
 int gWakePipe[2] = {-1, -1};
 
 // Mouse off, colours reset, cursor on, normal screen.
@@ -111,6 +113,7 @@ class TerminalScreen : public Screen {
     if (::has_colors()) {
       ::start_color();
       chooseColourMode();
+      notePaletteEntries();
     }
     if (::pipe(gWakePipe) == 0) {
       ::fcntl(gWakePipe[0], F_SETFL, O_NONBLOCK);
@@ -259,6 +262,7 @@ class TerminalScreen : public Screen {
     if (mouse_) writeRaw("\x1b[?1006l\x1b[?1000l");
     ::curs_set(1);
     ::endwin();
+    gPaletteEntries.reset();
     if (gPaletteChanged) {
       gPaletteChanged = 0;
       writeAll(STDOUT_FILENO, kResetPalette, sizeof kResetPalette - 1);
@@ -341,6 +345,16 @@ class TerminalScreen : public Screen {
     return kCursesColor[c & 7];
   }
 
+  void notePaletteEntries() {
+    if (colourMode_ != ColourMode::Redefined && colourMode_ != ColourMode::Nearest256) {
+      gPaletteEntries.reset();
+      return;
+    }
+    std::array<int, 16> entries{};
+    for (int i = 0; i < 16; ++i) entries[static_cast<std::size_t>(i)] = colourNumber(static_cast<Color>(i));
+    gPaletteEntries = entries;
+  }
+
   int pairFor(Attr a, attr_t& extra) {
     extra = A_NORMAL;
     if (colourMode_ == ColourMode::Mono) {
@@ -391,6 +405,10 @@ bool terminalHasDirectColour() {
     if (::tigetnum(const_cast<char*>(name)) > 0) return true;
   }
   return false;
+}
+
+std::optional<std::array<int, 16>> terminalPaletteEntries() {
+  return gTerminalActive ? gPaletteEntries : std::nullopt;
 }
 
 std::unique_ptr<Screen> openTerminalScreen() {

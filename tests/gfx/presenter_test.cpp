@@ -420,7 +420,8 @@ TEST(Presenter, PixelPagesSitOnTheirOwnBackgroundAndEgaPagesKeepTheScreensShape)
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     ::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
-    auto presenter = makePresenter(k.backend, fds[1], TerminalSize{80, 24, 0, 0}, k.trueColour);
+    auto presenter =
+        makePresenter(k.backend, fds[1], TerminalSize{80, 24, 0, 0}, TextColours{k.trueColour, {}});
     ASSERT_TRUE(presenter->show(ega));
     ::close(fds[1]);
     const std::string shown = drain(fds[0]);

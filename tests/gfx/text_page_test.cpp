@@ -219,7 +219,15 @@ TEST(TextPageEncoding, SixteenColoursOrTheExactPaletteIn24Bits) {
   EXPECT_NE(direct.find("48;2;0;0;170m"), std::string::npos);
   EXPECT_NE(direct.find("38;2;255;255;255;48;2;0;0;170m"), std::string::npos);
   EXPECT_NE(direct.find("38;2;170;170;170;48;2;0;0;170m"), std::string::npos);  // grey labels
-  for (const std::string* s : {&ansi, &direct}) {
+  // A 256-colour terminal: one palette entry per colour (here 16 + index,
+  // entries set to the VGA values).
+  std::array<int, 16> entries{};
+  for (int i = 0; i < 16; ++i) entries[static_cast<std::size_t>(i)] = 16 + i;
+  const std::string indexed = encodeTextPage(p, TextColours{false, entries});
+  EXPECT_NE(indexed.find("38;5;31;48;5;17m"), std::string::npos);  // white on blue
+  EXPECT_NE(indexed.find("38;5;23;48;5;17m"), std::string::npos);  // light grey on blue
+  EXPECT_EQ(indexed.find("38;2;"), std::string::npos);
+  for (const std::string* s : {&ansi, &direct, &indexed}) {
     EXPECT_EQ(s->substr(0, 6), "\x1b[1;1H");
     EXPECT_NE(s->find("\x1b[25;1H"), std::string::npos);
     EXPECT_NE(s->find("АЧХ ФИЛЬТРА"), std::string::npos);
