@@ -7,7 +7,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all setup build run test test-release test-asan bench fuzz soak clean
+.PHONY: all setup build run test test-release test-asan bench hdl-cost fuzz soak clean
 
 all: build
 
@@ -35,6 +35,10 @@ test-asan: setup
 bench: build
 	@cmake --build $(BUILD) --target iir_bench -j $(JOBS)
 	./$(BUILD)/iir_bench
+
+# Yosys cell counts of the generated hardware for the default design, B = W = 16.
+hdl-cost: build
+	@bash scripts/hdl_cost.sh ./$(BUILD)/iirdesign 16:16
 
 fuzz:
 	@bash scripts/setup.sh --fuzz

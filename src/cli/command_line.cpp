@@ -7,7 +7,10 @@
 
 #include "cli/design_command.hpp"
 #include "cli/exit_codes.hpp"
+#include "cli/export_command.hpp"
+#include "cli/hdl_command.hpp"
 #include "cli/plot_command.hpp"
+#include "cli/simulate_command.hpp"
 
 namespace iir::cli {
 
@@ -32,8 +35,14 @@ CommandLineOutcome handleCommandLine(int argc, char** argv) {
 
   DesignOptions design;
   CLI::App* designCommand = addDesignCommand(app, design);
+  HdlOptions hdl;
+  CLI::App* hdlCommand = addHdlCommand(app, hdl);
   PlotOptions plot;
   CLI::App* plotCommand = addPlotCommand(app, plot);
+  SimulateOptions simulate;
+  CLI::App* simulateCommand = addSimulateCommand(app, simulate);
+  ExportOptions exportOptions;
+  CLI::App* exportCommand = addExportCommand(app, exportOptions);
   app.require_subcommand(0, 1);
   app.footer(
       "Examples:\n"
@@ -55,8 +64,22 @@ CommandLineOutcome handleCommandLine(int argc, char** argv) {
     std::cout.flush();
     return outcome;
   }
+  if (hdlCommand->parsed()) {
+    outcome.exitCode = runHdl(hdl, std::cout, std::cerr);
+    return outcome;
+  }
   if (plotCommand->parsed()) {
     outcome.exitCode = runPlot(plot, std::cout, std::cerr);
+    std::cout.flush();
+    return outcome;
+  }
+  if (simulateCommand->parsed()) {
+    outcome.exitCode = runSimulate(simulate, std::cout, std::cerr);
+    std::cout.flush();
+    return outcome;
+  }
+  if (exportCommand->parsed()) {
+    outcome.exitCode = runExport(exportOptions, std::cout, std::cerr);
     std::cout.flush();
     return outcome;
   }

@@ -1,0 +1,204 @@
+#include "cli/hdl_command.hpp"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include "cli/exit_codes.hpp"
+#include "hardware/da_cascade.hpp"
+
+namespace iir::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string describe(const fs::path& path, const std::string& what, int error) {
+  return "cannot " + what + " " + path.string() + ": " + std::strerror(error);
+}
+
+}  // namespace
+
+std::string writeFileSet(const fs::path& dir, const std::vector<hw::HdlFile>& files) {
+  std::error_code ec;
+  bool created = false;
+  if (fs::exists(dir, ec)) {
+    if (!fs::is_directory(dir, ec)) return dir.string() + " exists and is not a directory";
+  } else {
+    if (!fs::create_directory(dir, ec)) return describe(dir, "create directory", ec.value());
+    created = true;
+  }
+
+  std::vector<fs::path> temporaries;
+  auto undo = [&](std::size_t renamed) {
+    std::error_code ignored;
+    for (std::size_t i = 0; i < temporaries.size(); ++i)
+      fs::remove(i < renamed ? dir / files[i].name : temporaries[i], ignored);
+    if (created) fs::remove(dir, ignored);
+  };
+
+  const std::string suffix = ".tmp" + std::to_string(::getpid());
+  for (const hw::HdlFile& file : files) {
+    fs::path temporary = dir / ("." + file.name + suffix);
+    errno = 0;
+    std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
+    if (stream) temporaries.push_back(temporary);
+    stream << file.text;
+    stream.close();
+    if (!stream) {
+      int error = errno ? errno : EIO;
+      undo(0);
+      return describe(dir / file.name, "write", error);
+    }
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    fs::rename(temporaries[i], dir / files[i].name, ec);
+    if (ec) {
+      undo(i);
+      return describe(dir / files[i].name, "write", ec.value());
+    }
+  }
+  return {};
+}
+
+int writeHdl(const FilterRecord& record, const HdlJob& job, std::ostream& out, std::ostream& err) {
+  hw::DaCascade cascade = hw::daCascade(record);
+  std::string refusal = hw::hdlRefusal(cascade, job.dataBits);
+  if (!refusal.empty()) {
+    err << "iirdesign hdl: " << refusal << '\n';
+    return kExitUsage;
+  }
+  hw::HdlRequest request;
+  request.language = job.language;
+  request.dataBits = job.dataBits;
+  request.overflow = job.overflow;
+  request.description = job.description;
+  request.input = job.input;
+  request.expected = hw::simulate(cascade, job.input, job.dataBits, job.overflow).output;
+
+  std::string failure = writeFileSet(job.dir, hw::generateHdl(cascade, request));
+  if (!failure.empty()) {
+    err << "iirdesign hdl: " << failure << "; nothing written\n";
+    return kExitCantCreate;
+  }
+  hw::DaDatapath path = hw::daDatapath(cascade, job.dataBits);
+  out << "hdl: " << (job.language == hw::HdlLanguage::Verilog ? "Verilog" : "VHDL") << " of "
+      << path.sections << " section(s), W = " << path.wordLength << ", B = " << path.dataBits
+      << ", Er = " << path.romIntegerBits << ", one sample per " << path.cyclesPerSample()
+      << " cycles, latency " << path.latency() << " cycles, " << job.input.size()
+      << " test samples, in " << job.dir.string() << '\n';
+  return kExitOk;
+}
+
+}  // namespace iir::cli
+
+namespace iir::cli {
+
+namespace {
+
+const std::vector<std::string> kLanguages = {"verilog", "vhdl"};
+const std::vector<std::string> kOverflows = {"saturate", "wrap"};
+inline constexpr int kHdlExitNoInput = 66;    // sysexits EX_NOINPUT
+
+int hdlUsage(std::ostream& err, const std::string& message) {
+  err << "iirdesign hdl: " << message << "\nRun 'iirdesign hdl --help' for the options.\n";
+  return kExitUsage;
+}
+
+// A line that names the design for the files' headers: the approximation,
+// the type and the values as given.
+std::string describeDesign(const HdlOptions& o) {
+  std::string description = o.approximation + " " + o.type;
+  auto add = [&](const char* name, const std::optional<std::string>& text) {
+    if (text) description += std::string(", ") + name + " " + *text;
+  };
+  add("fa", o.fa);
+  add("fp", o.fp);
+  add("fa1", o.fa1);
+  add("fp1", o.fp1);
+  add("fp2", o.fp2);
+  add("fa2", o.fa2);
+  description += ", ap " + o.ap + ", aa " + o.aa;
+  return description;
+}
+
+}  // namespace
+
+CLI::App* addHdlCommand(CLI::App& app, HdlOptions& o) {
+  CLI::App* hdl = app.add_subcommand(
+      "hdl", "Write the cascade as synthesizable Verilog or VHDL with a self-checking testbench");
+  hdl->add_option("--lang", o.language, "Verilog-2005 or VHDL-2008")
+      ->required()
+      ->check(CLI::IsMember(kLanguages));
+  hdl->add_option("--out", o.out, "Directory for the files (created if missing)")->required();
+  addSpecOptions(*hdl, o);
+  hdl->add_option("--data-bits", o.dataBits, "Data word length B, 2..32")->capture_default_str();
+  hdl->add_option("--overflow", o.overflow, "What a result outside B bits does")
+      ->capture_default_str()
+      ->check(CLI::IsMember(kOverflows));
+  hdl->add_option("--signal", o.signal.signal,
+                  "Test signal of the testbench: impulse, step, sine:F or file:PATH")
+      ->capture_default_str();
+  hdl->add_option("--amplitude", o.signal.amplitude, "Amplitude A of the test signal, 0 < A <= 1")
+      ->capture_default_str();
+  hdl->add_option("--samples", o.signal.samples, "Samples N of the test signal")
+      ->capture_default_str();
+  hdl->add_option("--zeros", o.signal.zeros, "Zero samples appended to the test signal")
+      ->capture_default_str();
+  hdl->footer(
+      "Writes iir_da_cascade.v|.vhd, tb_iir_da_cascade.v|.vhd, vectors_in.hex,\n"
+      "vectors_out.hex (the bit-true model's output, as `simulate` computes it) and\n"
+      "README.txt, all or nothing. Numbers are written as in the dialogs: 0.25, .5, 2.5E-3.\n"
+      "Exit codes: 0 written, 2 contradictory values, 3 more than 20 sections,\n"
+      "64 usage (also B or W out of range), 65 a bad line in the signal file,\n"
+      "66 the signal file cannot be read, 73 the files could not be written.\n"
+      "Example:\n"
+      "  iirdesign hdl --lang verilog --out filter --word-length 16 --data-bits 16\n"
+      "  cd filter && iverilog -g2005 -o tb.vvp *.v && vvp -n tb.vvp");
+  return hdl;
+}
+
+int runHdl(const HdlOptions& o, std::ostream& out, std::ostream& err) {
+  if (o.dataBits < hw::kHdlMinDataBits || o.dataBits > hw::kHdlMaxDataBits) {
+    return hdlUsage(err, "--data-bits must be " + std::to_string(hw::kHdlMinDataBits) + ".." +
+                             std::to_string(hw::kHdlMaxDataBits));
+  }
+  if (o.wordLength &&
+      (*o.wordLength < hw::kHdlMinWordLength || *o.wordLength > hw::kHdlMaxWordLength)) {
+    return hdlUsage(err, "--word-length must be " + std::to_string(hw::kHdlMinWordLength) + ".." +
+                             std::to_string(hw::kHdlMaxWordLength));
+  }
+  hw::Signal signal = hw::makeSignal(o.signal, o.dataBits);
+  switch (signal.error) {
+    case hw::SignalError::None:
+      break;
+    case hw::SignalError::Usage:
+      return hdlUsage(err, signal.message);
+    case hw::SignalError::Data:
+      err << "iirdesign hdl: " << signal.message << '\n';
+      return kExitDataError;
+    case hw::SignalError::NoInput:
+      err << "iirdesign hdl: " << signal.message << '\n';
+      return kHdlExitNoInput;
+  }
+  if (signal.codes.empty()) return hdlUsage(err, "the test signal has no samples");
+
+  HdlJob job;
+  BatchDesign design = designFromOptions(o, err);
+  job.description = describeDesign(o);
+  if (design.exitCode != kExitOk) return design.exitCode;
+  job.language = o.language == "vhdl" ? hw::HdlLanguage::Vhdl : hw::HdlLanguage::Verilog;
+  job.dir = o.out;
+  job.dataBits = o.dataBits;
+  job.overflow = o.overflow == "wrap" ? hw::Overflow::Wrap : hw::Overflow::Saturate;
+  job.description += ", W " + std::to_string(design.record->wordLength) + ", B " +
+                     std::to_string(o.dataBits) + ", " + o.overflow;
+  job.input = std::move(signal.codes);
+  return writeHdl(*design.record, job, out, err);
+}
+
+}  // namespace iir::cli

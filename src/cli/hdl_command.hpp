@@ -1,0 +1,61 @@
+// `iirdesign hdl`: the designed cascade as synthesizable Verilog or VHDL with
+// a self-checking testbench whose vectors come from the bit-true model.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cli/spec_options.hpp"
+#include "design/filter_record.hpp"
+#include "hardware/hdl_generator.hpp"
+#include "hardware/signals.hpp"
+
+namespace CLI {
+class App;
+}
+
+namespace iir::cli {
+
+// The options of `hdl` as given. Without design options the specification
+// dialog's defaults apply (elliptic band-pass 0.2/0.3/0.7/0.8, Ap 0.1, Aa 45).
+struct HdlOptions : SpecOptions {
+  HdlOptions() : SpecOptions(withDefaults("hdl")) {}
+  std::string language;  // verilog | vhdl
+  std::string out;       // the directory
+  int dataBits = 16;
+  std::string overflow = "saturate";
+  hw::SignalRequest signal;
+};
+
+// Adds the `hdl` subcommand and its options to app, bound to options.
+CLI::App* addHdlCommand(CLI::App& app, HdlOptions& options);
+
+// Checks the options, designs, simulates the test signal in the bit-true
+// model and writes the file set; returns the exit code.
+int runHdl(const HdlOptions& options, std::ostream& out, std::ostream& err);
+
+// Writes every file into dir, all or nothing: each goes to a hidden temporary
+// beside its final name and is renamed only when all have been written; on a
+// failure the temporaries (and dir, when this call created it) are removed
+// again. Returns what went wrong, or an empty string.
+std::string writeFileSet(const std::filesystem::path& dir, const std::vector<hw::HdlFile>& files);
+
+// The HDL of a complete design at its current word length, with the test
+// vectors of `input` run through the bit-true model, written into dir.
+// Returns the exit code; the reason for a failure goes to err.
+struct HdlJob {
+  hw::HdlLanguage language = hw::HdlLanguage::Verilog;
+  std::filesystem::path dir;
+  int dataBits = 16;
+  hw::Overflow overflow = hw::Overflow::Saturate;
+  std::string description;
+  std::vector<std::int64_t> input;
+};
+int writeHdl(const FilterRecord& record, const HdlJob& job, std::ostream& out, std::ostream& err);
+
+}  // namespace iir::cli

@@ -1,0 +1,163 @@
+// `iirdesign hdl` as a user runs it: the file set from the bit-true model,
+// simulated, and bad input refused with a message, an exit code and no files.
+#include "cli/hdl_command.hpp"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+
+#include "hardware/da_cascade.hpp"
+#include "hdl/hdl_support.hpp"
+
+namespace iir {
+namespace {
+
+namespace fs = std::filesystem;
+using hdltest::runIn;
+using hdltest::ScratchDir;
+using ::testing::HasSubstr;
+
+const char* const kFileSet[] = {"iir_da_cascade.v", "tb_iir_da_cascade.v", "vectors_in.hex",
+                                "vectors_out.hex", "README.txt"};
+
+hdltest::ToolRun iirdesign(const ScratchDir& dir, const std::string& arguments) {
+  return runIn(dir.path(), std::string(IIR_BINARY) + " hdl " + arguments);
+}
+
+std::vector<std::string> entries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(HdlCommand, WritesTheFileSetWithTheBitTrueModelsVectorsAndItPasses) {
+  IIR_REQUIRE_TOOL("iverilog");
+  ScratchDir dir;
+  hdltest::ToolRun run =
+      iirdesign(dir,
+                "--lang verilog --out out --type lowpass --approx chebyshev --fa 0.3 --fp 0.2 "
+                "--ap 1 --aa 30 --word-length 12 --data-bits 8 --signal step --amplitude 0.5 "
+                "--samples 40 --zeros 8");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const fs::path out = dir.path() / "out";
+  std::vector<std::string> expected(std::begin(kFileSet), std::end(kFileSet));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entries(out), expected);
+
+  // The vectors are the model's for the same design and signal.
+  std::unique_ptr<FilterRecord> record =
+      hdltest::designed(Approximation::Chebyshev, kLowPass, {0.3L, 0, 0.2L, 0}, 1, 30, 12);
+  hw::SignalRequest step;
+  step.signal = "step";
+  step.amplitude = 0.5;
+  step.samples = 40;
+  step.zeros = 8;
+  std::vector<std::int64_t> input = hw::makeSignal(step, 8).codes;
+  ASSERT_EQ(input.size(), 48u);
+  std::vector<std::int64_t> output =
+      hw::simulate(hw::daCascade(*record), input, 8, hw::Overflow::Saturate).output;
+  EXPECT_EQ(hdltest::readFile(out / "vectors_in.hex"), hw::hexVectors(input, 8));
+  EXPECT_EQ(hdltest::readFile(out / "vectors_out.hex"), hw::hexVectors(output, 8));
+  EXPECT_THAT(hdltest::readFile(out / "README.txt"), HasSubstr("Er = 1"));
+
+  hdltest::ToolRun simulation = hdltest::runVerilog(out);
+  EXPECT_EQ(simulation.exitCode, 0) << simulation.output;
+  EXPECT_THAT(simulation.output, HasSubstr("PASS 48 samples"));
+}
+
+TEST(HdlCommand, VhdlFromTheDefaultDesignPasses) {
+  IIR_REQUIRE_TOOL("ghdl");
+  ScratchDir dir;
+  hdltest::ToolRun run = iirdesign(
+      dir, "--lang vhdl --out out --word-length 16 --signal sine:0.5 --samples 48 --overflow wrap");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(fs::exists(dir.path() / "out" / "iir_da_cascade.vhd"));
+  hdltest::ToolRun simulation = hdltest::runVhdl(dir.path() / "out");
+  EXPECT_EQ(simulation.exitCode, 0) << simulation.output;
+  EXPECT_THAT(simulation.output, HasSubstr("PASS 48 samples"));
+}
+
+TEST(HdlCommand, AnExistingDirectoryGetsTheNewSetBesideItsOtherFiles) {
+  ScratchDir dir;
+  fs::create_directory(dir.path() / "out");
+  std::ofstream(dir.path() / "out" / "notes.txt") << "mine\n";
+  std::ofstream(dir.path() / "out" / "vectors_in.hex") << "stale\n";
+  hdltest::ToolRun run = iirdesign(dir, "--lang verilog --out out --word-length 8 --samples 4");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(hdltest::readFile(dir.path() / "out" / "notes.txt"), "mine\n");
+  EXPECT_EQ(hdltest::readFile(dir.path() / "out" / "vectors_in.hex"), "7fff\n0000\n0000\n0000\n");
+  EXPECT_EQ(entries(dir.path() / "out").size(), 6u);
+}
+
+struct BadInput {
+  const char* name;
+  std::string arguments;
+  int exitCode;
+  const char* message;
+};
+
+class HdlCommandRefuses : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(HdlCommandRefuses, WithAMessageAnExitCodeAndNoFiles) {
+  const BadInput& bad = GetParam();
+  ScratchDir dir;
+  std::ofstream(dir.path() / "plain") << "a file, not a directory\n";
+  std::ofstream(dir.path() / "codes.txt") << "5\n1.5\n";
+  hdltest::ToolRun run = iirdesign(dir, bad.arguments);
+  EXPECT_EQ(run.exitCode, bad.exitCode) << run.output;
+  EXPECT_THAT(run.output, HasSubstr(bad.message));
+  // Nothing beside the two files the test put there.
+  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"codes.txt", "plain"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, HdlCommandRefuses,
+    ::testing::Values(
+        BadInput{"data_bits_too_few", "--lang verilog --out out --data-bits 1", 64,
+                 "--data-bits must be 2..32"},
+        BadInput{"data_bits_too_many", "--lang vhdl --out out --data-bits 33", 64,
+                 "--data-bits must be 2..32"},
+        BadInput{"word_length_too_short", "--lang verilog --out out --word-length 1", 64,
+                 "--word-length must be 2..63"},
+        BadInput{"word_length_too_long", "--lang verilog --out out --word-length 64", 64,
+                 "--word-length must be 2..63"},
+        BadInput{"unknown_language", "--lang systemc --out out", 64, "--lang"},
+        BadInput{"contradiction", "--lang verilog --out out --ap 50 --aa 40", 2,
+                 "Противоречие в данных"},
+        BadInput{"refused_order",
+                 "--lang verilog --out out --type lowpass --fa 0.3 --fp 0.2999999 --aa 149", 3,
+                 "Количество звеньев больше 20"},
+        BadInput{"bad_signal_file", "--lang verilog --out out --signal file:codes.txt", 65,
+                 "codes.txt"},
+        BadInput{"unwritable_directory", "--lang verilog --out plain/out --word-length 8", 73,
+                 "plain/out"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The writer itself: a file that cannot be written after others were leaves
+// neither them, nor their temporaries, nor the directory it created.
+TEST(HdlFileSet, AFailureLeavesNothingBehind) {
+  ScratchDir dir;
+  const fs::path out = dir.path() / "out";
+  std::vector<hw::HdlFile> files = {
+      {"a.v", "module a; endmodule\n"}, {"b.hex", "00\n"}, {"missing/c.txt", "cannot be opened\n"}};
+  std::string error = cli::writeFileSet(out, files);
+  EXPECT_THAT(error, HasSubstr("missing/c.txt"));
+  EXPECT_FALSE(fs::exists(out));
+
+  // In a directory that was there before, only its own files stay.
+  fs::create_directory(out);
+  std::ofstream(out / "a.v") << "old\n";
+  error = cli::writeFileSet(out, files);
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(entries(out), std::vector<std::string>{"a.v"});
+  EXPECT_EQ(hdltest::readFile(out / "a.v"), "old\n");
+
+  files.pop_back();
+  EXPECT_EQ(cli::writeFileSet(out, files), "");
+  EXPECT_EQ(entries(out), (std::vector<std::string>{"a.v", "b.hex"}));
+  EXPECT_EQ(hdltest::readFile(out / "a.v"), "module a; endmodule\n");
+}
+
+}  // namespace
+}  // namespace iir

@@ -1,0 +1,117 @@
+// Shared helpers of the HDL tests: designs, scratch directories and running
+// the real tools (Icarus Verilog, GHDL, Yosys) on the generated files.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "design/filter_record.hpp"
+#include "hardware/hdl_generator.hpp"
+#include "realise/realise.hpp"
+
+namespace iir::hdltest {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int exitCode = -1;
+  std::string output;  // stdout and stderr
+};
+
+// Runs a shell command line in dir.
+inline ToolRun runIn(const fs::path& dir, const std::string& command) {
+  std::string line = "cd '" + dir.string() + "' && { " + command + " ; } 2>&1";
+  ToolRun run;
+  FILE* pipe = ::popen(line.c_str(), "r");
+  if (!pipe) return run;
+  std::array<char, 4096> buffer{};
+  std::size_t got;
+  while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+    run.output.append(buffer.data(), got);
+  int status = ::pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// Whether a program is on the PATH; the tests need the real tools, which
+// scripts/setup.sh installs.
+inline bool haveTool(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+#define IIR_REQUIRE_TOOL(name) \
+  ASSERT_TRUE(::iir::hdltest::haveTool(name)) << (name) << " is missing: run scripts/setup.sh"
+
+// A fresh directory, removed when the test passed (kept for a look otherwise).
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string pattern = (fs::temp_directory_path() / "iir_hdl_XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    if (!path_.empty() && !::testing::Test::HasFailure()) fs::remove_all(path_, ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+inline void writeFiles(const fs::path& dir, const std::vector<hw::HdlFile>& files) {
+  for (const hw::HdlFile& file : files)
+    std::ofstream(dir / file.name, std::ios::binary) << file.text;
+}
+
+inline std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The specifications of the tables: one per filter type, edges as fractions of Fн.
+inline Edges edgesOf(std::uint8_t type) {
+  switch (type) {
+    case kLowPass:
+      return {0.3L, 0, 0.2L, 0};
+    case kHighPass:
+      return {0.2L, 0, 0.3L, 0};
+    case kBandPass:
+      return {0.2L, 0.6L, 0.3L, 0.5L};
+    case kBandStop:
+      return {0.3L, 0.5L, 0.2L, 0.6L};
+  }
+  return {};
+}
+
+inline std::unique_ptr<FilterRecord> designed(Approximation approximation, std::uint8_t type,
+                                              Edges edges, Real ap, Real aa, int wordLength) {
+  std::unique_ptr<FilterRecord> record = designFilter(approximation, type, edges, ap, aa);
+  if (!record->refused()) quantise(*record, wordLength);
+  return record;
+}
+
+inline ToolRun runVerilog(const fs::path& dir) {
+  return runIn(dir,
+               "iverilog -g2005 -Wall -o tb.vvp iir_da_cascade.v tb_iir_da_cascade.v && "
+               "vvp -n tb.vvp");
+}
+
+inline ToolRun runVhdl(const fs::path& dir) {
+  return runIn(dir,
+               "ghdl -a --std=08 iir_da_cascade.vhd tb_iir_da_cascade.vhd && "
+               "ghdl -e --std=08 tb_iir_da_cascade && "
+               "ghdl -r --std=08 tb_iir_da_cascade --ieee-asserts=disable-at-0");
+}
+
+}  // namespace iir::hdltest
