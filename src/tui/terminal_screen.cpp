@@ -69,14 +69,17 @@ void onFatalSignal(int sig) {
   std::raise(sig);
 }
 
-void onWindowChange(int) {
+// Wakes the input wait: 'w' for a new window size, 'c' for a continue after
+// a stop (Ctrl-Z), during which the terminal got its own palette back.
+void wake(char why) {
   const int saved = errno;
   if (gWakePipe[1] >= 0) {
-    const char c = 'w';
-    [[maybe_unused]] ssize_t n = ::write(gWakePipe[1], &c, 1);
+    [[maybe_unused]] const ssize_t n = ::write(gWakePipe[1], &why, 1);
   }
   errno = saved;
 }
+void onWindowChange(int) { wake('w'); }
+void onContinue(int) { wake('c'); }
 
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
                                  SIGBUS, SIGFPE,  SIGILL, SIGABRT};
@@ -126,6 +129,8 @@ class TerminalScreen : public Screen {
     sa.sa_handler = onWindowChange;
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGWINCH, &sa, nullptr);
+    sa.sa_handler = onContinue;
+    ::sigaction(SIGCONT, &sa, nullptr);
     // xterm-style mouse reports where the terminal describes a mouse.
     const char* kmous = ::tigetstr(const_cast<char*>("kmous"));
     if (kmous != nullptr && kmous != reinterpret_cast<char*>(-1)) {
@@ -188,8 +193,10 @@ class TerminalScreen : public Screen {
       }
       if (fds[1].revents & POLLIN) {
         char drain[64];
-        while (::read(gWakePipe[0], drain, sizeof drain) > 0) {
-        }
+        bool continued = false;
+        for (ssize_t got; (got = ::read(gWakePipe[0], drain, sizeof drain)) > 0;)
+          continued = continued || std::memchr(drain, 'c', static_cast<std::size_t>(got)) != nullptr;
+        if (continued && colourMode_ == ColourMode::Redefined) setVgaPalette();
         readSize();
         shown_ = CellBuffer();  // everything is sent again
         Event e;
@@ -312,17 +319,22 @@ class TerminalScreen : public Screen {
       colourMode_ = ColourMode::Direct;
     } else if (COLORS >= kFirstRedefinedColour + 16 && COLORS >= 256 && ::can_change_color()) {
       colourMode_ = ColourMode::Redefined;
-      for (int i = 0; i < 16; ++i) {
-        const Rgb c = kVgaRgb[i];
-        ::init_extended_color(kFirstRedefinedColour + i, cursesLevel(c.r), cursesLevel(c.g),
-                              cursesLevel(c.b));
-      }
-      gPaletteChanged = 1;
+      setVgaPalette();
     } else if (COLORS >= 256) {
       colourMode_ = ColourMode::Nearest256;
     } else {
       colourMode_ = COLORS >= 16 ? ColourMode::Ansi16 : ColourMode::Ansi8;
     }
+  }
+
+  // Palette entries 16..31 to the sixteen VGA colours.
+  void setVgaPalette() {
+    for (int i = 0; i < 16; ++i) {
+      const Rgb c = kVgaRgb[i];
+      ::init_extended_color(kFirstRedefinedColour + i, cursesLevel(c.r), cursesLevel(c.g),
+                            cursesLevel(c.b));
+    }
+    gPaletteChanged = 1;
   }
 
   // The curses colour number of one of the sixteen colours.

@@ -3,6 +3,7 @@
 // them, and the 80 × 25 screen centred in a larger terminal.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +94,30 @@ TEST(ScreenColoursE2E, ALargerTerminalCentresTheScreenInTheDesktopPattern) {
   EXPECT_NE(s->row(kTop + 1).find(kSpecTitle), std::string::npos) << s->text();
   s->press(Key::Escape);
   ASSERT_TRUE(s->waitGone(kSpecTitle));
+  quit(*s);
+}
+
+}  // namespace
+}  // namespace iir::test
+
+namespace iir::test {
+namespace {
+
+// Suspended with Ctrl-Z (SIGTSTP) and continued: the terminal got its own
+// palette back meanwhile, and the program sets the VGA values again.
+TEST(ScreenColoursE2E, ThePaletteComesBackAfterASuspension) {
+  auto s = startIn(25, 80);
+  ASSERT_TRUE(s->waitForRow(0, "Выход"));
+  s->settle();
+  s->signal(SIGTSTP);
+  s->settle(300);
+  const std::size_t stopped = s->output().size();
+  EXPECT_NE(s->output().find("\x1b]104\x07"), std::string::npos) << "reset while stopped";
+  s->signal(SIGCONT);
+  s->settle(300);
+  ASSERT_TRUE(s->running());
+  EXPECT_NE(s->output().find("\x1b]4;23;rgb:AA/AA/AA\x1b\\", stopped), std::string::npos);
+  EXPECT_EQ(s->cell(0, 79).bg, 16 + 7);
   quit(*s);
 }
 
