@@ -61,8 +61,7 @@ class Mapping {
       : g_(g), l_(l), cols_(cols), top_(gridTop(g)) {}
 
   int col(int x) const {
-    return std::clamp(static_cast<int>(static_cast<long>(x) * cols_ / (g_.maxX + 1)), 0,
-                      cols_ - 1);
+    return std::clamp(static_cast<int>(static_cast<long>(x) * cols_ / (g_.maxX + 1)), 0, cols_ - 1);
   }
 
   // The row of a pixel row: proportional within each of the three bands
@@ -107,8 +106,10 @@ class Mapping {
 class DotGrid {
  public:
   DotGrid(int wide, int high)
-      : wide_(std::max(wide, 0)), high_(std::max(high, 0)),
-        curve_(static_cast<std::size_t>(wide_) * high_), grid_(curve_.size()) {}
+      : wide_(std::max(wide, 0)),
+        high_(std::max(high, 0)),
+        curve_(static_cast<std::size_t>(wide_) * high_),
+        grid_(curve_.size()) {}
 
   void setCurve(int x, int y) { set(curve_, x, y); }
   void setGrid(int x, int y) { set(grid_, x, y); }
@@ -153,7 +154,8 @@ class DotGrid {
 
  private:
   void set(std::vector<bool>& layer, int x, int y) {
-    if (x >= 0 && x < wide_ && y >= 0 && y < high_) layer[static_cast<std::size_t>(y) * wide_ + x] = true;
+    if (x >= 0 && x < wide_ && y >= 0 && y < high_)
+      layer[static_cast<std::size_t>(y) * wide_ + x] = true;
   }
 
   int wide_;
@@ -165,7 +167,8 @@ class DotGrid {
 }  // namespace
 
 TextPage::TextPage(int cols, int rows)
-    : cols_(std::max(cols, 0)), rows_(std::max(rows, 0)),
+    : cols_(std::max(cols, 0)),
+      rows_(std::max(rows, 0)),
       cells_(static_cast<std::size_t>(cols_) * rows_) {}
 
 TextCell TextPage::at(int col, int row) const {
@@ -195,8 +198,9 @@ TextPageLayout textPageLayout(const FrameGeometry& g, int cols, int rows, int la
   // Two rows below the x axis (labels, caption), the band above in
   // proportion to its pixels, the plot area in between with at least a row.
   l.axisRow = std::max(l.pageRows - 3, 0);
-  l.topRow = std::clamp(static_cast<int>(std::lround(static_cast<double>(top) * l.pageRows / height)),
-                        0, std::max(l.axisRow - 1, 0));
+  l.topRow =
+      std::clamp(static_cast<int>(std::lround(static_cast<double>(top) * l.pageRows / height)), 0,
+                 std::max(l.axisRow - 1, 0));
   // The y axis at its scaled column, but never over the labels left of it.
   l.axisCol = std::clamp(
       std::max(static_cast<int>(static_cast<long>(g.x0) * cols / (g.maxX + 1)), labelWidth), 0,
@@ -250,7 +254,8 @@ TextPage composeTextPage(const PlotPage& page, int cols, int rows) {
       if (row >= l.axisRow) continue;  // the x axis itself
       // On the labelled row, wherever the scaling puts the pixel row within it.
       const int dy = std::clamp(map.dotY(line.y1), 4 * (row - l.topRow), 4 * (row - l.topRow) + 3);
-      for (int dx = kGridDotSpacing - 1; dx < l.dotsWide; dx += kGridDotSpacing) dots.setGrid(dx, dy);
+      for (int dx = kGridDotSpacing - 1; dx < l.dotsWide; dx += kGridDotSpacing)
+        dots.setGrid(dx, dy);
     } else if (line.role == FrameLineRole::GridX) {
       if (line.x1 <= g.x0) continue;  // the y axis itself
       const int dx = map.dotX(line.x1);
@@ -275,10 +280,10 @@ TextPage composeTextPage(const PlotPage& page, int cols, int rows) {
     for (int cx = 0; cx < l.rightCol - l.axisCol; ++cx) {
       const std::uint8_t curve = dots.pattern(cx, cy, true);
       const std::uint8_t grid = curve != 0 ? 0 : dots.pattern(cx, cy, false);
-      out.set(l.axisCol + 1 + cx, l.topRow + cy,
-              {static_cast<char32_t>(kBrailleBlank + (curve | grid)),
-               curve != 0 ? frame.curveColour : std::uint8_t{kLightGrey}, bg,
-               curve == 0 && grid != 0});
+      out.set(
+          l.axisCol + 1 + cx, l.topRow + cy,
+          {static_cast<char32_t>(kBrailleBlank + (curve | grid)),
+           curve != 0 ? frame.curveColour : std::uint8_t{kLightGrey}, bg, curve == 0 && grid != 0});
     }
   }
 
@@ -334,8 +339,7 @@ TextPage composeTextPage(const PlotPage& page, int cols, int rows) {
       if (row < 0 || row >= l.pageRows) continue;
       if (label && covers(row)) continue;
       if (!label) {
-        while (row + 1 < l.pageRows && covers(row) &&
-               (row + 1 < l.topRow || row >= l.axisRow)) {
+        while (row + 1 < l.pageRows && covers(row) && (row + 1 < l.topRow || row >= l.axisRow)) {
           ++row;
         }
       }

@@ -57,13 +57,13 @@ class TextPage {
 
 // Where the plot area lies on a text page of cols × rows cells.
 struct TextPageLayout {
-  int pageRows;   // rows of the page proper; the hint takes the row below
-  int axisCol;    // the y axis
-  int rightCol;   // last column of the plot area
-  int topRow;     // row of the top grid line
-  int axisRow;    // the x axis
-  int dotsWide;   // Braille dots between the y axis and the right edge
-  int dotsHigh;   // Braille dots between the top row and the x axis
+  int pageRows;  // rows of the page proper; the hint takes the row below
+  int axisCol;   // the y axis
+  int rightCol;  // last column of the plot area
+  int topRow;    // row of the top grid line
+  int axisRow;   // the x axis
+  int dotsWide;  // Braille dots between the y axis and the right edge
+  int dotsHigh;  // Braille dots between the top row and the x axis
 };
 // labelWidth: characters of the widest y label, which the y axis keeps clear
 // of in a narrow terminal.

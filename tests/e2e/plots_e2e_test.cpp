@@ -95,8 +95,8 @@ TEST_F(PlotsE2E, TheMagnitudePageReadsAsTextInTheFramesColours) {
   EXPECT_EQ(s().row(kAxisRow).substr(0, 9), " 80.00000");
   const std::string xLabels = s().row(kXLabelRow);
   std::size_t at = 0;
-  for (const char* label : {" 0.00000", " 0.16667", " 0.33333", " 0.50000", " 0.66667",
-                            " 0.83333", " 1.00000"}) {
+  for (const char* label :
+       {" 0.00000", " 0.16667", " 0.33333", " 0.50000", " 0.66667", " 0.83333", " 1.00000"}) {
     at = xLabels.find(label, at);
     ASSERT_NE(at, std::string::npos) << label << " in " << xLabels;
     ++at;
@@ -197,9 +197,9 @@ TEST_F(PlotsE2E, EightColourTerminalsGetTheAnsiColours) {
   s().press(Key::F5);
   ASSERT_TRUE(s().waitFor(kPlotPageMark));
   s().settle();
-  EXPECT_EQ(s().cell(kAxisRow, 2).fg, 7);      // light grey
-  EXPECT_EQ(s().cell(kAxisRow, 2).bg, 4);      // blue
-  EXPECT_EQ(s().cell(kAxisRow, 9).fg, 11);     // yellow
+  EXPECT_EQ(s().cell(kAxisRow, 2).fg, 7);   // light grey
+  EXPECT_EQ(s().cell(kAxisRow, 2).bg, 4);   // blue
+  EXPECT_EQ(s().cell(kAxisRow, 9).fg, 11);  // yellow
   s().press(Key::Escape);
   ASSERT_TRUE(s().waitGone(kPlotPageMark));
 }

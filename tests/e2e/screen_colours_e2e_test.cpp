@@ -16,8 +16,7 @@ namespace {
 
 std::unique_ptr<PtyScreen> startIn(int rows, int cols, std::vector<std::string> env = {}) {
   auto s = std::make_unique<PtyScreen>(
-      std::vector<std::string>{binaryPath(), "--printer", "/dev/null"}, rows, cols,
-      std::move(env));
+      std::vector<std::string>{binaryPath(), "--printer", "/dev/null"}, rows, cols, std::move(env));
   return s;
 }
 
@@ -79,8 +78,12 @@ TEST(ScreenColoursE2E, ALargerTerminalCentresTheScreenInTheDesktopPattern) {
   s->settle();
   // The same screen as in an 80 × 25 terminal, shifted.
   for (int r = 0; r < 25; ++r) EXPECT_EQ(s->row32(kTop + r).substr(kLeft, 80), layout[r]) << r;
-  for (auto [r, c] : {std::pair{0, 0}, {kTop, kLeft - 1}, {kTop, kLeft + 80}, {39, 119},
-                      {kTop + 25, 60}, {kTop - 1, 60}}) {
+  for (auto [r, c] : {std::pair{0, 0},
+                      {kTop, kLeft - 1},
+                      {kTop, kLeft + 80},
+                      {39, 119},
+                      {kTop + 25, 60},
+                      {kTop - 1, 60}}) {
     EXPECT_EQ(s->cell(r, c).ch, U'░') << r << "," << c;
     EXPECT_EQ(s->cell(r, c).bg, 16 + 7) << r << "," << c;
   }

@@ -58,8 +58,8 @@ TEST(TextPage, LabelsTitleAndCaptionsAreTheFramesOwnTexts) {
   // X labels below the axis, left to right, centred on their grid columns.
   const int xRow = l.axisRow + 1;
   int previous = -1;
-  for (const char* label : {" 0.00000", " 0.16667", " 0.33333", " 0.50000", " 0.66667",
-                            " 0.83333", " 1.00000"}) {
+  for (const char* label :
+       {" 0.00000", " 0.16667", " 0.33333", " 0.50000", " 0.66667", " 0.83333", " 1.00000"}) {
     const int at = find(p, xRow, label);
     EXPECT_GT(at, previous) << label;
     previous = at;
@@ -131,8 +131,7 @@ TEST(TextPage, TheGridIsSparseGreyDotsAndTheCurveBrightWhite) {
 TEST(TextPage, TimeResponsesAreAConnectedPathThroughEverySample) {
   std::vector<std::pair<int, int>> zigzag;
   for (int n = 0; n <= 239; ++n) zigzag.emplace_back(2 * n, n % 2 == 0 ? 0 : kVga.ph);
-  PlotPage page{describeTimeFrame(kVga, -1, 1, 239, "ИМПУЛЬСНАЯ ХАРАКТЕРИСТИКА ФИЛЬТРА"),
-                zigzag};
+  PlotPage page{describeTimeFrame(kVga, -1, 1, 239, "ИМПУЛЬСНАЯ ХАРАКТЕРИСТИКА ФИЛЬТРА"), zigzag};
   const TextPage p = composeTextPage(page, 80, 25);
   const TextPageLayout l = textPageLayout(kVga, 80, 25);
   for (int c = l.axisCol + 1; c < l.rightCol; ++c) {
@@ -194,7 +193,8 @@ TEST(TextPage, PagesOfAPlotAreNumberedInTheHint) {
 
 TEST(TextPage, TinyTerminalsGetWhatFitsAndNothingBreaks) {
   for (auto [cols, rows] : {std::pair{1, 1}, {2, 2}, {10, 3}, {40, 10}, {0, 0}}) {
-    const TextPage p = composeTextPage(magnitudePage({{0, -1}, {kVga.pw, kVga.ph + 1}}), cols, rows);
+    const TextPage p =
+        composeTextPage(magnitudePage({{0, -1}, {kVga.pw, kVga.ph + 1}}), cols, rows);
     EXPECT_EQ(p.cols(), cols);
     EXPECT_EQ(p.rows(), rows);
   }
@@ -212,10 +212,10 @@ TEST(TextPageEncoding, SixteenColoursOrTheExactPaletteIn24Bits) {
   const std::string ansi = encodeTextPage(p, false);
   const std::string direct = encodeTextPage(p, true);
   EXPECT_EQ(ansi.find("38;2;"), std::string::npos);
-  EXPECT_NE(ansi.find(";44m"), std::string::npos);  // blue page
-  EXPECT_NE(ansi.find(";97;44m"), std::string::npos);       // bright white curve
+  EXPECT_NE(ansi.find(";44m"), std::string::npos);           // blue page
+  EXPECT_NE(ansi.find(";97;44m"), std::string::npos);        // bright white curve
   EXPECT_NE(ansi.find("\x1b[2;37;44m"), std::string::npos);  // faint grey grid
-  EXPECT_NE(ansi.find(";93;44m"), std::string::npos);       // yellow texts
+  EXPECT_NE(ansi.find(";93;44m"), std::string::npos);        // yellow texts
   EXPECT_NE(direct.find("48;2;0;0;170m"), std::string::npos);
   EXPECT_NE(direct.find("38;2;255;255;255;48;2;0;0;170m"), std::string::npos);
   EXPECT_NE(direct.find("38;2;170;170;170;48;2;0;0;170m"), std::string::npos);  // grey labels

@@ -11,10 +11,10 @@ TEST(VgaColours, NearestOf256ForEveryColourOfTheSixteen) {
     Color colour;
     int index;
   } cases[] = {
-      {Black, 16},      {Blue, 19},       {Green, 34},      {Cyan, 37},
-      {Red, 124},       {Magenta, 127},   {Brown, 130},     {LightGray, 248},
-      {DarkGray, 240},  {LightBlue, 63},  {LightGreen, 83}, {LightCyan, 87},
-      {LightRed, 203},  {LightMagenta, 207}, {Yellow, 227}, {White, 231},
+      {Black, 16},     {Blue, 19},          {Green, 34},      {Cyan, 37},
+      {Red, 124},      {Magenta, 127},      {Brown, 130},     {LightGray, 248},
+      {DarkGray, 240}, {LightBlue, 63},     {LightGreen, 83}, {LightCyan, 87},
+      {LightRed, 203}, {LightMagenta, 207}, {Yellow, 227},    {White, 231},
   };
   for (const Case& k : cases) EXPECT_EQ(nearestXterm256(k.colour), k.index) << int(k.colour);
 }
