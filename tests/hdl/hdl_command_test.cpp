@@ -97,6 +97,8 @@ struct BadInput {
   const char* message;
 };
 
+void PrintTo(const BadInput& bad, std::ostream* os) { *os << bad.arguments; }
+
 class HdlCommandRefuses : public ::testing::TestWithParam<BadInput> {};
 
 TEST_P(HdlCommandRefuses, WithAMessageAnExitCodeAndNoFiles) {
