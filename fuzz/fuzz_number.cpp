@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "input/number_syntax.hpp"
+#include "spec/number_syntax.hpp"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/design_command.hpp"
+#include "cli/exit_codes.hpp"
 #include "cli/hdl_command.hpp"
 #include "cli/plot_command.hpp"
 
@@ -32,13 +33,10 @@ CommandLineOutcome handleCommandLine(int argc, char** argv) {
 
   DesignOptions design;
   CLI::App* designCommand = addDesignCommand(app, design);
+  PlotOptions plot;
+  CLI::App* plotCommand = addPlotCommand(app, plot);
   HdlOptions hdl;
   CLI::App* hdlCommand = addHdlCommand(app, hdl);
-  CLI::App* plotCommand = app.add_subcommand(
-      "plot", "Write plots of a design as PNG files (see 'iirdesign plot --help')");
-  // Everything after `plot` belongs to the plot command, its --help included.
-  plotCommand->prefix_command();
-  plotCommand->set_help_flag();
   app.require_subcommand(0, 1);
   app.footer(
       "Examples:\n"
@@ -65,12 +63,8 @@ CommandLineOutcome handleCommandLine(int argc, char** argv) {
     return outcome;
   }
   if (plotCommand->parsed()) {
-    std::vector<std::string> arguments = plotCommand->remaining();
-    arguments.insert(arguments.begin(), "plot");
-    std::vector<char*> plotArgv;
-    for (std::string& argument : arguments) plotArgv.push_back(argument.data());
-    plotArgv.push_back(nullptr);
-    outcome.exitCode = runPlotCommand(static_cast<int>(arguments.size()), plotArgv.data());
+    outcome.exitCode = runPlot(plot, std::cout, std::cerr);
+    std::cout.flush();
     return outcome;
   }
 

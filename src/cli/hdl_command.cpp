@@ -6,22 +6,18 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 
-#include "cli/design_command.hpp"
+#include "cli/exit_codes.hpp"
 #include "hardware/da_cascade.hpp"
-#include "input/number_syntax.hpp"
-#include "input/spec_check.hpp"
+#include "spec/specification.hpp"
 
 namespace iir::cli {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-inline constexpr int kHdlExitOk = 0;
-inline constexpr int kHdlExitUsage = 64;       // sysexits EX_USAGE
-inline constexpr int kHdlExitCantCreate = 73;  // sysexits EX_CANTCREAT
 
 std::string describe(const fs::path& path, const std::string& what, int error) {
   return "cannot " + what + " " + path.string() + ": " + std::strerror(error);
@@ -76,7 +72,7 @@ int writeHdl(const FilterRecord& record, const HdlJob& job, std::ostream& out, s
   std::string refusal = hw::hdlRefusal(cascade, job.dataBits);
   if (!refusal.empty()) {
     err << "iirdesign hdl: " << refusal << '\n';
-    return kHdlExitUsage;
+    return kExitUsage;
   }
   hw::HdlRequest request;
   request.language = job.language;
@@ -89,7 +85,7 @@ int writeHdl(const FilterRecord& record, const HdlJob& job, std::ostream& out, s
   std::string failure = writeFileSet(job.dir, hw::generateHdl(cascade, request));
   if (!failure.empty()) {
     err << "iirdesign hdl: " << failure << "; nothing written\n";
-    return kHdlExitCantCreate;
+    return kExitCantCreate;
   }
   hw::DaDatapath path = hw::daDatapath(cascade, job.dataBits);
   out << "hdl: " << (job.language == hw::HdlLanguage::Verilog ? "Verilog" : "VHDL") << " of "
@@ -97,7 +93,7 @@ int writeHdl(const FilterRecord& record, const HdlJob& job, std::ostream& out, s
       << ", Er = " << path.romIntegerBits << ", one sample per " << path.cyclesPerSample()
       << " cycles, latency " << path.latency() << " cycles, " << job.input.size()
       << " test samples, in " << job.dir.string() << '\n';
-  return kHdlExitOk;
+  return kExitOk;
 }
 
 }  // namespace iir::cli
@@ -108,51 +104,24 @@ namespace {
 
 const std::vector<std::string> kLanguages = {"verilog", "vhdl"};
 const std::vector<std::string> kOverflows = {"saturate", "wrap"};
-inline constexpr int kHdlExitDataError = 65;  // sysexits EX_DATAERR
-inline constexpr int kHdlExitNoInput = 66;    // sysexits EX_NOINPUT
 
-int hdlUsage(std::ostream& err, const std::string& message) {
-  err << "iirdesign hdl: " << message << "\nRun 'iirdesign hdl --help' for the options.\n";
-  return kHdlExitUsage;
+std::string numberText(Real value) {
+  std::ostringstream text;
+  text << static_cast<double>(value);
+  return text.str();
 }
 
-// The specification the options name, designed at their word length, with a
-// line that names it for the files' headers.
-BatchDesign designFromHdlOptions(const HdlOptions& o, std::string& description, std::ostream& err) {
-  BatchDesign failed;
-  failed.exitCode = kHdlExitUsage;
-  SpecValues spec;
-  spec.approximation = static_cast<std::uint16_t>(selectorOf(kApproximationNames, o.approximation));
-  spec.filterType = static_cast<std::uint16_t>(selectorOf(kTypeNames, o.type));
-  const bool band = spec.filterType >= 2;
-  if (!band && (!o.fa || !o.fp)) {
-    hdlUsage(err, "--fa and --fp are required for " + o.type);
-    return failed;
+// One line naming the specification, for the files' headers.
+std::string describe(const Specification& spec) {
+  std::string line = std::string(approximationName(spec.approximation)) + " " +
+                     std::string(filterTypeName(spec.type));
+  if (isBand(spec.type)) {
+    line += ", Fa1 " + numberText(spec.edges[kFa1]) + ", Fp1 " + numberText(spec.edges[kFp1]) +
+            ", Fp2 " + numberText(spec.edges[kFp2]) + ", Fa2 " + numberText(spec.edges[kFa2]);
+  } else {
+    line += ", Fa " + numberText(spec.edges[kFa1]) + ", Fp " + numberText(spec.edges[kFp1]);
   }
-  if (band && (o.fa || o.fp)) {
-    hdlUsage(err, "--fa and --fp apply to lowpass and highpass only");
-    return failed;
-  }
-  description = o.approximation + " " + o.type;
-  auto number = [&](const char* name, const std::string& text, Real& value) {
-    const std::optional<Real> parsed = parseNumber(text);
-    if (!parsed) {
-      hdlUsage(err, std::string(name) + " '" + text + "' is not a number");
-      return false;
-    }
-    value = *parsed;
-    description += std::string(", ") + (name + 2) + " " + text;
-    return true;
-  };
-  const bool read =
-      (band
-           ? number("--fa1", o.fa1, spec.edges[kFa1]) && number("--fp1", o.fp1, spec.edges[kFp1]) &&
-                 number("--fp2", o.fp2, spec.edges[kFp2]) &&
-                 number("--fa2", o.fa2, spec.edges[kFa2])
-           : number("--fa", *o.fa, spec.edges[kFa1]) && number("--fp", *o.fp, spec.edges[kFp1])) &&
-      number("--ap", o.ap, spec.ap) && number("--aa", o.aa, spec.aa);
-  if (!read) return failed;
-  return designForBatch(spec, o.wordLength, err);
+  return line + ", Ap " + numberText(spec.ap) + " dB, Aa " + numberText(spec.aa) + " dB";
 }
 
 }  // namespace
@@ -164,23 +133,7 @@ CLI::App* addHdlCommand(CLI::App& app, HdlOptions& o) {
       ->required()
       ->check(CLI::IsMember(kLanguages));
   hdl->add_option("--out", o.out, "Directory for the files (created if missing)")->required();
-  hdl->add_option("--type", o.type, "Filter type: lowpass, highpass, bandpass, bandstop")
-      ->capture_default_str()
-      ->check(CLI::IsMember(kTypeNames));
-  hdl->add_option("--approx", o.approximation, "Approximation: butterworth, chebyshev, elliptic")
-      ->capture_default_str()
-      ->check(CLI::IsMember(kApproximationNames));
-  const std::string edge = " (fraction of the Nyquist frequency)";
-  hdl->add_option("--fa", o.fa, "Stop-band edge, low-/high-pass" + edge);
-  hdl->add_option("--fp", o.fp, "Pass-band edge, low-/high-pass" + edge);
-  hdl->add_option("--fa1", o.fa1, "Lower stop-band edge, band types" + edge)->capture_default_str();
-  hdl->add_option("--fp1", o.fp1, "Lower pass-band edge, band types" + edge)->capture_default_str();
-  hdl->add_option("--fp2", o.fp2, "Upper pass-band edge, band types" + edge)->capture_default_str();
-  hdl->add_option("--fa2", o.fa2, "Upper stop-band edge, band types" + edge)->capture_default_str();
-  hdl->add_option("--ap", o.ap, "Maximum pass-band attenuation Ap, dB")->capture_default_str();
-  hdl->add_option("--aa", o.aa, "Minimum stop-band attenuation Aa, dB")->capture_default_str();
-  hdl->add_option("--word-length", o.wordLength,
-                  "ROM word length W, 2..63 (default: the design's 63)");
+  addSpecOptions(*hdl, o.spec);
   hdl->add_option("--data-bits", o.dataBits, "Data word length B, 2..32")->capture_default_str();
   hdl->add_option("--overflow", o.overflow, "What a result outside B bits does")
       ->capture_default_str()
@@ -195,13 +148,16 @@ CLI::App* addHdlCommand(CLI::App& app, HdlOptions& o) {
   hdl->add_option("--zeros", o.signal.zeros, "Zero samples appended to the test signal")
       ->capture_default_str();
   hdl->footer(
-      "Writes iir_da_cascade.v|.vhd, tb_iir_da_cascade.v|.vhd, vectors_in.hex,\n"
-      "vectors_out.hex (the bit-true model's output, as `simulate` computes it) and\n"
-      "README.txt, all or nothing. Numbers are written as in the dialogs: 0.25, .5, 2.5E-3.\n"
-      "Exit codes: 0 written, 2 contradictory values, 3 more than 20 sections,\n"
-      "64 usage (also B or W out of range), 65 a bad line in the signal file,\n"
-      "66 the signal file cannot be read, 73 the files could not be written.\n"
-      "Example:\n"
+      std::string("Writes iir_da_cascade.v|.vhd, tb_iir_da_cascade.v|.vhd, vectors_in.hex,\n"
+                  "vectors_out.hex (the bit-true model's output, as `simulate` computes it) and\n"
+                  "README.txt, all or nothing. The ROM word length W must lie in 2..63 here\n"
+                  "(default: the design's 63). ") +
+      kNumberSyntaxHelp +
+      "\nWithout design options the dialog's defaults apply: elliptic band-pass\n"
+      "0.2/0.3/0.7/0.8, Ap 0.1 dB, Aa 45 dB.\n" +
+      exitCodesHelp({kExitOk, kExitContradiction, kExitRefused, kExitUsage, kExitDataError,
+                     kExitCantCreate}) +
+      "\nExample:\n"
       "  iirdesign hdl --lang verilog --out filter --word-length 16 --data-bits 16\n"
       "  cd filter && iverilog -g2005 -o tb.vvp *.v && vvp -n tb.vvp");
   return hdl;
@@ -209,38 +165,38 @@ CLI::App* addHdlCommand(CLI::App& app, HdlOptions& o) {
 
 int runHdl(const HdlOptions& o, std::ostream& out, std::ostream& err) {
   if (o.dataBits < hw::kHdlMinDataBits || o.dataBits > hw::kHdlMaxDataBits) {
-    return hdlUsage(err, "--data-bits must be " + std::to_string(hw::kHdlMinDataBits) + ".." +
-                             std::to_string(hw::kHdlMaxDataBits));
+    return usageError(err, "hdl",
+                      "--data-bits must be " + std::to_string(hw::kHdlMinDataBits) + ".." +
+                          std::to_string(hw::kHdlMaxDataBits));
   }
-  if (o.wordLength &&
-      (*o.wordLength < hw::kHdlMinWordLength || *o.wordLength > hw::kHdlMaxWordLength)) {
-    return hdlUsage(err, "--word-length must be " + std::to_string(hw::kHdlMinWordLength) + ".." +
-                             std::to_string(hw::kHdlMaxWordLength));
+  const std::optional<int>& wordLength = o.spec.wordLength;
+  if (wordLength && (*wordLength < hw::kHdlMinWordLength || *wordLength > hw::kHdlMaxWordLength)) {
+    return usageError(err, "hdl",
+                      "--word-length must be " + std::to_string(hw::kHdlMinWordLength) + ".." +
+                          std::to_string(hw::kHdlMaxWordLength));
   }
   hw::Signal signal = hw::makeSignal(o.signal, o.dataBits);
   switch (signal.error) {
     case hw::SignalError::None:
       break;
     case hw::SignalError::Usage:
-      return hdlUsage(err, signal.message);
+      return usageError(err, "hdl", signal.message);
     case hw::SignalError::Data:
-      err << "iirdesign hdl: " << signal.message << '\n';
-      return kHdlExitDataError;
     case hw::SignalError::NoInput:
       err << "iirdesign hdl: " << signal.message << '\n';
-      return kHdlExitNoInput;
+      return kExitDataError;
   }
-  if (signal.codes.empty()) return hdlUsage(err, "the test signal has no samples");
+  if (signal.codes.empty()) return usageError(err, "hdl", "the test signal has no samples");
 
-  HdlJob job;
-  BatchDesign design = designFromHdlOptions(o, job.description, err);
+  BatchDesign design = designFromOptions(o.spec, err);
   if (design.exitCode != kExitOk) return design.exitCode;
+  HdlJob job;
   job.language = o.language == "vhdl" ? hw::HdlLanguage::Vhdl : hw::HdlLanguage::Verilog;
   job.dir = o.out;
   job.dataBits = o.dataBits;
   job.overflow = o.overflow == "wrap" ? hw::Overflow::Wrap : hw::Overflow::Saturate;
-  job.description += ", W " + std::to_string(design.record->wordLength) + ", B " +
-                     std::to_string(o.dataBits) + ", " + o.overflow;
+  job.description = describe(design.spec) + ", W " + std::to_string(design.record->wordLength) +
+                    ", B " + std::to_string(o.dataBits) + ", " + o.overflow;
   job.input = std::move(signal.codes);
   return writeHdl(*design.record, job, out, err);
 }

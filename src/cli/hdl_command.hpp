@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/spec_options.hpp"
 #include "design/filter_record.hpp"
 #include "hardware/hdl_generator.hpp"
 #include "hardware/signals.hpp"
@@ -23,17 +24,12 @@ namespace iir::cli {
 // The options of `hdl` as given. Without design options the specification
 // dialog's defaults apply (elliptic band-pass 0.2/0.3/0.7/0.8, Ap 0.1, Aa 45).
 struct HdlOptions {
+  SpecOptions spec = SpecOptions::withDefaults("hdl");
   std::string language;  // verilog | vhdl
   std::string out;       // the directory
   int dataBits = 16;
   std::string overflow = "saturate";
   hw::SignalRequest signal;
-  std::string type = "bandpass";
-  std::string approximation = "elliptic";
-  std::optional<std::string> fa, fp;
-  std::string fa1 = "0.2", fp1 = "0.3", fp2 = "0.7", fa2 = "0.8";
-  std::string ap = "0.1", aa = "45";
-  std::optional<int> wordLength;
 };
 
 // Adds the `hdl` subcommand and its options to app, bound to options.

@@ -1,11 +1,43 @@
-// `iirdesign plot …`: the plots of a design written as PNG files, without
-// the full-screen program.
+// `iirdesign plot magnitude|step|impulse …`: a design's plots written as PNG
+// files, page for page what the full-screen program shows.
 #pragma once
+
+#include <ostream>
+#include <string>
+
+#include "cli/exit_codes.hpp"
+#include "cli/spec_options.hpp"
+
+namespace CLI {
+class App;
+}
 
 namespace iir::cli {
 
-// Runs the plot subcommand. argv[0] is "plot" and argv[1..argc-1] are the
-// arguments after it, as a program's main receives them; returns the exit code.
-int runPlotCommand(int argc, char** argv);
+// The options as given. The specification starts from the program's default
+// and the range from the plot range dialog's.
+struct PlotOptions : SpecOptions {
+  PlotOptions() : SpecOptions(withDefaults("plot")) {}
+  std::string kind;
+  std::string minf = "0", maxf = "1", maxy = "80";
+  bool perSection = false;
+  bool ega = false;
+  std::string png;
+};
+
+// Adds the `plot` subcommand and its options to app, bound to options.
+CLI::App* addPlotCommand(CLI::App& app, PlotOptions& options);
+
+// Checks the options, designs, plots and writes the pages; reports on out
+// which files were written, errors on err; returns the exit code.
+int runPlot(const PlotOptions& options, std::ostream& out, std::ostream& err);
+
+// The plot subcommand on its own: argv[0] is "plot" and the rest are the
+// arguments after it.
+int runPlotBatch(int argc, char** argv, std::ostream& out, std::ostream& err);
+
+// The file of page `page` (1-based) of `pages`: `file` itself for a single
+// page, else `file` with "-<page>" before its ".png" (added if missing).
+std::string pagePath(const std::string& file, int page, int pages);
 
 }  // namespace iir::cli

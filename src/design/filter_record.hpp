@@ -22,7 +22,7 @@ inline constexpr int kRomWords = 32;
 inline constexpr int kRefusedOrder = 20;
 
 // Filter type as the record stores it (the dialog's selector plus one).
-enum FilterType : std::uint8_t { kLowPass = 1, kHighPass = 2, kBandPass = 3, kBandStop = 4 };
+enum : std::uint8_t { kLowPass = 1, kHighPass = 2, kBandPass = 3, kBandStop = 4 };
 
 // Band-pass and band-stop: the types whose transformation doubles the sections.
 inline constexpr bool isBand(std::uint8_t filterType) {

@@ -6,6 +6,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "design/filter_record.hpp"
 #include "gfx/canvas.hpp"
@@ -39,6 +41,64 @@ std::string formatFixed5(Real value, int width);
 // An integer right-aligned in `width` characters: I4 of 17 is "  17".
 std::string formatInteger(long value, int width);
 
+// What a frame shows, as one description that every way of showing a page
+// draws from: the pixel frame below, and the text page of a terminal without
+// pixel graphics, which sets the same strings as characters. Positions are
+// screen pixels of the frame's geometry.
+enum class FrameTextRole { YLabel, XLabel, Title, YCaption, XCaption };
+struct FrameText {
+  FrameTextRole role;
+  int x;  // anchor point; the alignment says which point of the text it is
+  int y;
+  HorizAlign horiz;
+  VertAlign vert;
+  std::uint8_t colour;
+  std::string text;  // UTF-8
+};
+
+// GridY: a horizontal grid line (one per y label); GridX: a vertical one (one
+// per x label); Axis and Arrow: the two axes and their arrowheads.
+enum class FrameLineRole { GridY, GridX, Axis, Arrow };
+struct FrameLine {
+  FrameLineRole role;
+  int x1;
+  int y1;
+  int x2;
+  int y2;
+  std::uint8_t colour;
+  LineStyle style;  // 1 pixel wide
+};
+
+struct FrameDescription {
+  FrameGeometry geometry;
+  std::uint8_t background = kBlue;
+  std::uint8_t curveColour = kWhite;
+  std::vector<FrameText> texts;
+  std::vector<FrameLine> lines;
+};
+
+FrameDescription describeFrequencyFrame(const FrameGeometry& g, Real minf, Real maxf, Real maxy,
+                                        std::string_view title, std::string_view yCaption,
+                                        std::string_view xCaption);
+FrameDescription describeTimeFrame(const FrameGeometry& g, Real ymin, Real ymax, int lastSample,
+                                   std::string_view title);
+
+// Draws a described frame: the background, the grid and its labels, then the
+// titles and axes over them. Leaves colour 15, solid 3-pixel lines and the
+// plot area as the clipped drawing window.
+void drawFrame(Canvas& canvas, const FrameDescription& frame);
+
+// A finished page as a description: its frame, the curve through its points
+// in plot-area coordinates (x 0..pw, y 0 at the top to ph at the bottom; the
+// rows just outside, -1 and ph + 1, stand for values beyond the edges), and
+// where it stands in the plot's run of pages.
+struct PlotPage {
+  FrameDescription frame;
+  std::vector<std::pair<int, int>> curve;
+  int pageNumber = 1;
+  int pageCount = 1;
+};
+
 // Start graphics: a fresh, black page of the adapter's size.
 Canvas startGraphics(Adapter adapter);
 
@@ -53,6 +113,9 @@ void drawFrequencyFrame(Canvas& canvas, Real minf, Real maxf, Real maxy, std::st
 // axis 0..lastSample thinned so its four-character labels never overlap, and
 // the fixed captions "Y(N)" and "Номер отсчета N". Same end state as above.
 void drawTimeFrame(Canvas& canvas, Real ymin, Real ymax, int lastSample, std::string_view title);
+
+// The curve of a page: a polyline through its points, drawn from the pen.
+void drawCurve(Canvas& canvas, const std::vector<std::pair<int, int>>& points);
 
 // Finish a plot: the whole screen becomes the drawing window again, without
 // clipping beyond the screen. When copy to printer is on the caller then

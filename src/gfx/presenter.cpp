@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gfx/text_page.hpp"
+
 namespace iir::gfx {
 
 std::optional<Backend> parseBackend(std::string_view name) {
@@ -52,6 +54,10 @@ TerminalHints hintsFromEnvironment() {
   if (const char* term = std::getenv("TERM")) hints.term = term;
   hints.kittyWindow = std::getenv("KITTY_WINDOW_ID") != nullptr;
   hints.insideTmux = std::getenv("TMUX") != nullptr;
+  if (const char* colorterm = std::getenv("COLORTERM")) {
+    const std::string_view v = colorterm;
+    hints.trueColour = v == "truecolor" || v == "24bit";
+  }
   return hints;
 }
 
@@ -179,24 +185,30 @@ TerminalSize sizeFor(int fd, const TerminalSize& fixed) {
   return fixed.cols > 0 && fixed.rows > 0 ? fixed : terminalSize(fd);
 }
 
-class BlockPresenter : public Presenter {
+class TextPresenter : public Presenter {
  public:
-  BlockPresenter(int fd, TerminalSize size) : Presenter(Backend::Text, fd), size_(size) {}
-  bool show(const Canvas& canvas) override {
+  TextPresenter(int fd, TerminalSize size, bool trueColour)
+      : Presenter(Backend::Text, fd), size_(size), trueColour_(trueColour) {}
+  bool show(const Canvas& canvas, const PlotPage* page) override {
     const TerminalSize size = sizeFor(fd(), size_);
+    if (page != nullptr) {
+      return writeAll(onClearedScreen(
+          encodeTextPage(composeTextPage(*page, size.cols, size.rows), trueColour_)));
+    }
     return writeAll(onClearedScreen(encodeBlocks(canvas, size.cols, size.rows)));
   }
   bool clear() override { return writeAll(clearedScreen()); }
 
  private:
   TerminalSize size_;
+  bool trueColour_;
 };
 
 class SixelPresenter : public Presenter {
  public:
-  SixelPresenter(int fd, TerminalSize size)
-      : Presenter(Backend::Sixel, fd), size_(size), blocks_(fd, size) {}
-  bool show(const Canvas& canvas) override {
+  SixelPresenter(int fd, TerminalSize size, bool trueColour)
+      : Presenter(Backend::Sixel, fd), size_(size), blocks_(fd, size, trueColour) {}
+  bool show(const Canvas& canvas, const PlotPage* page) override {
     // A sixel image is drawn at its pixel size and scrolls the screen when it
     // reaches the bottom line; shrink the page to fit above the last text row
     // when the terminal says it is smaller.
@@ -213,21 +225,21 @@ class SixelPresenter : public Presenter {
     }
     if (sixel.empty()) sixel = encodeSixel(canvas);
     // Should libsixel fail, the page still appears, as blocks.
-    if (sixel.empty()) return blocks_.show(canvas);
+    if (sixel.empty()) return blocks_.show(canvas, page);
     return writeAll(onClearedScreen(sixel));
   }
   bool clear() override { return writeAll(clearedScreen()); }
 
  private:
   TerminalSize size_;
-  BlockPresenter blocks_;
+  TextPresenter blocks_;
 };
 
 class KittyPresenter : public Presenter {
  public:
-  KittyPresenter(int fd, TerminalSize size)
-      : Presenter(Backend::Kitty, fd), size_(size), blocks_(fd, size) {}
-  bool show(const Canvas& canvas) override {
+  KittyPresenter(int fd, TerminalSize size, bool trueColour)
+      : Presenter(Backend::Kitty, fd), size_(size), blocks_(fd, size, trueColour) {}
+  bool show(const Canvas& canvas, const PlotPage* page) override {
     const TerminalSize size = sizeFor(fd(), size_);
     int cols = 0;
     int rows = 0;
@@ -243,7 +255,7 @@ class KittyPresenter : public Presenter {
       rows = std::max(1, static_cast<int>(canvas.height() * scale / cellH));
     }
     const std::string image = encodeKitty(canvas, cols, rows);
-    if (image.empty()) return blocks_.show(canvas);
+    if (image.empty()) return blocks_.show(canvas, page);
     return writeAll(onClearedScreen(image));
   }
   bool clear() override {
@@ -253,23 +265,25 @@ class KittyPresenter : public Presenter {
 
  private:
   TerminalSize size_;
-  BlockPresenter blocks_;
+  TextPresenter blocks_;
 };
 
 }  // namespace
 
-std::unique_ptr<Presenter> makePresenter(Backend backend, int fd, TerminalSize size) {
+std::unique_ptr<Presenter> makePresenter(Backend backend, int fd, TerminalSize size,
+                                         std::optional<bool> trueColour) {
   if (backend == Backend::Auto) backend = detectBackend(Backend::Auto, fd, fd);
+  const bool direct = trueColour.value_or(hintsFromEnvironment().trueColour);
   switch (backend) {
     case Backend::Sixel:
-      return std::make_unique<SixelPresenter>(fd, size);
+      return std::make_unique<SixelPresenter>(fd, size, direct);
     case Backend::Kitty:
-      return std::make_unique<KittyPresenter>(fd, size);
+      return std::make_unique<KittyPresenter>(fd, size, direct);
     case Backend::Auto:
     case Backend::Text:
       break;
   }
-  return std::make_unique<BlockPresenter>(fd, size);
+  return std::make_unique<TextPresenter>(fd, size, direct);
 }
 
 }  // namespace iir::gfx

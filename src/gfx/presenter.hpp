@@ -2,9 +2,9 @@
 //
 // Three ways, best first: sixel images (DEC's bitmap protocol, spoken by
 // xterm -ti vt340, mlterm, foot, WezTerm, tmux ≥ 3.4 …), the kitty graphics
-// protocol (PNG data in APC escapes), and a Unicode half-block rendering in
-// the 16 ANSI colours that works in every colour terminal, tmux and ssh
-// included. The encoders are pure functions canvas → bytes; a Presenter only
+// protocol (PNG data in APC escapes), and text that works in every colour
+// terminal, tmux and ssh included: a plot page set as characters and Braille
+// dots (gfx/text_page.hpp), or any other page as half blocks. The encoders are pure functions canvas → bytes; a Presenter only
 // writes those bytes to a file descriptor and clears them away again. The
 // caller suspends its text screen around a page and redraws it afterwards.
 #pragma once
@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "gfx/canvas.hpp"
+#include "gfx/plot_frame.hpp"
 
 namespace iir::gfx {
 
@@ -40,6 +41,7 @@ struct TerminalHints {
   std::string term;          // $TERM
   bool kittyWindow = false;  // $KITTY_WINDOW_ID is set
   bool insideTmux = false;   // $TMUX is set
+  bool trueColour = false;   // $COLORTERM is truecolor or 24bit
 };
 TerminalHints hintsFromEnvironment();
 
@@ -96,8 +98,10 @@ class Presenter {
   Presenter& operator=(const Presenter&) = delete;
 
   Backend backend() const { return backend_; }
-  // Clears the screen and shows the page. Returns false if writing failed.
-  virtual bool show(const Canvas& canvas) = 0;
+  // Clears the screen and shows the page; a text terminal sets a described
+  // plot page (page not null) as characters. Returns false if writing failed.
+  virtual bool show(const Canvas& canvas, const PlotPage* page) = 0;
+  bool show(const Canvas& canvas) { return show(canvas, nullptr); }
   // Takes the page away again, leaving a cleared screen.
   virtual bool clear() = 0;
 
@@ -114,7 +118,9 @@ class Presenter {
 
 // A presenter writing to fd. Auto is resolved by detectBackend(Auto, fd, fd)
 // first. A size of 0 cells is asked from the terminal at every show, so a
-// resized terminal is followed.
-std::unique_ptr<Presenter> makePresenter(Backend backend, int fd, TerminalSize size = {});
+// resized terminal is followed. trueColour: whether the text page may use
+// 24-bit colour (unset: as $COLORTERM says).
+std::unique_ptr<Presenter> makePresenter(Backend backend, int fd, TerminalSize size = {},
+                                         std::optional<bool> trueColour = std::nullopt);
 
 }  // namespace iir::gfx

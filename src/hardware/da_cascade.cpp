@@ -13,6 +13,7 @@
 #include "hardware/da_cascade.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -23,10 +24,6 @@ namespace iir::hw {
 namespace {
 
 __extension__ typedef __int128 Wide;  // exact sums of up to ~100 bits
-
-// Address bits of a first-order section: Y1, X1, X0 (X2 and Y2 unused).
-constexpr unsigned kFirstOrderAddressMask = 0b01011;
-constexpr unsigned kSecondOrderAddressMask = 0b11111;
 
 // ⌊A·2^shift + 1/2⌋ as a wide integer, or saturated far beyond any data word
 // when it would not fit (only for absurd ROM scales).
@@ -84,6 +81,54 @@ DaCascade daCascade(const FilterRecord& record) {
   return cascade;
 }
 
+namespace {
+
+// The five words of a section, interleaved: bit t of x(n), x(n−1), x(n−2),
+// y(n−1), y(n−2) sits at bits 5t..5t+4 (the address of position t), eight
+// positions to a 40-bit lane, four lanes for up to 32 data bits. The next
+// sample's lanes follow by moving X0→X1→X2 and Y1→Y2 one bit up inside every
+// 5-bit field and putting in the new y(n−1): no per-bit work between samples.
+constexpr int kLanes = 4;
+constexpr int kPositionsPerLane = 8;
+using Lanes = std::array<std::uint64_t, kLanes>;
+
+// Field bits replicated over the eight positions of a lane.
+constexpr std::uint64_t replicate(unsigned field) {
+  std::uint64_t r = 0;
+  for (int p = 0; p < kPositionsPerLane; ++p) r |= std::uint64_t{field} << (5 * p);
+  return r;
+}
+constexpr std::uint64_t kMovesUp = replicate(0b01011);  // X0, X1 and Y1 move one up
+
+// spread[b]: bit p of the byte b moved to bit 5p.
+constexpr std::array<std::uint64_t, 256> makeSpread() {
+  std::array<std::uint64_t, 256> table{};
+  for (unsigned b = 0; b < 256; ++b) {
+    for (int p = 0; p < kPositionsPerLane; ++p) table[b] |= std::uint64_t{(b >> p) & 1} << (5 * p);
+  }
+  return table;
+}
+constexpr std::array<std::uint64_t, 256> kSpread = makeSpread();
+
+inline std::uint64_t spreadLane(std::uint64_t word, int lane) {
+  return kSpread[(word >> (kPositionsPerLane * lane)) & 0xFF];
+}
+
+// The accumulator of one section-sample; Acc is 64 bits wide where
+// |R|·2^B cannot reach 2^63, else 128.
+template <typename Acc>
+Acc accumulate(const DaSection& section, const Lanes& address, int B) {
+  auto entry = [&](int t) {
+    return static_cast<std::size_t>(
+        (address[t / kPositionsPerLane] >> (5 * (t % kPositionsPerLane))) & 31);
+  };
+  Acc A = -Acc{section.rom[entry(B - 1)]};
+  for (int t = B - 2; t >= 0; --t) A = 2 * A + section.rom[entry(t)];
+  return A;
+}
+
+}  // namespace
+
 SimulationResult simulate(const DaCascade& cascade, std::span<const std::int64_t> input,
                           int dataBits, Overflow overflow) {
   if (dataBits < 2 || dataBits > 32) {
@@ -111,32 +156,34 @@ SimulationResult simulate(const DaCascade& cascade, std::span<const std::int64_t
 
   const int shift = cascade.romIntegerBits + 1 - cascade.wordLength;
   const std::uint64_t wordMask = (std::uint64_t{1} << B) - 1;
+  const int lanes = (B + kPositionsPerLane - 1) / kPositionsPerLane;
+  // The ROM words need at most W bits; the sum of B of them shifted by up
+  // to B − 1 bits then stays below 2^(W + B).
+  std::int64_t largestWord = 0;
+  for (const DaSection& section : cascade.sections) {
+    for (std::int64_t r : section.rom) largestWord = std::max(largestWord, r < 0 ? -r : r);
+  }
+  const bool narrow = largestWord < (std::int64_t{1} << (62 - B));
 
-  // The delay line of every section as B-bit patterns: x(n−1), x(n−2),
-  // y(n−1), y(n−2).
-  struct State {
-    std::uint64_t x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-  };
-  std::vector<State> states(count);
+  // Every section's address lanes with X1, X2, Y1, Y2 of the next sample in
+  // place; a first-order section keeps X2 and Y2 at zero.
+  std::vector<Lanes> states(count, Lanes{});
+  std::vector<std::uint64_t> keep(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    keep[i] = cascade.sections[i].firstOrder ? replicate(0b01011) : replicate(0b11111);
+  }
 
   for (std::int64_t sample : input) {
     std::int64_t code = sample;
     for (std::size_t i = 0; i < count; ++i) {
       const DaSection& section = cascade.sections[i];
-      State& s = states[i];
+      Lanes& address = states[i];
       const std::uint64_t x0 = static_cast<std::uint64_t>(code) & wordMask;
-      const unsigned mask = section.firstOrder ? kFirstOrderAddressMask : kSecondOrderAddressMask;
+      for (int l = 0; l < lanes; ++l) address[l] |= spreadLane(x0, l);
 
-      auto address = [&](int t) {
-        return static_cast<unsigned>(((x0 >> t) & 1) | (((s.x1 >> t) & 1) << 1) |
-                                     (((s.x2 >> t) & 1) << 2) | (((s.y1 >> t) & 1) << 3) |
-                                     (((s.y2 >> t) & 1) << 4)) &
-               mask;
-      };
-      Wide A = -Wide{section.rom[address(B - 1)]};
-      for (int t = B - 2; t >= 0; --t) A = 2 * A + section.rom[address(t)];
-
-      Wide k = roundScaled(A, shift);
+      const Wide A = narrow ? Wide{accumulate<std::int64_t>(section, address, B)}
+                            : accumulate<Wide>(section, address, B);
+      const Wide k = roundScaled(A, shift);
       std::int64_t y;
       if (k < lowest || k > highest) {
         ++result.overflows[i];
@@ -152,10 +199,10 @@ SimulationResult simulate(const DaCascade& cascade, std::span<const std::int64_t
         y = static_cast<std::int64_t>(k);
       }
 
-      s.x2 = s.x1;
-      s.x1 = x0;
-      s.y2 = s.y1;
-      s.y1 = static_cast<std::uint64_t>(y) & wordMask;
+      const std::uint64_t yBits = static_cast<std::uint64_t>(y) & wordMask;
+      for (int l = 0; l < lanes; ++l) {
+        address[l] = (((address[l] & kMovesUp) << 1) | (spreadLane(yBits, l) << 3)) & keep[i];
+      }
       code = y;
     }
     result.output.push_back(code);

@@ -1,6 +1,6 @@
 #include "input/numeric_field.hpp"
 
-#include "input/number_syntax.hpp"
+#include "spec/number_syntax.hpp"
 
 namespace iir {
 

@@ -1,13 +1,13 @@
-// Whether a filter specification can be designed: the specification dialog's
-// check of its values against each other, together with the design engine's
-// own domain refusals. A specification refused here is reported as
-// "Противоречие в данных" (alert 17) and never reaches the design.
+// The specification dialog's texts read as a specification. A specification
+// refused by its checks is reported as "Противоречие в данных" (alert 17) and
+// never reaches the design.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
-#include "design/filter_record.hpp"
 #include "shell/settings.hpp"
+#include "spec/specification.hpp"
 
 namespace iir {
 
@@ -24,12 +24,13 @@ struct SpecValues {
 // a number gives 0); the edges in the order Fa1, Fa2, Fp1, Fp2.
 SpecValues specValues(const SpecSettingsRecord& settings);
 
-// The dialog's check: the edges ordered for the filter type and below the
-// bound, Ap < Aa and Aa < 150 dB, all strict. Hidden edges take no part.
-bool valuesAgree(const SpecValues& spec);
+// The typed specification; nothing when a selector lies outside its list.
+std::optional<Specification> specification(const SpecValues& values);
+std::optional<Specification> specification(const SpecSettingsRecord& settings);
 
-// valuesAgree and the design engine's domain check: true when the
-// specification can be handed to designFilter.
+// The checks of spec/specification.hpp on the dialog's values; a selector
+// outside its list agrees with nothing.
+bool valuesAgree(const SpecValues& spec);
 bool specificationDesignable(const SpecValues& spec);
 
 }  // namespace iir

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "design/filter_record.hpp"
-#include "input/number_syntax.hpp"
 #include "input/spec_check.hpp"
 #include "shell/actions.hpp"
 #include "shell/alert.hpp"
@@ -160,11 +159,10 @@ void runSpecificationDialog(tui::Event& event) {
   const SpecSettingsRecord& spec = state.SpecSettings;
   state.CurrentFilter.reset();
   // Hidden fields are converted too: their texts travel with the record.
-  const SpecValues values = specValues(spec);
+  // The confirm passed only a designable specification, so its selectors are valid.
+  const Specification values = specification(spec).value();
   state.DesignEdges = values.edges;
-  state.CurrentFilter = designFilter(static_cast<Approximation>(spec.approximation),
-                                     static_cast<std::uint8_t>(spec.filterType + 1),
-                                     state.DesignEdges, values.ap, values.aa);
+  state.CurrentFilter = design(values);
 
   event = tui::Event{};
   event.what = tui::evKeyDown;

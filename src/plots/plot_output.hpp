@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gfx/canvas.hpp"
+#include "gfx/plot_frame.hpp"
 
 namespace iir::plots {
 
@@ -19,6 +20,13 @@ class PlotOutput {
 
   // A finished page: shown, and printed when copy to printer is on.
   virtual void showPage(const gfx::Canvas& page) = 0;
+  // The same page with its description (texts, grid, curve, place in the
+  // run of pages), from which a terminal without pixel graphics sets the
+  // texts as characters. Outputs that need only the pixels keep this default.
+  virtual void showPage(const gfx::Canvas& canvas, const gfx::PlotPage& page) {
+    (void)page;
+    showPage(canvas);
+  }
 
   // Waits for a key. A consumed key is gone; otherwise it stays waiting for
   // whatever reads the keyboard next.

@@ -1,6 +1,6 @@
 #include "plots/plot_range.hpp"
 
-#include "input/number_syntax.hpp"
+#include "spec/number_syntax.hpp"
 
 namespace iir::plots {
 

@@ -10,6 +10,11 @@
 
 namespace iir::plots {
 
+// One page of the magnitude response as a description: frequency frame and
+// curve for a screen of geometry g.
+gfx::PlotPage describeMagnitudePage(const gfx::FrameGeometry& g, const MagnitudeRange& range,
+                                    const MagnitudePage& page);
+
 // One page of the magnitude response: frequency frame and curve, finished
 // (the whole screen is the drawing window again).
 void drawMagnitudePage(gfx::Canvas& canvas, const MagnitudeRange& range, const MagnitudePage& page);
@@ -19,6 +24,8 @@ void drawMagnitudePage(gfx::Canvas& canvas, const MagnitudeRange& range, const M
 void plotMagnitude(FilterRecord& record, const MagnitudeRange& range, PlotOutput& output);
 
 // The time response page, its samples already rounded for display.
+gfx::PlotPage describeTimeResponsePage(const gfx::FrameGeometry& g, const TimeResponse& response,
+                                       std::string_view title);
 void drawTimeResponsePage(gfx::Canvas& canvas, const TimeResponse& response,
                           std::string_view title);
 

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "gfx/hardcopy.hpp"
+#include "tui/terminal_screen.hpp"
 
 namespace iir::plots {
 
@@ -30,21 +31,45 @@ void TerminalPlotOutput::endGraphics() {
   program_.resumeScreen();
 }
 
-void TerminalPlotOutput::showPage(const gfx::Canvas& page) {
-  presenter_->show(page);
+void TerminalPlotOutput::showPage(const gfx::Canvas& page) { show(page, nullptr); }
+
+void TerminalPlotOutput::showPage(const gfx::Canvas& canvas, const gfx::PlotPage& page) {
+  show(canvas, &page);
+}
+
+void TerminalPlotOutput::present() {
+  if (canvas_) presenter_->show(*canvas_, page_ ? &*page_ : nullptr);
+}
+
+void TerminalPlotOutput::show(const gfx::Canvas& canvas, const gfx::PlotPage* page) {
+  canvas_ = canvas;
+  if (page != nullptr) {
+    page_ = *page;
+  } else {
+    page_.reset();
+  }
+  present();
   if (printer_ == nullptr || !printer_->copyToPrinter()) return;
-  const auto sink = [this](std::span<const std::uint8_t> bytes) {
-    return printer_->writeToPrinter(
+  unsigned resumes = program_.resumeCount();
+  const auto sink = [this, &resumes](std::span<const std::uint8_t> bytes) {
+    const bool written = printer_->writeToPrinter(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    // A failed write asks its question on the text screen; once answered,
+    // the page the user was looking at comes back.
+    if (program_.resumeCount() != resumes) {
+      resumes = program_.resumeCount();
+      present();
+    }
+    return written;
   };
   const auto stopRequested = [this] {
     return program_.keyWaiting() && program_.readKey() == tui::kbEsc;
   };
-  gfx::printHardcopy(page, sink, stopRequested);
+  gfx::printHardcopy(canvas, sink, stopRequested);
 }
 
 void TerminalPlotOutput::waitForKey(bool consume) {
-  const tui::KeyCode key = program_.readKey();
+  const tui::KeyCode key = program_.readKey(false, [this] { present(); });
   if (!consume) program_.putEvent(tui::Event::keyDown(key));
 }
 
@@ -66,7 +91,11 @@ gfx::Presenter& terminalPresenter(const AppOptions& options) {
         backend = gfx::Backend::Text;
         break;
     }
-    presenter = gfx::makePresenter(backend, STDOUT_FILENO);
+    // 24-bit colour where the environment or the terminal description says
+    // the terminal has it.
+    presenter = gfx::makePresenter(backend, STDOUT_FILENO, {},
+                                   gfx::hintsFromEnvironment().trueColour ||
+                                       tui::terminalHasDirectColour());
   }
   return *presenter;
 }

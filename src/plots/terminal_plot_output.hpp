@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "gfx/presenter.hpp"
 #include "plots/plot_output.hpp"
@@ -28,12 +29,22 @@ class TerminalPlotOutput : public PlotOutput {
   void endGraphics() override;
   // Shows the page, then prints it while copy to printer is on; Esc between
   // two bands of the printout stops it, any other key is read and ignored.
+  // An alert raised by the printout takes the screen for its question; the
+  // page is shown again after each one.
   void showPage(const gfx::Canvas& page) override;
+  void showPage(const gfx::Canvas& canvas, const gfx::PlotPage& page) override;
   // A consumed key is read; otherwise it is read and put back as the next
-  // event, so the menu bar takes it as an ordinary key press.
+  // event, so the menu bar takes it as an ordinary key press. A terminal
+  // resized meanwhile gets the page again at its new size.
   void waitForKey(bool consume) override;
 
  private:
+  void show(const gfx::Canvas& canvas, const gfx::PlotPage* page);
+  void present();
+
+  // The page on the screen, for showing it again.
+  std::optional<gfx::Canvas> canvas_;
+  std::optional<gfx::PlotPage> page_;
   tui::Program& program_;
   gfx::Presenter* presenter_;
   const AppOptions* options_ = nullptr;

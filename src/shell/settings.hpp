@@ -7,6 +7,7 @@
 #include <string>
 
 #include "design/filter_record.hpp"
+#include "spec/specification.hpp"
 
 namespace iir {
 
@@ -15,16 +16,19 @@ inline constexpr int kNumberTextCapacity = 10;
 inline constexpr int kFileNameCapacity = 20;
 inline constexpr int kWordLengthCapacity = 4;
 
-// Field values of the specification dialog, in its transfer order.
+// Field values of the specification dialog, in its transfer order; at first
+// the program's default specification.
 struct SpecSettingsRecord {
-  std::uint16_t approximation = 2;  // 0 Butterworth, 1 Chebyshev, 2 elliptic
-  std::string fa1 = "0.2";          // Fa (Fa1 for the band types)
-  std::string fp1 = "0.3";          // Fp (Fp1)
-  std::string fa2 = "0.8";
-  std::string fp2 = "0.7";
-  std::string ap = "0.1";           // dB
-  std::string aa = "45";            // dB
-  std::uint16_t filterType = 2;     // 0 low-pass, 1 high-pass, 2 band-pass, 3 band-stop
+  using Defaults = DefaultSpecificationTexts;
+  std::uint16_t approximation = static_cast<std::uint16_t>(Defaults::approximation);
+  std::string fa1{Defaults::fa1};  // Fa (Fa1 for the band types)
+  std::string fp1{Defaults::fp1};  // Fp (Fp1)
+  std::string fa2{Defaults::fa2};
+  std::string fp2{Defaults::fp2};
+  std::string ap{Defaults::ap};  // dB
+  std::string aa{Defaults::aa};  // dB
+  // 0 low-pass, 1 high-pass, 2 band-pass, 3 band-stop
+  std::uint16_t filterType = static_cast<std::uint16_t>(Defaults::type);
 };
 
 // Field values of the plot range dialog.

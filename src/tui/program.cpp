@@ -183,6 +183,7 @@ void Program::suspendScreen() {
 void Program::resumeScreen() {
   if (!screen_->suspended()) return;
   screen_->resume();
+  ++resumeCount_;
   handleResize();
   redraw();
 }

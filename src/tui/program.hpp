@@ -90,6 +90,10 @@ class Program : public Group {
   // screen is repainted exactly as it was.
   void suspendScreen();
   void resumeScreen();
+  // How often the text screen has come back from a suspension. A page shown
+  // while suspended compares it to learn that something (an alert) took the
+  // screen in the meantime and the page must be shown again.
+  unsigned resumeCount() const { return resumeCount_; }
   // Reads one key (blocking) while the screen is suspended or not, without
   // going through the views; mouse events are skipped. Keys typed ahead are
   // kept unless discardTypeAhead.
@@ -124,6 +128,7 @@ class Program : public Group {
   std::vector<Event> lookahead_;  // keys read by keyWaiting()
   std::vector<View*> modalStack_;
   bool idleDelivered_ = false;
+  unsigned resumeCount_ = 0;
 };
 
 // Shorthands for the one program.

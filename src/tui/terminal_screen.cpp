@@ -299,6 +299,17 @@ class TerminalScreen : public Screen {
 
 }  // namespace
 
+bool terminalHasDirectColour() {
+  if (!gTerminalActive) return false;
+  // RGB is a flag in some descriptions and a number (bits per colour) in
+  // others; Tc is tmux's flag for the same.
+  for (const char* name : {"RGB", "Tc"}) {
+    if (::tigetflag(const_cast<char*>(name)) > 0) return true;
+    if (::tigetnum(const_cast<char*>(name)) > 0) return true;
+  }
+  return false;
+}
+
 std::unique_ptr<Screen> openTerminalScreen() {
   // Wide-character output needs a UTF-8 character type.
   const char* ctype = std::setlocale(LC_CTYPE, "");

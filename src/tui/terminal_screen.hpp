@@ -15,4 +15,8 @@ namespace iir::tui {
 // stdin/stdout is not a terminal or the terminal type is unknown.
 std::unique_ptr<Screen> openTerminalScreen();
 
+// Whether the open terminal's description says it takes 24-bit colour
+// (the RGB or Tc capability); false while no terminal screen is open.
+bool terminalHasDirectColour();
+
 }  // namespace iir::tui

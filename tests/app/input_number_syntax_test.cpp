@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "input/number_syntax.hpp"
+#include "spec/number_syntax.hpp"
 
 namespace iir {
 namespace {

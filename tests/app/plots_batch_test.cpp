@@ -10,13 +10,17 @@
 #include <vector>
 
 #include "gfx/png.hpp"
-#include "plots/plot_batch.hpp"
+#include "cli/plot_command.hpp"
 #include "plots/response_plots.hpp"
 
 namespace iir::plots {
 namespace {
 
 namespace fs = std::filesystem;
+using cli::kExitCantCreate;
+using cli::kExitNoResponse;
+using cli::pagePath;
+using cli::runPlotBatch;
 
 struct BatchRun {
   int code;
@@ -88,7 +92,7 @@ TEST_F(PlotBatch, TimeResponsesAndTheirRefusals) {
   EXPECT_TRUE(fs::exists(path("s.png")));
 
   const BatchRun shortWord = runPlot({"impulse", "--word-length", "1", "--png", path("i.png")});
-  EXPECT_EQ(shortWord.code, kExitWordTooShort);
+  EXPECT_EQ(shortWord.code, kExitNoResponse);
   EXPECT_EQ(shortWord.err, "Разрядность недостаточна для реализации фильтра\n");
   EXPECT_FALSE(fs::exists(path("i.png")));
 }
@@ -125,7 +129,7 @@ TEST_F(PlotBatch, RefusesContradictionsAndBadUsage) {
 
 TEST_F(PlotBatch, AnUnwritableFileIsReported) {
   const BatchRun r = runPlot({"magnitude", "--png", path("missing/dir/x.png")});
-  EXPECT_EQ(r.code, kExitCannotWrite);
+  EXPECT_EQ(r.code, kExitCantCreate);
   EXPECT_NE(r.err.find("missing/dir/x.png"), std::string::npos) << r.err;
 }
 

@@ -125,7 +125,7 @@ class FakePresenter : public gfx::Presenter {
  public:
   explicit FakePresenter(MemoryScreen& screen)
       : Presenter(gfx::Backend::Text, -1), screen_(screen) {}
-  bool show(const gfx::Canvas&) override {
+  bool show(const gfx::Canvas&, const gfx::PlotPage*) override {
     ++shown;
     if (!screen_.suspended()) ++shownOverText;
     return true;

@@ -68,7 +68,9 @@ inline constexpr const char* kSpecTitle = "Ввод данных для расч
 inline constexpr const char* kModesTitle = "Установка режимов";
 inline constexpr const char* kParametersTitle = "Параметры рассчитанного фильтра";
 inline constexpr const char* kRangeTitle = "Ввод данных для построения графика";
-inline constexpr const char* kHalfBlock = "▀";
+// The y axis's arrowhead: on every plot page of the text terminal, nowhere
+// on the text screen.
+inline constexpr const char* kPlotPageMark = "▲";
 inline constexpr const char* kAlertPrompt = "Esc Выход";
 inline constexpr int kBottomRow = 24;
 

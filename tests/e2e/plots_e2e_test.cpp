@@ -1,35 +1,51 @@
-// The plots end to end: the real program in a pseudo-terminal with the
-// block rendering of the graphics pages (--graphics text), so the pages can
-// be told from the text screen by their half-block cells.
+// The plots end to end: the real program in a pseudo-terminal that speaks no
+// pixel graphics, so the pages are set as text and Braille dots and read back
+// as a person would read them.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "e2e_support.hpp"
 #include "pty_screen.hpp"
 
+namespace iir::test {
 namespace {
 
-using iir::test::binaryPath;
-using iir::test::Key;
-using iir::test::PtyScreen;
-
-constexpr const char* kHalfBlock = "▀";
 constexpr const char* kRangeDialogTitle = "Ввод данных для построения графика";
+constexpr const char* kHint = "нажмите любую клавишу";
+
+// Rows of the page at 80 × 25: the plot area from the 0 dB grid row to the
+// x axis, then the x labels and the x caption; the hint below the page.
+constexpr int kTitleRow = 1;
+constexpr int kTopGridRow = 4;
+constexpr int kAxisRow = 21;
+constexpr int kXLabelRow = 22;
+constexpr int kXCaptionRow = 23;
+constexpr int kHintRow = 24;
+
+// ANSI colour numbers as the terminal reports them.
+constexpr int kAnsiBlue = 4;
+constexpr int kAnsiLightGrey = 7;
+constexpr int kAnsiYellow = 11;
+constexpr int kAnsiWhite = 15;
+
+bool has(const std::string& haystack, const std::string& needle) {
+  return haystack.find(needle) != std::string::npos;
+}
+
+bool isBraille(char32_t c) { return c > U'\u2800' && c <= U'\u28FF'; }
 
 class PlotsE2E : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void start(const std::string& printer = "/dev/null", int rows = 25, int cols = 80,
+             std::vector<std::string> env = {}) {
     screen_ = std::make_unique<PtyScreen>(
-        std::vector<std::string>{binaryPath(), "--graphics", "text", "--printer", "/dev/null"});
+        std::vector<std::string>{binaryPath(), "--graphics", "text", "--printer", printer}, rows,
+        cols, std::move(env), dir_.path().string());
     ASSERT_TRUE(screen_->waitFor("Данные"));
-    // Design the dialog's defaults: elliptic band-pass, five sections.
-    s().press(Key::F2);
-    ASSERT_TRUE(s().waitFor("Расчет"));
-    s().press(Key::Enter);
-    ASSERT_TRUE(s().waitFor("режим"));  // the result submenu opened by itself
-    s().settle();
+    ASSERT_NO_FATAL_FAILURE(designDefaults(s()));
   }
   void TearDown() override {
     if (screen_ && screen_->running()) {
@@ -38,42 +54,70 @@ class PlotsE2E : public ::testing::Test {
     }
   }
   PtyScreen& s() { return *screen_; }
-  bool onGraphicsPage() const { return screen_->text().find(kHalfBlock) != std::string::npos; }
-  // A block page is all half blocks: pages differ in their cells' colours.
-  std::string colours() const {
-    std::string out;
-    for (int r = 0; r < screen_->rows(); ++r) {
+  bool onPlotPage() const { return has(screen_->text(), kPlotPageMark); }
+  // The cells of the curve: Braille cells in the curve's colour.
+  int curveCells() const {
+    int n = 0;
+    for (int r = 0; r < screen_->rows(); ++r)
       for (int c = 0; c < screen_->cols(); ++c) {
-        const auto cell = screen_->cell(r, c);
-        out += static_cast<char>(cell.fg & 0xFF);
-        out += static_cast<char>(cell.bg & 0xFF);
+        const ScreenCell cell = screen_->cell(r, c);
+        n += isBraille(cell.ch) && cell.fg == kAnsiWhite;
       }
-    }
-    return out;
+    return n;
+  }
+  void openMagnitudePlot(bool perSection) {
+    s().press(Key::F4);
+    ASSERT_TRUE(s().waitFor(kRangeDialogTitle));
+    s().settle();
+    if (perSection) s().press(Key::Up);  // the focus starts on the mode
+    s().press(Key::Enter);               // "Построение", the default button
+    ASSERT_TRUE(s().waitFor(kPlotPageMark)) << s().text();
+    s().settle();
   }
 
+  TempDir dir_;
   std::unique_ptr<PtyScreen> screen_;
 };
 
-TEST_F(PlotsE2E, F4WithTheDefaultsDrawsThePageAndReturnsToTheMenu) {
+TEST_F(PlotsE2E, TheMagnitudePageReadsAsTextInTheFramesColours) {
+  ASSERT_NO_FATAL_FAILURE(start());
   std::vector<std::string> before;
   for (int r = 0; r < 25; ++r) before.push_back(s().row(r));
-  s().press(Key::F4);
-  ASSERT_TRUE(s().waitFor(kRangeDialogTitle));
-  s().settle();
-  s().press(Key::Enter);  // "Построение", the default button
-  ASSERT_TRUE(s().waitFor(kHalfBlock));
-  s().settle();
-  EXPECT_EQ(s().text().find(kRangeDialogTitle), std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(openMagnitudePlot(false));
+  EXPECT_FALSE(has(s().text(), kRangeDialogTitle));
+
+  // The same strings as the pixel frame, at their places.
+  EXPECT_TRUE(has(s().row(kTitleRow), "АЧХ ФИЛЬТРА")) << s().text();
+  EXPECT_EQ(s().row(kTitleRow).substr(0, std::string("H(jw), дБ").size()), "H(jw), дБ");
+  EXPECT_EQ(s().row(kTopGridRow).substr(0, 9), "  0.00000");
+  EXPECT_EQ(s().row(kAxisRow).substr(0, 9), " 80.00000");
+  const std::string xLabels = s().row(kXLabelRow);
+  std::size_t at = 0;
+  for (const char* label : {" 0.00000", " 0.16667", " 0.33333", " 0.50000", " 0.66667",
+                            " 0.83333", " 1.00000"}) {
+    at = xLabels.find(label, at);
+    ASSERT_NE(at, std::string::npos) << label << " in " << xLabels;
+    ++at;
+  }
+  EXPECT_TRUE(has(s().row(kXCaptionRow), "w * Fн"));
+  EXPECT_TRUE(has(s().row(kHintRow), "Нажмите любую клавишу")) << s().row(kHintRow);
+
+  // Colours: grey labels, yellow title and axes, a white curve, all on blue.
+  const int titleCol = static_cast<int>(s().row32(kTitleRow).find(U"АЧХ"));
+  EXPECT_EQ(s().cell(kTitleRow, titleCol).fg, kAnsiYellow);
+  EXPECT_EQ(s().cell(kTitleRow, titleCol).bg, kAnsiBlue);
+  EXPECT_EQ(s().cell(kAxisRow, 1).fg, kAnsiLightGrey);
+  EXPECT_EQ(s().cell(kAxisRow, 9).ch, U'└');
+  EXPECT_EQ(s().cell(kAxisRow, 9).fg, kAnsiYellow);
+  EXPECT_GT(curveCells(), 60) << "the curve crosses the plot area";
 
   s().type(" ");
-  ASSERT_TRUE(s().waitGone(kHalfBlock));
+  ASSERT_TRUE(s().waitGone(kPlotPageMark));
   s().settle();
   // The text screen is back: the menu bar, and the desktop below the result
   // submenu (the menu bar opens again with no submenu dropped).
   EXPECT_EQ(s().row(0), before[0]);
   for (int r = 14; r < 24; ++r) EXPECT_TRUE(s().row(r) == before[r]) << "row " << r;
-  EXPECT_EQ(s().text().find(kRangeDialogTitle), std::string::npos);
 
   // The dialog opens again with the values it last held.
   s().press(Key::F4);
@@ -84,62 +128,136 @@ TEST_F(PlotsE2E, F4WithTheDefaultsDrawsThePageAndReturnsToTheMenu) {
   ASSERT_TRUE(s().waitGone(kRangeDialogTitle));
 }
 
-TEST_F(PlotsE2E, OnePagePerSectionEachClosedByAKey) {
-  s().press(Key::F4);
-  ASSERT_TRUE(s().waitFor(kRangeDialogTitle));
-  s().settle();
-  s().press(Key::Up);  // the focus starts on the mode: one page per partial cascade
-  s().press(Key::Enter);
-  ASSERT_TRUE(s().waitFor(kHalfBlock));
-  s().settle();
-  std::string previous = colours();
-  for (int page = 2; page <= 5; ++page) {
-    s().press(Key::Escape);  // Esc, too, only goes on to the next page
-    s().settle(300);
-    ASSERT_TRUE(onGraphicsPage()) << "page " << page;
-    EXPECT_TRUE(colours() != previous) << "page " << page << " shows a new title and curve";
-    previous = colours();
+TEST_F(PlotsE2E, OnePagePerSectionEachTitledNumberedAndClosedByAKey) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_NO_FATAL_FAILURE(openMagnitudePlot(true));
+  const char* titles[] = {"АЧХ 1-го ЗВЕНА", "АЧХ 2 ЗВЕНЬЕВ", "АЧХ 3 ЗВЕНЬЕВ", "АЧХ 4 ЗВЕНЬЕВ",
+                          "АЧХ ФИЛЬТРА"};
+  for (int page = 1; page <= 5; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    ASSERT_TRUE(s().waitForRow(kHintRow, "Страница " + std::to_string(page) + " из 5 · " + kHint))
+        << s().text();
+    s().settle();
+    EXPECT_TRUE(has(s().row(kTitleRow), titles[page - 1])) << s().row(kTitleRow);
+    if (page < 5) s().press(Key::Escape);  // Esc, too, only goes on to the next page
   }
   s().type("q");
-  ASSERT_TRUE(s().waitGone(kHalfBlock));
+  ASSERT_TRUE(s().waitGone(kPlotPageMark));
   EXPECT_TRUE(s().waitFor("Данные"));
 }
 
 TEST_F(PlotsE2E, F5ThenF6RunsTheImpulseResponseWithTheKeyThatClosedTheStepResponse) {
+  ASSERT_NO_FATAL_FAILURE(start());
   s().press(Key::F5);
-  ASSERT_TRUE(s().waitFor(kHalfBlock));
+  ASSERT_TRUE(s().waitFor("ПЕРЕХОДНАЯ ХАРАКТЕРИСТИКА ФИЛЬТРА")) << s().text();
   s().settle();
-  const std::string stepPage = colours();
+  EXPECT_TRUE(onPlotPage());
+  // The sample axis: labels every 17th sample, in the I4 format.
+  const std::string samples = s().row(kXLabelRow);
+  EXPECT_TRUE(has(samples, "   0")) << samples;
+  EXPECT_TRUE(has(samples, "  17  ")) << samples;
+  EXPECT_TRUE(has(samples, " 238")) << samples;
+  EXPECT_TRUE(has(s().row(kXCaptionRow), "Номер отсчета N"));
+  EXPECT_TRUE(has(s().row(kTitleRow), "Y(N)"));
+  EXPECT_GT(curveCells(), 60);
 
   s().press(Key::F6);  // closes the step response and reaches the menu bar
-  s().settle(400);
-  ASSERT_TRUE(onGraphicsPage());
-  EXPECT_TRUE(colours() != stepPage) << "the impulse response is a different page";
+  ASSERT_TRUE(s().waitFor("ИМПУЛЬСНАЯ ХАРАКТЕРИСТИКА ФИЛЬТРА")) << s().text();
+  EXPECT_TRUE(onPlotPage());
 
   s().press(Key::Escape);
-  ASSERT_TRUE(s().waitGone(kHalfBlock));
+  ASSERT_TRUE(s().waitGone(kPlotPageMark));
   EXPECT_TRUE(s().waitFor("Данные"));
 }
 
-TEST_F(PlotsE2E, AOneBitWordGivesAlert16ForBothResponses) {
-  s().press(Key::F3);
-  ASSERT_TRUE(s().waitFor("Установка режимов"));
+// A terminal that says it takes 24-bit colour gets the palette's exact values.
+TEST_F(PlotsE2E, TrueColourTerminalsGetTheExactPalette) {
+  ASSERT_NO_FATAL_FAILURE(start("/dev/null", 25, 80, {"COLORTERM=truecolor"}));
+  s().press(Key::F5);
+  ASSERT_TRUE(s().waitFor(kPlotPageMark));
   s().settle();
-  // The word length field of the modes dialog (column 53, row 13): select
-  // its text, replace it by 1, and confirm.
-  s().sendRaw("\x1b[<0;54;14M\x1b[<0;54;14m");
-  s().press(Key::Home);
-  s().sendRaw("\x1b[1;2F");  // Shift-End
-  s().press(Key::Backspace);
-  s().type("1");
+  const ScreenCell label = s().cell(kAxisRow, 2);
+  EXPECT_EQ(label.fg, -2);
+  EXPECT_EQ(label.fgRgb, 0xAAAAAAu);  // light grey 170, 170, 170
+  EXPECT_EQ(label.bgRgb, 0x0000AAu);  // blue
+  const ScreenCell corner = s().cell(kAxisRow, 9);
+  EXPECT_EQ(corner.ch, U'└');
+  EXPECT_EQ(corner.fgRgb, 0xFFFF55u);  // yellow
+  s().press(Key::Escape);
+  ASSERT_TRUE(s().waitGone(kPlotPageMark));
+}
+
+// A larger terminal is used whole: more dots and the texts spread out.
+TEST_F(PlotsE2E, ALargerTerminalGetsALargerPage) {
+  ASSERT_NO_FATAL_FAILURE(start("/dev/null", 40, 120));
+  ASSERT_NO_FATAL_FAILURE(openMagnitudePlot(false));
+  EXPECT_EQ(s().row(36).substr(0, 9), " 80.00000") << s().text();  // the x axis
+  EXPECT_TRUE(has(s().row(37), " 1.00000"));
+  EXPECT_GT(s().row32(37).find(U" 1.00000"), 90u);
+  EXPECT_TRUE(has(s().row(39), "Нажмите любую клавишу"));
+  EXPECT_GT(curveCells(), 90);
+  s().type(" ");
+  ASSERT_TRUE(s().waitGone(kPlotPageMark));
+}
+
+// A printer write that fails while a page is printed: the alert takes the
+// screen for its question, Enter retries (and fails again), Esc gives the
+// printer up, and the page comes back and waits for its key.
+TEST_F(PlotsE2E, ThePageComesBackAfterAPrinterAlertRaisedByItsHardcopy) {
+  ASSERT_NO_FATAL_FAILURE(start("/dev/full"));
+  ASSERT_NO_FATAL_FAILURE(openModes(s()));
+  click(s(), kPrinterBox);
+  s().press(Key::Enter);  // "Установить режим"
+  ASSERT_TRUE(s().waitGone(kModesTitle));
+  s().settle();
+
+  for (Key plot : {Key::F5, Key::F4}) {
+    SCOPED_TRACE(plot == Key::F5 ? "step response" : "magnitude");
+    if (plot == Key::F4) {
+      // Copy to printer was given up; set it again.
+      ASSERT_NO_FATAL_FAILURE(openModes(s()));
+      click(s(), kPrinterBox);
+      s().press(Key::Enter);
+      ASSERT_TRUE(s().waitGone(kModesTitle));
+      s().settle();
+      s().press(Key::F4);
+      ASSERT_TRUE(s().waitFor(kRangeDialogTitle));
+      s().settle();
+      s().press(Key::Enter);
+    } else {
+      s().press(plot);
+    }
+    ASSERT_TRUE(s().waitForRow(kBottomRow, kAlertPrompt)) << s().text();
+    s().settle();
+    s().press(Key::Enter);  // retry: the device is still full
+    s().settle(300);
+    ASSERT_TRUE(has(s().row(kBottomRow), kAlertPrompt)) << s().text();
+    s().press(Key::Escape);
+    ASSERT_TRUE(s().waitFor(kPlotPageMark)) << s().text();
+    s().settle();
+    EXPECT_FALSE(has(s().text(), kAlertPrompt));
+    EXPECT_TRUE(has(s().row(kHintRow), "Нажмите любую клавишу")) << s().row(kHintRow);
+    EXPECT_GT(curveCells(), 60);
+    s().settle(300);
+    EXPECT_TRUE(onPlotPage()) << "the page waits for its key";
+    s().type(" ");
+    ASSERT_TRUE(s().waitGone(kPlotPageMark));
+    s().settle();
+  }
+}
+
+TEST_F(PlotsE2E, AOneBitWordGivesAlert16ForBothResponses) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_NO_FATAL_FAILURE(openModes(s()));
+  retype(s(), kWordLengthLine, "1");
   s().press(Key::Enter);
-  ASSERT_TRUE(s().waitGone("Установка режимов"));
+  ASSERT_TRUE(s().waitGone(kModesTitle));
   s().settle();
 
   for (Key key : {Key::F5, Key::F6}) {
     s().press(key);
     ASSERT_TRUE(s().waitForRow(24, "Разрядность недостаточна для реализации фильтра"));
-    EXPECT_FALSE(onGraphicsPage());
+    EXPECT_FALSE(onPlotPage());
     s().settle();  // the alert discards keys typed before it waits
     s().press(Key::Enter);
     ASSERT_TRUE(s().waitGone("Разрядность недостаточна")) << s().text();
@@ -147,20 +265,12 @@ TEST_F(PlotsE2E, AOneBitWordGivesAlert16ForBothResponses) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // With sixel graphics the page goes to the terminal as one sixel image; the
 // text screen is back afterwards.
 TEST(PlotsE2ESixel, TheStepResponseIsSentAsSixelAndTheMenuReturns) {
   PtyScreen s({binaryPath(), "--graphics", "sixel", "--printer", "/dev/null"});
   ASSERT_TRUE(s.waitFor("Данные"));
-  s.press(Key::F2);
-  ASSERT_TRUE(s.waitFor("Расчет"));
-  s.press(Key::Enter);
-  ASSERT_TRUE(s.waitFor("режим"));
-  s.settle();
+  ASSERT_NO_FATAL_FAILURE(designDefaults(s));
   const std::size_t before = s.output().size();
   s.press(Key::F5);
   s.settle(400);
@@ -176,3 +286,4 @@ TEST(PlotsE2ESixel, TheStepResponseIsSentAsSixelAndTheMenuReturns) {
 }
 
 }  // namespace
+}  // namespace iir::test

@@ -216,6 +216,13 @@ ScreenCell PtyScreen::cell(int r, int c) const {
   out.ch = vc.chars[0] ? static_cast<char32_t>(vc.chars[0]) : U' ';
   out.fg = colourIndex(vc.fg, true);
   out.bg = colourIndex(vc.bg, false);
+  auto rgb = [](const VTermColor& c) {
+    return VTERM_COLOR_IS_RGB(&c) ? (std::uint32_t{c.rgb.red} << 16) |
+                                        (std::uint32_t{c.rgb.green} << 8) | c.rgb.blue
+                                  : 0u;
+  };
+  out.fgRgb = rgb(vc.fg);
+  out.bgRgb = rgb(vc.bg);
   out.bold = vc.attrs.bold;
   out.reverse = vc.attrs.reverse;
   return out;

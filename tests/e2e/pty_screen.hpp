@@ -26,6 +26,8 @@ struct ScreenCell {
   char32_t ch = U' ';
   int fg = -1;  // palette index 0..255, -1 for the terminal's default
   int bg = -1;
+  std::uint32_t fgRgb = 0;  // 0xRRGGBB of a direct colour (fg == -2)
+  std::uint32_t bgRgb = 0;  // likewise (bg == -2)
   bool bold = false;
   bool reverse = false;
 };

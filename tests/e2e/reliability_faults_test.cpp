@@ -262,7 +262,7 @@ TEST_F(ReliabilityFaults, ResizeTo40x10AndBackDuringDialogReportAndPlot) {
   const Case cases[] = {
       {"specification dialog", Key::F2, kSpecTitle},
       {"parameters report", Key::F7, kParametersTitle},
-      {"magnitude plot", Key::F4, kHalfBlock},
+      {"magnitude plot", Key::F4, kPlotPageMark},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -278,7 +278,7 @@ TEST_F(ReliabilityFaults, ResizeTo40x10AndBackDuringDialogReportAndPlot) {
     s().settle(300);
     ASSERT_TRUE(s().running());
     // Text views say what size they need; a plot page shrinks to fit.
-    const char* small = c.key == Key::F4 ? kHalfBlock : "80×25";
+    const char* small = c.key == Key::F4 ? kPlotPageMark : "80×25";
     EXPECT_NE(s().text().find(small), std::string::npos) << s().text();
     s().resize(25, 80);
     s().settle(300);
@@ -329,7 +329,7 @@ TEST_F(ReliabilityFaults, TerminationSignalsRestoreTheTerminal) {
     if (c.duringPlot) {
       ASSERT_NO_FATAL_FAILURE(designDefaults(s()));
       s().press(Key::F5);  // the step response: straight to its page
-      ASSERT_TRUE(s().waitFor(kHalfBlock)) << s().text();
+      ASSERT_TRUE(s().waitFor(kPlotPageMark)) << s().text();
     } else {
       s().press(Key::F2);
       ASSERT_TRUE(s().waitFor(kSpecTitle)) << s().text();

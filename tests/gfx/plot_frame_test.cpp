@@ -83,7 +83,8 @@ TEST(AxisFormats, FixedFiveDecimalsRoundHalfUpAndPadLeft) {
       {0.000005L, 9, "  0.00001"},  // half up
       {0.0000049L, 9, "  0.00000"},
       {-0.000005L, 9, " -0.00001"},   // half up on the magnitude
-      {-0.0000001L, 9, "  0.00000"},  // no sign on a zero
+      {-0.0000001L, 9, " -0.00000"},  // a negative value keeps its sign
+      {-0.0L, 9, "  0.00000"},        // a zero has none
       {-1.5L, 8, "-1.50000"},
       {-123.456789L, 9, "-123.45679"},  // wider than the field
       {123456.0L, 8, "123456.00000"},

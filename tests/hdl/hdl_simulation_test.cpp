@@ -29,7 +29,7 @@ enum class Reaches {
 struct HdlCase {
   const char* name;
   Approximation approximation;
-  FilterType type;
+  std::uint8_t type;
   int wordLength;
   int dataBits;
   Overflow overflow;

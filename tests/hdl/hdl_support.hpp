@@ -80,7 +80,7 @@ inline std::string readFile(const fs::path& path) {
 }
 
 // The specifications of the tables: one per filter type, edges as fractions of Fн.
-inline Edges edgesOf(FilterType type) {
+inline Edges edgesOf(std::uint8_t type) {
   switch (type) {
     case kLowPass:
       return {0.3L, 0, 0.2L, 0};
@@ -94,7 +94,7 @@ inline Edges edgesOf(FilterType type) {
   return {};
 }
 
-inline std::unique_ptr<FilterRecord> designed(Approximation approximation, FilterType type,
+inline std::unique_ptr<FilterRecord> designed(Approximation approximation, std::uint8_t type,
                                               Edges edges, Real ap, Real aa, int wordLength) {
   std::unique_ptr<FilterRecord> record = designFilter(approximation, type, edges, ap, aa);
   if (!record->refused()) quantise(*record, wordLength);

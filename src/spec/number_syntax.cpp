@@ -1,4 +1,4 @@
-#include "input/number_syntax.hpp"
+#include "spec/number_syntax.hpp"
 
 #include <locale.h>
 #include <stdlib.h>

@@ -1,0 +1,54 @@
+// Speed of the hardware layer: the bit-true model in section-samples per
+// second (goal: at least 10 million at B = 16 on one core).
+#include <benchmark/benchmark.h>
+
+#include "design/filter_record.hpp"
+#include "hardware/da_cascade.hpp"
+#include "hardware/signals.hpp"
+#include "hardware/word_length.hpp"
+#include "realise/realise.hpp"
+
+namespace iir::hw {
+namespace {
+
+// A Chebyshev band-pass of ten second-order sections.
+std::unique_ptr<FilterRecord> tenSections() {
+  return designFilter(Approximation::Chebyshev, kBandPass, {0.2L, 0.6L, 0.3L, 0.5L}, 1, 95);
+}
+
+void simulateCascade(benchmark::State& state) {
+  const int B = static_cast<int>(state.range(0));
+  const int W = static_cast<int>(state.range(1));
+  auto record = tenSections();
+  quantise(*record, W);
+  const DaCascade cascade = daCascade(*record);
+  const Signal signal = makeSignal({"sine:0.4", 0.9, 4096, 0}, B);
+  for (auto _ : state) {
+    const SimulationResult r = simulate(cascade, signal.codes, B, Overflow::Saturate);
+    benchmark::DoNotOptimize(r.output.data());
+  }
+  state.counters["section_samples/s"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * static_cast<double>(signal.codes.size()) *
+          static_cast<double>(cascade.sections.size()),
+      benchmark::Counter::kIsRate);
+}
+BENCHMARK(simulateCascade)->Args({16, 24})->Args({16, 63})->Args({32, 63})->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace iir::hw
+
+namespace iir::hw {
+namespace {
+
+// The whole search over W for a ten-section design (goal: under 20 ms).
+void minimumWordLength(benchmark::State& state) {
+  auto record = tenSections();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(minWordLength(*record, 95));
+  }
+  state.counters["W"] = minWordLength(*record, 95);
+}
+BENCHMARK(minimumWordLength)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace iir::hw

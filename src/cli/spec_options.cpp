@@ -1,0 +1,205 @@
+#include "cli/spec_options.hpp"
+
+#include <CLI/CLI.hpp>
+#include <vector>
+
+#include "realise/realise.hpp"
+#include "spec/number_syntax.hpp"
+
+namespace iir::cli {
+namespace {
+
+std::vector<std::string> typeNames() {
+  std::vector<std::string> names;
+  for (FilterType type : kFilterTypes) names.emplace_back(filterTypeName(type));
+  return names;
+}
+
+std::vector<std::string> approximationNames() {
+  std::vector<std::string> names;
+  for (Approximation a : kApproximations) names.emplace_back(approximationName(a));
+  return names;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+// An option whose preset value is its default, or that is required without one.
+void presetOrRequired(CLI::Option* option, const std::string& value) {
+  if (value.empty()) {
+    option->required();
+  } else {
+    option->capture_default_str();
+  }
+}
+
+}  // namespace
+
+SpecOptions SpecOptions::withDefaults(std::string command) {
+  using Defaults = DefaultSpecificationTexts;
+  SpecOptions options;
+  options.command = std::move(command);
+  options.type = filterTypeName(Defaults::type);
+  options.approximation = approximationName(Defaults::approximation);
+  options.ap = Defaults::ap;
+  options.aa = Defaults::aa;
+  options.startsFromDefaults = true;
+  return options;
+}
+
+int usageError(std::ostream& err, const std::string& command, const std::string& message) {
+  err << "iirdesign " << command << ": " << message << "\nRun 'iirdesign " << command
+      << " --help' for the options.\n";
+  return kExitUsage;
+}
+
+void addSpecOptions(CLI::App& command, SpecOptions& options) {
+  options.command = command.get_name();
+  const std::vector<std::string> types = typeNames();
+  const std::vector<std::string> approximations = approximationNames();
+  presetOrRequired(command.add_option("--type", options.type, "Filter type: " + joined(types))
+                       ->check(CLI::IsMember(types)),
+                   options.type);
+  presetOrRequired(
+      command
+          .add_option("--approx", options.approximation, "Approximation: " + joined(approximations))
+          ->check(CLI::IsMember(approximations)),
+      options.approximation);
+
+  using Defaults = DefaultSpecificationTexts;
+  const std::string edge = " (fraction of the Nyquist frequency)";
+  // The low- and high-pass edges have no default: the default filter is a band filter.
+  command.add_option("--fa", options.fa, "Stop-band edge, low-/high-pass" + edge);
+  command.add_option("--fp", options.fp, "Pass-band edge, low-/high-pass" + edge);
+  struct BandEdge {
+    const char* name;
+    std::optional<std::string>* text;
+    const char* help;
+    std::string_view preset;
+  } bandEdges[] = {{"--fa1", &options.fa1, "Lower stop-band edge, band types", Defaults::fa1},
+                   {"--fp1", &options.fp1, "Lower pass-band edge, band types", Defaults::fp1},
+                   {"--fp2", &options.fp2, "Upper pass-band edge, band types", Defaults::fp2},
+                   {"--fa2", &options.fa2, "Upper stop-band edge, band types", Defaults::fa2}};
+  for (const BandEdge& band : bandEdges) {
+    CLI::Option* option = command.add_option(band.name, *band.text, band.help + edge);
+    if (options.startsFromDefaults) option->default_str(std::string(band.preset));
+  }
+  presetOrRequired(command.add_option("--ap", options.ap, "Maximum pass-band attenuation Ap, dB"),
+                   options.ap);
+  presetOrRequired(command.add_option("--aa", options.aa,
+                                      "Minimum stop-band attenuation Aa, dB (Ap < Aa < 150)"),
+                   options.aa);
+  command.add_option("--word-length", options.wordLength,
+                     "Re-quantise at W bits, 1..255 (64..255 mean 63; default 63)");
+}
+
+BatchDesign readSpecOptions(const SpecOptions& options, std::ostream& err) {
+  BatchDesign batch;
+  auto usage = [&](const std::string& message) {
+    batch.exitCode = usageError(err, options.command, message);
+  };
+  const std::optional<FilterType> type = filterTypeNamed(options.type);
+  if (!type) {
+    usage("--type must be one of " + joined(typeNames()));
+    return batch;
+  }
+  const std::optional<Approximation> approximation = approximationNamed(options.approximation);
+  if (!approximation) {
+    usage("--approx must be one of " + joined(approximationNames()));
+    return batch;
+  }
+  batch.spec.type = *type;
+  batch.spec.approximation = *approximation;
+  const bool band = isBand(*type);
+
+  // Which edge options the type takes, in the record's order Fa1 Fa2 Fp1 Fp2.
+  using Defaults = DefaultSpecificationTexts;
+  struct EdgeOption {
+    const char* name;
+    const std::optional<std::string>* text;
+    std::string_view preset;
+  };
+  const EdgeOption single[] = {
+      {"--fa", &options.fa, {}}, {"", nullptr, {}}, {"--fp", &options.fp, {}}, {"", nullptr, {}}};
+  const EdgeOption paired[] = {{"--fa1", &options.fa1, Defaults::fa1},
+                               {"--fa2", &options.fa2, Defaults::fa2},
+                               {"--fp1", &options.fp1, Defaults::fp1},
+                               {"--fp2", &options.fp2, Defaults::fp2}};
+  const EdgeOption* wanted = band ? paired : single;
+  const EdgeOption* unwanted = band ? single : paired;
+  for (int e = 0; e < 4; ++e) {
+    if (unwanted[e].text && unwanted[e].text->has_value()) {
+      {
+        usage(std::string(unwanted[e].name) + " does not apply to --type " + options.type +
+              (band ? " (use --fa1 --fp1 --fp2 --fa2)" : " (use --fa and --fp)"));
+        return batch;
+      }
+    }
+  }
+
+  auto number = [&](const char* name, const std::string& text, Real& value) {
+    const std::optional<Real> parsed = parseNumber(text);
+    if (!parsed) {
+      usage(std::string(name) + " '" + text +
+            "' is not a number (sign, digits, optional point and decimals, optional "
+            "exponent such as 2.5E-3)");
+      return false;
+    }
+    value = *parsed;
+    return true;
+  };
+  for (int e = 0; e < 4; ++e) {
+    const EdgeOption& option = wanted[e];
+    if (!option.text) continue;
+    const auto slot = static_cast<std::size_t>(e);
+    std::string text;
+    if (option.text->has_value()) {
+      text = **option.text;
+      batch.entered[slot] = true;
+    } else if (options.startsFromDefaults && !option.preset.empty()) {
+      text = option.preset;
+    } else {
+      {
+        usage(std::string(option.name) + " is required for --type " + options.type);
+        return batch;
+      }
+    }
+    if (!number(option.name, text, batch.spec.edges[slot])) return batch;
+  }
+  if (!number("--ap", options.ap, batch.spec.ap) || !number("--aa", options.aa, batch.spec.aa)) {
+    return batch;
+  }
+  if (options.wordLength && (*options.wordLength < 1 || *options.wordLength > 255)) {
+    {
+      usage("--word-length must lie in 1..255 (64..255 mean 63)");
+      return batch;
+    }
+  }
+  return batch;
+}
+
+void designSpecification(BatchDesign& batch, std::optional<int> wordLength, std::ostream& err) {
+  if (!designable(batch.spec)) {
+    err << "Противоречие в данных\n";
+    batch.exitCode = kExitContradiction;
+    return;
+  }
+  batch.record = design(batch.spec);
+  if (batch.record->refused()) {
+    err << "Количество звеньев больше 20\n";
+    batch.exitCode = kExitRefused;
+    return;
+  }
+  if (wordLength) quantise(*batch.record, *wordLength);
+}
+
+BatchDesign designFromOptions(const SpecOptions& options, std::ostream& err) {
+  BatchDesign batch = readSpecOptions(options, err);
+  if (batch.exitCode == kExitOk) designSpecification(batch, options.wordLength, err);
+  return batch;
+}
+
+}  // namespace iir::cli

@@ -1,0 +1,78 @@
+// A plot page set in a character terminal: the frame's texts as real
+// characters, the plot area as Braille cells.
+//
+// The page keeps the pixel frame's layout, scaled to cols × (rows − 1)
+// cells; the last row, outside the page, tells which page this is and that a
+// key is awaited. Texts keep their strings and colours and sit at the cell
+// of their scaled anchor. The plot area is a grid of Braille cells, each
+// 2 dots wide and 4 high (U+2800 + a bit per dot), so an 80 × 25 terminal
+// gives about 120 × 68 dots for the curve. The axes are box-drawing lines
+// with a tick where a grid line meets them; the grid is a sparse pattern of
+// dim dots on the labelled rows and columns only, and a cell that holds any
+// part of the curve shows the curve alone, in bright white.
+//
+// Rows, top to bottom: the texts above the plot area (title, y caption, the
+// y axis's arrow) in proportion to their pixel rows; the plot area from the
+// top grid line down to the x axis; below it the x labels and the x caption
+// on rows of their own, as the pixel frame has them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gfx/plot_frame.hpp"
+
+namespace iir::gfx {
+
+// The terminal's own default colour, for cells outside the page.
+inline constexpr std::uint8_t kDefaultColour = 0xFF;
+
+struct TextCell {
+  char32_t ch = U' ';
+  std::uint8_t fg = kDefaultColour;  // palette index, or kDefaultColour
+  std::uint8_t bg = kDefaultColour;
+  friend bool operator==(const TextCell&, const TextCell&) = default;
+};
+
+class TextPage {
+ public:
+  TextPage(int cols, int rows);
+  int cols() const { return cols_; }
+  int rows() const { return rows_; }
+  // Out-of-range access reads a blank and writes nothing.
+  TextCell at(int col, int row) const;
+  void set(int col, int row, TextCell cell);
+  // The characters of a row as UTF-8.
+  std::string rowText(int row) const;
+
+ private:
+  int cols_;
+  int rows_;
+  std::vector<TextCell> cells_;
+};
+
+// Where the plot area lies on a text page of cols × rows cells.
+struct TextPageLayout {
+  int pageRows;   // rows of the page proper; the hint takes the row below
+  int axisCol;    // the y axis
+  int rightCol;   // last column of the plot area
+  int topRow;     // row of the top grid line
+  int axisRow;    // the x axis
+  int dotsWide;   // Braille dots between the y axis and the right edge
+  int dotsHigh;   // Braille dots between the top row and the x axis
+};
+TextPageLayout textPageLayout(const FrameGeometry& g, int cols, int rows);
+
+// "Страница 2 из 5 · нажмите любую клавишу", or only the request for a key
+// on a plot of one page.
+std::u32string pageHint(int pageNumber, int pageCount);
+
+TextPage composeTextPage(const PlotPage& page, int cols, int rows);
+
+// The escapes that draw the page from the top-left corner of the screen:
+// colours as 16 ANSI colours, or as the palette's exact values in 24-bit
+// colour (trueColour).
+std::string encodeTextPage(const TextPage& page, bool trueColour);
+
+}  // namespace iir::gfx

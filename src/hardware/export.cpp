@@ -1,0 +1,272 @@
+#include "hardware/export.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace iir::hw {
+
+namespace {
+
+// Memory address a → ROM-map entry of a first-order section:
+// 4·Y1 + 2·X1 + X0 → 8·Y1 + 2·X1 + X0.
+constexpr int kFirstOrderDepth = 8;
+int firstOrderEntry(int address) { return ((address & 4) << 1) | (address & 3); }
+
+std::uint64_t wordBits(std::int64_t word, int W) {
+  const std::uint64_t mask = W >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << W) - 1;
+  return static_cast<std::uint64_t>(word) & mask;
+}
+
+std::string hexWord(std::int64_t word, int W) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%0*llX", (W + 3) / 4,
+                static_cast<unsigned long long>(wordBits(word, W)));
+  return text;
+}
+
+std::string binaryWord(std::int64_t word, int W) {
+  std::string text;
+  const std::uint64_t bits = wordBits(word, W);
+  for (int b = W - 1; b >= 0; --b) text += ((bits >> b) & 1) ? '1' : '0';
+  return text;
+}
+
+// A long double with every digit needed to read it back exactly.
+std::string exactReal(Real value) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.21Lg", value);
+  return text;
+}
+
+std::string describe(const DaCascade& c, const std::string& design) {
+  return design + "; W = " + std::to_string(c.wordLength) +
+         ", Er = " + std::to_string(c.romIntegerBits);
+}
+
+std::string sectionName(std::size_t i) { return "rom_s" + std::to_string(i); }
+
+std::string coeFile(const DaCascade& c, std::size_t i, const std::string& design) {
+  std::string t = "; iirdesign ROM of section " + std::to_string(i) + ": " + describe(c, design) +
+                  "\nmemory_initialization_radix=16;\nmemory_initialization_vector=\n";
+  const auto words = memoryWords(c.sections[i]);
+  for (std::size_t a = 0; a < words.size(); ++a) {
+    t += hexWord(words[a], c.wordLength) + (a + 1 < words.size() ? ",\n" : ";\n");
+  }
+  return t;
+}
+
+std::string mifFile(const DaCascade& c, std::size_t i, const std::string& design) {
+  const auto words = memoryWords(c.sections[i]);
+  std::string t = "-- iirdesign ROM of section " + std::to_string(i) + ": " +
+                  describe(c, design) + "\nWIDTH=" + std::to_string(c.wordLength) +
+                  ";\nDEPTH=" + std::to_string(words.size()) +
+                  ";\nADDRESS_RADIX=UNS;\nDATA_RADIX=HEX;\nCONTENT BEGIN\n";
+  for (std::size_t a = 0; a < words.size(); ++a) {
+    t += "\t" + std::to_string(a) + " : " + hexWord(words[a], c.wordLength) + ";\n";
+  }
+  return t + "END;\n";
+}
+
+std::string hexFile(const DaCascade& c, std::size_t i, const std::string& design) {
+  std::string t = "// iirdesign ROM of section " + std::to_string(i) + ": " +
+                  describe(c, design) + "\n";
+  for (std::int64_t w : memoryWords(c.sections[i])) t += hexWord(w, c.wordLength) + "\n";
+  return t;
+}
+
+std::string vhdlPackage(const DaCascade& c, const std::string& design) {
+  std::string t = "-- iirdesign ROM package: " + describe(c, design) +
+                  "\n-- Word R of a ROM stands for R * 2**(ROM_INTEGER_BITS + 1 - ROM_WIDTH).\n"
+                  "library ieee;\nuse ieee.std_logic_1164.all;\n\npackage iir_rom_pkg is\n"
+                  "  constant ROM_WIDTH : positive := " +
+                  std::to_string(c.wordLength) +
+                  ";\n  constant ROM_INTEGER_BITS : integer := " +
+                  std::to_string(c.romIntegerBits) + ";\n  constant SECTIONS : positive := " +
+                  std::to_string(c.sections.size()) +
+                  ";\n  subtype rom_word_t is std_logic_vector(ROM_WIDTH - 1 downto 0);\n"
+                  "  type rom32_t is array (0 to 31) of rom_word_t;  -- 16*Y2 + 8*Y1 + 4*X2 + "
+                  "2*X1 + X0\n"
+                  "  type rom8_t is array (0 to 7) of rom_word_t;    -- first order: 4*Y1 + "
+                  "2*X1 + X0\n";
+  for (std::size_t i = 0; i < c.sections.size(); ++i) {
+    const auto words = memoryWords(c.sections[i]);
+    t += "  constant ROM_S" + std::to_string(i) + " : " +
+         (words.size() == kRomWords ? "rom32_t" : "rom8_t") + " := (\n";
+    for (std::size_t a = 0; a < words.size(); ++a) {
+      t += "    \"" + binaryWord(words[a], c.wordLength) + "\"" +
+           (a + 1 < words.size() ? ",\n" : ");\n");
+    }
+  }
+  return t + "end package iir_rom_pkg;\n";
+}
+
+std::string cLiteral(std::int64_t v) { return "INT64_C(" + std::to_string(v) + ")"; }
+
+std::string cHeader(const DaCascade& c, const std::string& design) {
+  const int W = c.wordLength, E = c.coefficientBits;
+  // Exact hexadecimal floating literals for the steps.
+  auto step = [](int exponent) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x1p%d", exponent);
+    return std::string(text);
+  };
+  std::string t = "/* iirdesign filter for firmware: " + describe(c, design) +
+                  " */\n#ifndef IIR_FILTER_H\n#define IIR_FILTER_H\n\n#include <stdint.h>\n\n"
+                  "#define IIR_SECTIONS " +
+                  std::to_string(c.sections.size()) + "\n#define IIR_WORD_LENGTH " +
+                  std::to_string(W) +
+                  "\n/* Coefficient = code * IIR_COEF_STEP, W-bit two's complement. */\n"
+                  "#define IIR_COEF_STEP " +
+                  step(E + 1 - W) +
+                  "\n/* ROM word = code * IIR_ROM_STEP; Er integer bits. */\n"
+                  "#define IIR_ROM_INTEGER_BITS " +
+                  std::to_string(c.romIntegerBits) + "\n#define IIR_ROM_STEP " +
+                  step(c.romIntegerBits + 1 - W) +
+                  "\n\n/* Section i: (a0 + a1 z^-1 + a2 z^-2) / (1 + b1 z^-1 + b2 z^-2);\n"
+                  "   a first-order section has a2 = b2 = 0. Columns a0, a1, a2, b1, b2. */\n"
+                  "static const int64_t iir_coefficients[IIR_SECTIONS][5] = {\n";
+  for (const DaSection& s : c.sections) {
+    const Biquad& q = s.quantised;
+    t += "  {";
+    bool first = true;
+    for (Real v : {q.a0, q.a1, q.a2, q.b1, q.b2}) {
+      t += (first ? "" : ", ") + cLiteral(std::llround(std::ldexp(v, W - 1 - E)));
+      first = false;
+    }
+    t += "},\n";
+  }
+  t += "};\n\nstatic const unsigned char iir_first_order[IIR_SECTIONS] = {";
+  for (std::size_t i = 0; i < c.sections.size(); ++i) {
+    t += (i ? ", " : "") + std::string(c.sections[i].firstOrder ? "1" : "0");
+  }
+  t += "};\n\n/* ROM words by ROM-map entry 16*Y2 + 8*Y1 + 4*X2 + 2*X1 + X0 (a first-order\n"
+       "   section uses the entries 0-3 and 8-11 only). */\n"
+       "static const int64_t iir_rom[IIR_SECTIONS][32] = {\n";
+  for (const DaSection& s : c.sections) {
+    t += "  {";
+    for (int e = 0; e < kRomWords; ++e) t += (e ? ", " : "") + cLiteral(s.rom[e]);
+    t += "},\n";
+  }
+  return t + "};\n\n#endif /* IIR_FILTER_H */\n";
+}
+
+std::string sosFile(const DaCascade& c, const std::string& design) {
+  std::string t = "# iirdesign second-order sections b0,b1,b2,a0,a1,a2 (numerator first): " +
+                  describe(c, design) + "\n";
+  for (const DaSection& s : c.sections) {
+    const Biquad& q = s.quantised;
+    for (Real v : {q.a0, q.a1, q.a2}) t += exactReal(v) + ",";
+    t += "1," + exactReal(q.b1) + "," + exactReal(q.b2) + "\n";
+  }
+  return t;
+}
+
+// Writes all of text to fd; false with errno set on failure.
+bool writeAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<ExportFormat> exportFormatOf(std::string_view name) {
+  if (name == "coe") return ExportFormat::Coe;
+  if (name == "mif") return ExportFormat::Mif;
+  if (name == "hex") return ExportFormat::Hex;
+  if (name == "vhdl") return ExportFormat::Vhdl;
+  if (name == "c") return ExportFormat::C;
+  if (name == "sos") return ExportFormat::Sos;
+  return std::nullopt;
+}
+
+std::vector<std::int64_t> memoryWords(const DaSection& section) {
+  if (!section.firstOrder) return {section.rom.begin(), section.rom.end()};
+  std::vector<std::int64_t> words;
+  for (int a = 0; a < kFirstOrderDepth; ++a) words.push_back(section.rom[firstOrderEntry(a)]);
+  return words;
+}
+
+std::vector<ExportFile> exportFiles(const DaCascade& cascade, ExportFormat format,
+                                    const std::string& design) {
+  std::vector<ExportFile> files;
+  const std::size_t n = cascade.sections.size();
+  switch (format) {
+    case ExportFormat::Coe:
+      for (std::size_t i = 0; i < n; ++i) {
+        files.push_back({sectionName(i) + ".coe", coeFile(cascade, i, design)});
+      }
+      break;
+    case ExportFormat::Mif:
+      for (std::size_t i = 0; i < n; ++i) {
+        files.push_back({sectionName(i) + ".mif", mifFile(cascade, i, design)});
+      }
+      break;
+    case ExportFormat::Hex:
+      for (std::size_t i = 0; i < n; ++i) {
+        files.push_back({sectionName(i) + ".hex", hexFile(cascade, i, design)});
+      }
+      break;
+    case ExportFormat::Vhdl:
+      files.push_back({"iir_rom_pkg.vhd", vhdlPackage(cascade, design)});
+      break;
+    case ExportFormat::C:
+      files.push_back({"iir_filter.h", cHeader(cascade, design)});
+      break;
+    case ExportFormat::Sos:
+      files.push_back({"sos.csv", sosFile(cascade, design)});
+      break;
+  }
+  return files;
+}
+
+WriteOutcome writeFiles(const std::string& directory, const std::vector<ExportFile>& files) {
+  namespace fs = std::filesystem;
+  WriteOutcome outcome;
+  auto fail = [&](const std::string& what, int error) {
+    outcome.ok = false;
+    outcome.message = what + ": " + std::strerror(error);
+    return outcome;
+  };
+  std::error_code ec;
+  fs::create_directories(directory, ec);
+  if (ec) return fail("cannot create the directory " + directory, ec.value());
+
+  for (const ExportFile& file : files) {
+    const std::string final = (fs::path(directory) / file.name).string();
+    std::string temporary = (fs::path(directory) / ("." + file.name + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return fail("cannot create a file in " + directory, errno);
+    // mkstemp makes the file private; the result is an ordinary data file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    bool ok = writeAll(fd, file.text) && ::fsync(fd) == 0;
+    int error = errno;
+    if (::close(fd) != 0 && ok) ok = false, error = errno;
+    if (ok && ::rename(temporary.c_str(), final.c_str()) != 0) ok = false, error = errno;
+    if (!ok) {
+      ::unlink(temporary.c_str());
+      return fail("cannot write " + final, error);
+    }
+    outcome.written.push_back(final);
+  }
+  return outcome;
+}
+
+}  // namespace iir::hw

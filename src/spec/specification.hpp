@@ -1,0 +1,79 @@
+// A filter specification in its own terms: filter type, approximation, band
+// edges, Ap and Aa, with the checks a specification must pass before it is
+// designed. The specification dialog, `design` and `plot` all build one of
+// these and nothing else reaches the design engine.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "design/filter_record.hpp"
+
+namespace iir {
+
+// The filter types in the dialog's order (its selector values 0..3).
+enum class FilterType : std::uint8_t { LowPass, HighPass, BandPass, BandStop };
+
+inline constexpr std::array<FilterType, 4> kFilterTypes = {
+    FilterType::LowPass, FilterType::HighPass, FilterType::BandPass, FilterType::BandStop};
+inline constexpr std::array<Approximation, 3> kApproximations = {
+    Approximation::Butterworth, Approximation::Chebyshev, Approximation::Elliptic};
+
+// Band-pass and band-stop use four edges, the others two (Fa1 and Fp1).
+constexpr bool isBand(FilterType type) {
+  return type == FilterType::BandPass || type == FilterType::BandStop;
+}
+// The filter record numbers the types from 1.
+constexpr std::uint8_t recordType(FilterType type) {
+  return static_cast<std::uint8_t>(static_cast<int>(type) + 1);
+}
+// The type a record's code 1..4 stands for (any other code reads as low-pass).
+constexpr FilterType filterTypeOfRecord(std::uint8_t code) {
+  return code >= 1 && code <= 4 ? static_cast<FilterType>(code - 1) : FilterType::LowPass;
+}
+
+// The dialog's selector values; nothing for a value outside the list.
+std::optional<FilterType> filterTypeFromSelector(int selector);
+std::optional<Approximation> approximationFromSelector(int selector);
+
+// The names the command line and the JSON record use: lowpass, highpass,
+// bandpass, bandstop; butterworth, chebyshev, elliptic.
+std::string_view filterTypeName(FilterType type);
+std::string_view approximationName(Approximation approximation);
+std::optional<FilterType> filterTypeNamed(std::string_view name);
+std::optional<Approximation> approximationNamed(std::string_view name);
+
+struct Specification {
+  FilterType type = FilterType::BandPass;
+  Approximation approximation = Approximation::Elliptic;
+  Edges edges{};  // Fa1, Fa2, Fp1, Fp2 as fractions of the Nyquist frequency
+  Real ap = 0;    // dB, largest pass-band attenuation
+  Real aa = 0;    // dB, smallest stop-band attenuation
+};
+
+// The specification the program starts with, as the dialog's texts:
+// an elliptic band-pass filter 0.2 / 0.3 / 0.7 / 0.8, Ap 0.1 dB, Aa 45 dB.
+struct DefaultSpecificationTexts {
+  static constexpr FilterType type = FilterType::BandPass;
+  static constexpr Approximation approximation = Approximation::Elliptic;
+  static constexpr std::string_view fa1 = "0.2", fp1 = "0.3", fp2 = "0.7", fa2 = "0.8";
+  static constexpr std::string_view ap = "0.1", aa = "45";
+};
+
+// The edges ordered for the filter type and below the bound (0.99; in effect
+// none for Butterworth), Ap < Aa and Aa < 150 dB, all strict. The edges the
+// type does not use take no part. A specification refused here is the user's
+// "Противоречие в данных".
+bool valuesAgree(const Specification& spec);
+
+// valuesAgree and the design engine's own domain check (design/validate.hpp):
+// true when the specification may be handed to design().
+bool designable(const Specification& spec);
+
+// The complete design of a designable specification (or its refused record).
+std::unique_ptr<FilterRecord> design(const Specification& spec);
+
+}  // namespace iir

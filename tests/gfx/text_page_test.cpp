@@ -1,0 +1,208 @@
+#include "gfx/text_page.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "gfx/font8x8.hpp"
+
+namespace iir::gfx {
+namespace {
+
+const FrameGeometry kVga = frameGeometry(Canvas(Adapter::Vga));
+
+PlotPage magnitudePage(std::vector<std::pair<int, int>> curve = {}) {
+  PlotPage page{describeFrequencyFrame(kVga, 0, 1, 80, "АЧХ ФИЛЬТРА", "H(jw), дБ", "w * Fн"),
+                std::move(curve)};
+  return page;
+}
+
+bool isBraille(char32_t c) { return c >= U'\u2800' && c <= U'\u28FF'; }
+int dotCount(char32_t c) { return isBraille(c) ? __builtin_popcount(c - U'\u2800') : 0; }
+
+// Column of the first occurrence of `text` in a row, or -1.
+int find(const TextPage& p, int row, const std::string& text) {
+  const std::u32string line = decodeUtf8(p.rowText(row));
+  const auto at = line.find(decodeUtf8(text));
+  return at == std::u32string::npos ? -1 : static_cast<int>(at);
+}
+
+TEST(TextPageLayout, At80x25ThePlotAreaFollowsTheFrameAndLeavesTheLastRowFree) {
+  const TextPageLayout l = textPageLayout(kVga, 80, 25);
+  EXPECT_EQ(l.pageRows, 24);
+  EXPECT_EQ(l.axisCol, 9);    // x0 = 79 px, 8 px per column
+  EXPECT_EQ(l.rightCol, 69);  // x0 + pw = 558 px
+  EXPECT_EQ(l.axisRow, 21);   // two rows below it: x labels and caption
+  EXPECT_EQ(l.topRow, 4);
+  EXPECT_EQ(l.dotsWide, 120);
+  EXPECT_EQ(l.dotsHigh, 68);
+}
+
+// Every label of the pixel frame, with its very string, on its own row or in
+// its own place, in the frame's colours on the page's blue.
+TEST(TextPage, LabelsTitleAndCaptionsAreTheFramesOwnTexts) {
+  const TextPage p = composeTextPage(magnitudePage(), 80, 25);
+  const TextPageLayout l = textPageLayout(kVga, 80, 25);
+
+  // Y labels at the left edge: 0 dB on the top grid row, 80 dB on the x axis.
+  EXPECT_EQ(find(p, l.topRow, "  0.00000"), 0);
+  EXPECT_EQ(find(p, l.axisRow, " 80.00000"), 0);
+  std::vector<int> labelRows;
+  for (int r = 0; r < l.pageRows; ++r)
+    if (find(p, r, ".00000") == 3) labelRows.push_back(r);
+  EXPECT_EQ(labelRows.size(), 11u) << "eleven y labels on eleven rows";
+
+  // X labels below the axis, left to right, centred on their grid columns.
+  const int xRow = l.axisRow + 1;
+  int previous = -1;
+  for (const char* label : {" 0.00000", " 0.16667", " 0.33333", " 0.50000", " 0.66667",
+                            " 0.83333", " 1.00000"}) {
+    const int at = find(p, xRow, label);
+    EXPECT_GT(at, previous) << label;
+    previous = at;
+  }
+  // Title centred on the screen, captions at their corners, all yellow.
+  const int title = find(p, 1, "АЧХ ФИЛЬТРА");
+  EXPECT_EQ(title, 34);  // (639 − 88) div 2 = 275 px
+  EXPECT_EQ(find(p, 1, "H(jw), дБ"), 0);
+  EXPECT_EQ(find(p, l.pageRows - 1, "w * Fн"), 73);
+  EXPECT_EQ(p.at(title, 1).fg, kYellow);
+  EXPECT_EQ(p.at(0, 1).fg, kYellow);
+  EXPECT_EQ(p.at(1, l.topRow).fg, kLightGrey);
+  EXPECT_EQ(p.at(1, l.topRow).bg, kBlue);
+
+  // The hint, outside the page, in the terminal's own colours.
+  EXPECT_EQ(find(p, 24, "Нажмите любую клавишу"), 0);
+  EXPECT_EQ(p.at(0, 24).bg, kDefaultColour);
+}
+
+TEST(TextPage, AxesAreBoxLinesWithTicksAtTheGridAndArrowheads) {
+  const TextPage p = composeTextPage(magnitudePage(), 80, 25);
+  const TextPageLayout l = textPageLayout(kVga, 80, 25);
+  EXPECT_EQ(p.at(l.axisCol, l.axisRow).ch, U'└');
+  EXPECT_EQ(p.at(l.axisCol, l.topRow).ch, U'┤');  // the 0 dB grid line
+  EXPECT_EQ(p.at(l.axisCol, l.topRow - 2).ch, U'▲');
+  EXPECT_EQ(p.at(73, l.axisRow).ch, U'►');  // the x axis ends at 586 px
+  int ticks = 0;
+  for (int c = l.axisCol + 1; c < 73; ++c) {
+    const char32_t ch = p.at(c, l.axisRow).ch;
+    EXPECT_TRUE(ch == U'─' || ch == U'┬') << c;
+    ticks += ch == U'┬';
+    EXPECT_EQ(p.at(c, l.axisRow).fg, kYellow);
+  }
+  EXPECT_EQ(ticks, 6) << "one tick per x label right of the y axis";
+}
+
+TEST(TextPage, TheGridIsSparseGreyDotsAndTheCurveBrightWhite) {
+  const TextPageLayout l = textPageLayout(kVga, 80, 25);
+  // A flat curve halfway down the plot area.
+  const TextPage p =
+      composeTextPage(magnitudePage({{0, kVga.ph / 2}, {kVga.pw, kVga.ph / 2}}), 80, 25);
+  int curveRow = -1;
+  for (int r = l.topRow; r < l.axisRow; ++r) {
+    int white = 0;
+    for (int c = l.axisCol + 1; c <= l.rightCol; ++c) {
+      const TextCell cell = p.at(c, r);
+      ASSERT_TRUE(isBraille(cell.ch)) << r << "," << c;
+      if (cell.fg == kWhite) {
+        ++white;
+      } else {
+        EXPECT_EQ(cell.fg, kLightGrey);
+        EXPECT_LE(dotCount(cell.ch), 2) << "grid cells hold a dot or two";
+      }
+    }
+    if (white > 0) {
+      EXPECT_EQ(white, l.rightCol - l.axisCol) << "the curve crosses the whole area";
+      EXPECT_EQ(curveRow, -1) << "a flat line lies on one row";
+      curveRow = r;
+    }
+  }
+  EXPECT_NEAR(curveRow, (l.topRow + l.axisRow) / 2, 1);
+}
+
+// A time response: 240 samples two pixel columns apart, alternating between
+// the extremes. The path joins them, so every dot column between the axes has
+// curve dots and both extremes are reached.
+TEST(TextPage, TimeResponsesAreAConnectedPathThroughEverySample) {
+  std::vector<std::pair<int, int>> zigzag;
+  for (int n = 0; n <= 239; ++n) zigzag.emplace_back(2 * n, n % 2 == 0 ? 0 : kVga.ph);
+  PlotPage page{describeTimeFrame(kVga, -1, 1, 239, "ИМПУЛЬСНАЯ ХАРАКТЕРИСТИКА ФИЛЬТРА"),
+                zigzag};
+  const TextPage p = composeTextPage(page, 80, 25);
+  const TextPageLayout l = textPageLayout(kVga, 80, 25);
+  for (int c = l.axisCol + 1; c < l.rightCol; ++c) {
+    EXPECT_EQ(p.at(c, l.topRow).fg, kWhite) << c;
+    EXPECT_EQ(p.at(c, l.axisRow - 1).fg, kWhite) << c;
+    for (int r = l.topRow; r < l.axisRow; ++r) {
+      EXPECT_EQ(p.at(c, r).fg, kWhite) << "a gap at " << r << "," << c;
+    }
+  }
+  // The sample axis labels, every 17th sample, as the pixel frame writes them.
+  EXPECT_GE(find(p, l.axisRow + 1, "   0"), 0);
+  EXPECT_GT(find(p, l.axisRow + 1, "  17"), find(p, l.axisRow + 1, "   0"));
+  EXPECT_GT(find(p, l.axisRow + 1, " 238"), find(p, l.axisRow + 1, " 221"));
+  EXPECT_GE(find(p, l.axisRow, " -1.00000"), 0);
+  EXPECT_EQ(find(p, l.topRow, "  1.00000"), 0);
+}
+
+TEST(TextPage, ALargerTerminalIsUsedWhole) {
+  const TextPage p = composeTextPage(magnitudePage({{0, 0}, {kVga.pw, kVga.ph}}), 200, 60);
+  const TextPageLayout l = textPageLayout(kVga, 200, 60);
+  EXPECT_EQ(l.pageRows, 59);
+  EXPECT_EQ(l.axisRow, 56);
+  EXPECT_GE(l.rightCol, 170);
+  EXPECT_GE(l.dotsHigh, 4 * 45);
+  EXPECT_EQ(find(p, l.axisRow, " 80.00000"), 0);
+  EXPECT_GE(find(p, l.axisRow + 1, " 1.00000"), 160);
+  EXPECT_GE(find(p, 59, "Нажмите"), 0);
+  // The diagonal runs from the top-left to the bottom-right cell of the area.
+  EXPECT_EQ(p.at(l.axisCol + 1, l.topRow).fg, kWhite);
+  EXPECT_EQ(p.at(l.rightCol, l.axisRow - 1).fg, kWhite);
+}
+
+TEST(TextPage, PagesOfAPlotAreNumberedInTheHint) {
+  PlotPage page = magnitudePage();
+  page.pageNumber = 2;
+  page.pageCount = 5;
+  const TextPage p = composeTextPage(page, 80, 25);
+  EXPECT_EQ(find(p, 24, "Страница 2 из 5 · нажмите любую клавишу"), 0);
+}
+
+TEST(TextPage, TinyTerminalsGetWhatFitsAndNothingBreaks) {
+  for (auto [cols, rows] : {std::pair{1, 1}, {2, 2}, {10, 3}, {40, 10}, {0, 0}}) {
+    const TextPage p = composeTextPage(magnitudePage({{0, -1}, {kVga.pw, kVga.ph + 1}}), cols, rows);
+    EXPECT_EQ(p.cols(), cols);
+    EXPECT_EQ(p.rows(), rows);
+  }
+  // 40 × 10, the smallest terminal the program still draws in: the page's
+  // marks are all there.
+  const TextPage p = composeTextPage(magnitudePage(), 40, 10);
+  std::string all;
+  for (int r = 0; r < p.rows(); ++r) all += p.rowText(r);
+  EXPECT_NE(all.find("▲"), std::string::npos);
+  EXPECT_NE(all.find("АЧХ ФИЛЬТРА"), std::string::npos);
+}
+
+TEST(TextPageEncoding, SixteenColoursOrTheExactPaletteIn24Bits) {
+  const TextPage p = composeTextPage(magnitudePage({{0, 0}, {kVga.pw, kVga.ph}}), 80, 25);
+  const std::string ansi = encodeTextPage(p, false);
+  const std::string direct = encodeTextPage(p, true);
+  EXPECT_EQ(ansi.find("38;2;"), std::string::npos);
+  EXPECT_NE(ansi.find(";44m"), std::string::npos);  // blue page
+  EXPECT_NE(ansi.find("\x1b[97;44m"), std::string::npos);  // bright white curve
+  EXPECT_NE(ansi.find("\x1b[93;44m"), std::string::npos);  // yellow texts
+  EXPECT_NE(direct.find("48;2;0;0;170m"), std::string::npos);
+  EXPECT_NE(direct.find("38;2;255;255;255;48;2;0;0;170m"), std::string::npos);
+  EXPECT_NE(direct.find("38;2;170;170;170;48;2;0;0;170m"), std::string::npos);  // grey labels
+  for (const std::string* s : {&ansi, &direct}) {
+    EXPECT_EQ(s->substr(0, 6), "\x1b[1;1H");
+    EXPECT_NE(s->find("\x1b[25;1H"), std::string::npos);
+    EXPECT_NE(s->find("АЧХ ФИЛЬТРА"), std::string::npos);
+    EXPECT_EQ(s->substr(s->size() - 4), "\x1b[0m");
+  }
+}
+
+}  // namespace
+}  // namespace iir::gfx

@@ -1,0 +1,302 @@
+// Export files written, read back and, where a tool reads them, given to the
+// tool itself: Icarus Verilog's $readmemh for the hex files, GHDL for the
+// VHDL package, the C compiler for the firmware header.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "design/filter_record.hpp"
+#include "hardware/da_cascade.hpp"
+#include "hardware/export.hpp"
+#include "realise/realise.hpp"
+
+namespace iir::hw {
+namespace {
+
+namespace fs = std::filesystem;
+using Words = std::vector<std::int64_t>;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs a shell command; its standard output, and its exit status in status.
+std::string run(const std::string& command, int& status) {
+  std::string out;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) {
+    status = -1;
+    return out;
+  }
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+  status = ::pclose(pipe);
+  return out;
+}
+
+bool haveTool(const std::string& name) {
+  int status = 0;
+  run("command -v " + name, status);
+  return status == 0;
+}
+
+// A W-bit two's-complement pattern as a signed value.
+std::int64_t signExtend(std::uint64_t bits, int W) {
+  const std::uint64_t sign = std::uint64_t{1} << (W - 1);
+  return static_cast<std::int64_t>((bits ^ sign) - sign);
+}
+
+class Export : public ::testing::Test {
+ protected:
+  static constexpr int kW = 13;  // not a whole number of hex digits
+  void SetUp() override {
+    // An odd-order Butterworth low-pass: seven biquads and a first-order section.
+    record_ = designFilter(Approximation::Butterworth, kLowPass, {0.3L, 0, 0.2L, 0}, 1, 50);
+    quantise(*record_, kW);
+    cascade_ = daCascade(*record_);
+    ASSERT_TRUE(cascade_.sections.back().firstOrder);
+    dir_ = fs::temp_directory_path() /
+           ("iir_export_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // The words a section's memory must hold, in address order.
+  Words expectedWords(std::size_t i) const {
+    const auto& rom = record_->rom[i];
+    if (!cascade_.sections[i].firstOrder) return Words(rom.begin(), rom.end());
+    return {rom[0], rom[1], rom[2], rom[3], rom[8], rom[9], rom[10], rom[11]};
+  }
+
+  void write(ExportFormat f) {
+    const WriteOutcome o = writeFiles(dir_.string(), exportFiles(cascade_, f, "test design"));
+    ASSERT_TRUE(o.ok) << o.message;
+  }
+
+  std::unique_ptr<FilterRecord> record_;
+  DaCascade cascade_;
+  fs::path dir_;
+};
+
+TEST_F(Export, CoeFilesHoldEverySectionsWords) {
+  write(ExportFormat::Coe);
+  for (std::size_t i = 0; i < cascade_.sections.size(); ++i) {
+    const std::string text = slurp(dir_ / ("rom_s" + std::to_string(i) + ".coe"));
+    ASSERT_EQ(text.rfind("; iirdesign", 0), 0u);
+    EXPECT_NE(text.find("W = 13, Er = " + std::to_string(record_->romIntegerBits())),
+              std::string::npos);
+    const auto at = text.find("memory_initialization_radix=16;\nmemory_initialization_vector=\n");
+    ASSERT_NE(at, std::string::npos);
+    std::string vector = text.substr(text.find("vector=") + 7);
+    ASSERT_EQ(vector.back(), '\n');
+    ASSERT_EQ(vector[vector.size() - 2], ';');
+    Words got;
+    std::stringstream items(vector.substr(0, vector.size() - 2));
+    for (std::string item; std::getline(items, item, ',');) {
+      EXPECT_EQ(item.find_first_not_of("0123456789ABCDEF\n"), std::string::npos) << item;
+      got.push_back(signExtend(std::stoull(item, nullptr, 16), kW));
+    }
+    EXPECT_EQ(got, expectedWords(i)) << "section " << i;
+  }
+}
+
+TEST_F(Export, MifFilesDeclareWidthDepthAndContent) {
+  write(ExportFormat::Mif);
+  for (std::size_t i = 0; i < cascade_.sections.size(); ++i) {
+    const std::string text = slurp(dir_ / ("rom_s" + std::to_string(i) + ".mif"));
+    const Words want = expectedWords(i);
+    EXPECT_NE(text.find("\nWIDTH=13;\nDEPTH=" + std::to_string(want.size()) +
+                        ";\nADDRESS_RADIX=UNS;\nDATA_RADIX=HEX;\nCONTENT BEGIN\n"),
+              std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 5), "END;\n");
+    Words got;
+    const std::regex entry(R"(\t(\d+) : ([0-9A-F]+);)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), entry);
+         it != std::sregex_iterator(); ++it) {
+      EXPECT_EQ(std::stoul((*it)[1]), got.size());
+      got.push_back(signExtend(std::stoull((*it)[2], nullptr, 16), kW));
+    }
+    EXPECT_EQ(got, want) << "section " << i;
+  }
+}
+
+TEST_F(Export, HexFilesReadByReadmemh) {
+  write(ExportFormat::Hex);
+  if (!haveTool("iverilog") || !haveTool("vvp")) GTEST_SKIP() << "Icarus Verilog is not installed";
+  for (std::size_t i = 0; i < cascade_.sections.size(); ++i) {
+    const Words want = expectedWords(i);
+    const fs::path hex = dir_ / ("rom_s" + std::to_string(i) + ".hex");
+    std::ofstream(dir_ / "read.v")
+        << "module read;\n  reg signed [12:0] rom [0:" << want.size() - 1 << "];\n"
+        << "  integer a;\n  initial begin\n    $readmemh(\"" << hex.string() << "\", rom);\n"
+        << "    for (a = 0; a < " << want.size() << "; a = a + 1) $display(\"%0d\", rom[a]);\n"
+        << "  end\nendmodule\n";
+    int status = 0;
+    const std::string compiled =
+        run("iverilog -o " + (dir_ / "read.vvp").string() + " " + (dir_ / "read.v").string(),
+            status);
+    ASSERT_EQ(status, 0) << compiled;
+    const std::string out = run("vvp -n " + (dir_ / "read.vvp").string(), status);
+    ASSERT_EQ(status, 0) << out;
+    Words got;
+    std::stringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.find_first_not_of("-0123456789") == std::string::npos) {
+        got.push_back(std::stoll(line));
+      }
+    }
+    EXPECT_EQ(got, want) << "section " << i << "\n" << out;
+  }
+}
+
+TEST_F(Export, VhdlPackageAnalysesAndHoldsTheWords) {
+  write(ExportFormat::Vhdl);
+  const std::string text = slurp(dir_ / "iir_rom_pkg.vhd");
+  EXPECT_EQ(text.rfind("-- iirdesign", 0), 0u);
+  EXPECT_NE(text.find("constant ROM_WIDTH : positive := 13;"), std::string::npos);
+  EXPECT_NE(text.find("constant ROM_INTEGER_BITS : integer := " +
+                      std::to_string(record_->romIntegerBits()) + ";"),
+            std::string::npos);
+  for (std::size_t i = 0; i < cascade_.sections.size(); ++i) {
+    const std::string head = "constant ROM_S" + std::to_string(i) + " : ";
+    auto at = text.find(head);
+    ASSERT_NE(at, std::string::npos);
+    const auto end = text.find(");", at);
+    const std::string body = text.substr(at, end - at);
+    const std::regex word("\"([01]{13})\"");
+    Words got;
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), word);
+         it != std::sregex_iterator(); ++it) {
+      got.push_back(signExtend(std::stoull((*it)[1], nullptr, 2), kW));
+    }
+    EXPECT_EQ(got, expectedWords(i)) << "section " << i;
+  }
+  if (!haveTool("ghdl")) GTEST_SKIP() << "GHDL is not installed";
+  int status = 0;
+  const std::string out = run("cd " + dir_.string() + " && ghdl -a iir_rom_pkg.vhd", status);
+  EXPECT_EQ(status, 0) << out;
+}
+
+TEST_F(Export, CHeaderCompilesAndHoldsCodesAndSteps) {
+  write(ExportFormat::C);
+  if (!haveTool("cc")) GTEST_SKIP() << "no C compiler";
+  std::ofstream(dir_ / "main.c")
+      << "#include <stdio.h>\n#include \"iir_filter.h\"\n"
+      << "int main(void) {\n  printf(\"%d %d %La %La\\n\", IIR_SECTIONS, IIR_ROM_INTEGER_BITS,\n"
+      << "         (long double)IIR_COEF_STEP, (long double)IIR_ROM_STEP);\n"
+      << "  for (int i = 0; i < IIR_SECTIONS; ++i) {\n"
+      << "    printf(\"%d\", iir_first_order[i]);\n"
+      << "    for (int k = 0; k < 5; ++k) printf(\" %lld\", (long long)iir_coefficients[i][k]);\n"
+      << "    for (int e = 0; e < 32; ++e) printf(\" %lld\", (long long)iir_rom[i][e]);\n"
+      << "    printf(\"\\n\");\n  }\n  return 0;\n}\n";
+  int status = 0;
+  const std::string built = run("cc -std=c99 -Wall -Werror -o " + (dir_ / "main").string() + " " +
+                                    (dir_ / "main.c").string(),
+                                status);
+  ASSERT_EQ(status, 0) << built;
+  std::stringstream out(run((dir_ / "main").string(), status));
+  ASSERT_EQ(status, 0);
+  std::size_t n = 0;
+  int er = 0;
+  std::string coefStep, romStep;
+  out >> n >> er >> coefStep >> romStep;
+  ASSERT_EQ(n, cascade_.sections.size());
+  EXPECT_EQ(er, record_->romIntegerBits());
+  const Real q = std::strtold(coefStep.c_str(), nullptr);
+  EXPECT_EQ(std::strtold(romStep.c_str(), nullptr), std::ldexp(1.0L, er + 1 - kW));
+  for (std::size_t i = 0; i < n; ++i) {
+    int first = 0;
+    out >> first;
+    EXPECT_EQ(first != 0, cascade_.sections[i].firstOrder);
+    // Codes times the step give back the response table's quantised values,
+    // read from its slots: a0 = num2, a1 = num1, a2 = num0, b1 = den1, b2 = den0
+    // (first order: z⁰ numerator in num1, z⁻¹ in num0, z⁻¹ denominator in den0).
+    const Sextet& r = record_->response[i];
+    const std::vector<Real> want =
+        first ? std::vector<Real>{r[kNum1], r[kNum0], 0, r[kDen0], 0}
+              : std::vector<Real>{r[kNum2], r[kNum1], r[kNum0], r[kDen1], r[kDen0]};
+    for (Real w : want) {
+      long long code = 0;
+      out >> code;
+      EXPECT_EQ(static_cast<Real>(code) * q, w) << "section " << i;
+      EXPECT_LT(std::llabs(code), 1LL << (kW - 1));
+    }
+    for (int e = 0; e < kRomWords; ++e) {
+      long long word = 0;
+      out >> word;
+      EXPECT_EQ(word, record_->rom[i][e]);
+    }
+  }
+}
+
+TEST_F(Export, SosRowsAreNumeratorFirstAndExact) {
+  write(ExportFormat::Sos);
+  std::stringstream in(slurp(dir_ / "sos.csv"));
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line.rfind("# iirdesign", 0), 0u);
+  for (std::size_t i = 0; i < cascade_.sections.size(); ++i) {
+    ASSERT_TRUE(std::getline(in, line));
+    std::vector<Real> row;
+    std::stringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, ',');) {
+      row.push_back(std::strtold(cell.c_str(), nullptr));
+    }
+    const Sextet& r = record_->response[i];
+    const std::vector<Real> want =
+        cascade_.sections[i].firstOrder
+            ? std::vector<Real>{r[kNum1], r[kNum0], 0, 1, r[kDen0], 0}
+            : std::vector<Real>{r[kNum2], r[kNum1], r[kNum0], 1, r[kDen1], r[kDen0]};
+    EXPECT_EQ(row, want) << line;
+  }
+  EXPECT_FALSE(std::getline(in, line));
+}
+
+TEST_F(Export, FormatNames) {
+  EXPECT_EQ(exportFormatOf("coe"), ExportFormat::Coe);
+  EXPECT_EQ(exportFormatOf("sos"), ExportFormat::Sos);
+  EXPECT_EQ(exportFormatOf("c"), ExportFormat::C);
+  EXPECT_FALSE(exportFormatOf("COE"));
+  EXPECT_FALSE(exportFormatOf(""));
+}
+
+TEST_F(Export, FailedWritesLeaveNoPartialFile) {
+  // A directory that cannot be made: a file stands in its path.
+  fs::create_directories(dir_);
+  std::ofstream(dir_ / "plain") << "x";
+  WriteOutcome o = writeFiles((dir_ / "plain" / "out").string(),
+                              exportFiles(cascade_, ExportFormat::Hex, "t"));
+  EXPECT_FALSE(o.ok);
+  EXPECT_NE(o.message.find((dir_ / "plain" / "out").string()), std::string::npos) << o.message;
+  // A final name taken by a directory: the rename fails, and neither the
+  // temporary file nor anything under that name is left.
+  fs::create_directories(dir_ / "out" / "rom_s1.hex");
+  o = writeFiles((dir_ / "out").string(), exportFiles(cascade_, ExportFormat::Hex, "t"));
+  EXPECT_FALSE(o.ok);
+  EXPECT_NE(o.message.find("rom_s1.hex"), std::string::npos) << o.message;
+  EXPECT_EQ(o.written.size(), 1u);  // rom_s0.hex, complete
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_ / "out")) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"rom_s0.hex", "rom_s1.hex"}));
+  EXPECT_TRUE(fs::is_directory(dir_ / "out" / "rom_s1.hex"));
+  EXPECT_TRUE(fs::is_empty(dir_ / "out" / "rom_s1.hex"));
+}
+
+}  // namespace
+}  // namespace iir::hw
