@@ -88,8 +88,8 @@ std::string verilogSection(const DaDatapath& path, bool firstOrder, Overflow ove
     << "      if (x_valid) begin\n"
     << "        acc <= -term;  // the sign bits weigh -1\n"
     << "        sx0 <= {x_in[" << B - 2 << ":0], x_in[" << B - 1 << "]};\n"
-    << "        " << rotate("sx1") << " " << rotate("sy1") << "\n"
-    << second("        " + rotate("sx2") + " " + rotate("sy2") + "\n") << "      end\n"
+    << "        " << rotate("sx1") << "\n        " << rotate("sy1") << "\n"
+    << second("        " + rotate("sx2") + "\n        " + rotate("sy2") + "\n") << "      end\n"
     << "    end else if (busy) begin\n"
     << "      if (finish) begin\n"
     << "        // The words are back in place: x(n) and y(n) move into the state.\n"
@@ -98,8 +98,9 @@ std::string verilogSection(const DaDatapath& path, bool firstOrder, Overflow ove
     << "        y_valid <= 1'b1; busy <= 1'b0;\n"
     << "      end else begin\n"
     << "        acc <= (acc <<< 1) + term;\n"
-    << "        " << rotate("sx0") << " " << rotate("sx1") << " " << rotate("sy1") << "\n"
-    << second("        " + rotate("sx2") + " " + rotate("sy2") + "\n") << "      end\n"
+    << "        " << rotate("sx0") << "\n        " << rotate("sx1") << "\n        " << rotate("sy1")
+    << "\n"
+    << second("        " + rotate("sx2") + "\n        " + rotate("sy2") + "\n") << "      end\n"
     << "    end\n"
     << "  end\n"
     << "endmodule\n\n";
