@@ -200,7 +200,9 @@ std::string verilogTestbench(const DaCascade& cascade, const HdlRequest& request
   const int B = path.dataBits;
   const std::size_t N = request.input.size();
   // Every sample takes one frame to enter; the last one needs the latency more.
-  const std::size_t timeout = (N + 2) * path.cyclesPerSample() + path.latency() + 16;
+  // Every sample takes a frame to enter, every fifth one a frame more (a gap),
+  // and the last one needs the latency more.
+  const std::size_t timeout = (N + N / 5 + 2) * path.cyclesPerSample() + path.latency() + 16;
   std::ostringstream v;
   v << hdlHeader(cascade, request, "//")
     << "//\n// Testbench: feeds vectors_in.hex, compares every output with vectors_out.hex\n"
@@ -231,16 +233,20 @@ std::string verilogTestbench(const DaCascade& cascade, const HdlRequest& request
     << "    repeat (3) @(negedge clk);\n"
     << "    rst = 1'b0;\n"
     << "  end\n\n"
-    << "  // Inputs change on the falling edge and are taken on the rising one.\n"
+    << "  // Inputs change on the falling edge and are taken on the rising one. Every\n"
+    << "  // fifth sample is held back for one frame, so that empty frames pass too.\n"
+    << "  reg gap_passed = 1'b0;\n"
     << "  always @(negedge clk) begin\n"
-    << "    in_valid = !rst && sent < N;\n"
+    << "    in_valid = !rst && sent < N && (sent % 5 != 4 || gap_passed);\n"
     << "    in_data = sent < N ? stimulus[sent] : 0;\n"
     << "  end\n\n"
     << "  always @(posedge clk) begin\n"
     << "    cycles = cycles + 1;\n"
+    << "    if (!rst && in_ready && !in_valid && sent < N) gap_passed = 1'b1;\n"
     << "    if (!rst && in_valid && in_ready) begin\n"
     << "      accepted_at[sent] = cycles;\n"
     << "      sent = sent + 1;\n"
+    << "      gap_passed = 1'b0;\n"
     << "    end\n"
     << "    if (!rst && out_valid) begin\n"
     << "      if (received >= N) begin\n"

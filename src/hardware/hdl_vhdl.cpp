@@ -214,7 +214,7 @@ std::string vhdlCascade(const DaCascade& cascade, const HdlRequest& request) {
 std::string vhdlTestbench(const DaCascade& cascade, const HdlRequest& request) {
   DaDatapath path = daDatapath(cascade, request.dataBits);
   const std::size_t N = request.input.size();
-  const std::size_t timeout = (N + 2) * path.cyclesPerSample() + path.latency() + 16;
+  const std::size_t timeout = (N + N / 5 + 2) * path.cyclesPerSample() + path.latency() + 16;
   std::ostringstream v;
   v << hdlHeader(cascade, request, "--")
     << "--\n-- Testbench: feeds vectors_in.hex, compares every output with vectors_out.hex\n"
@@ -275,7 +275,8 @@ std::string vhdlTestbench(const DaCascade& cascade, const HdlRequest& request) {
     << "    port map (clk => clk, rst => rst, in_valid => in_valid, in_ready => in_ready,\n"
     << "              in_data => in_data, out_valid => out_valid, out_data => out_data);\n\n"
     << "  clk <= not clk after 5 ns;\n\n"
-    << "  -- Inputs change on the falling edge and are taken on the rising one.\n"
+    << "  -- Inputs change on the falling edge and are taken on the rising one. Every\n"
+    << "  -- fifth sample is held back for one frame, so that empty frames pass too.\n"
     << "  drive : process\n"
     << "  begin\n"
     << "    for i in 1 to 3 loop\n"
@@ -283,6 +284,14 @@ std::string vhdlTestbench(const DaCascade& cascade, const HdlRequest& request) {
     << "    end loop;\n"
     << "    rst <= '0';\n"
     << "    for i in 0 to N - 1 loop\n"
+    << "      if i mod 5 = 4 then\n"
+    << "        in_valid <= '0';\n"
+    << "        loop\n"
+    << "          wait until rising_edge(clk);\n"
+    << "          exit when in_ready = '1';\n"
+    << "        end loop;\n"
+    << "        wait until falling_edge(clk);\n"
+    << "      end if;\n"
     << "      in_valid <= '1';\n"
     << "      in_data <= STIMULUS(i);\n"
     << "      loop\n"
