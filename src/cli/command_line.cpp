@@ -33,10 +33,10 @@ CommandLineOutcome handleCommandLine(int argc, char** argv) {
 
   DesignOptions design;
   CLI::App* designCommand = addDesignCommand(app, design);
-  PlotOptions plot;
-  CLI::App* plotCommand = addPlotCommand(app, plot);
   HdlOptions hdl;
   CLI::App* hdlCommand = addHdlCommand(app, hdl);
+  PlotOptions plot;
+  CLI::App* plotCommand = addPlotCommand(app, plot);
   app.require_subcommand(0, 1);
   app.footer(
       "Examples:\n"

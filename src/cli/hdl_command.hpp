@@ -23,8 +23,8 @@ namespace iir::cli {
 
 // The options of `hdl` as given. Without design options the specification
 // dialog's defaults apply (elliptic band-pass 0.2/0.3/0.7/0.8, Ap 0.1, Aa 45).
-struct HdlOptions {
-  SpecOptions spec = SpecOptions::withDefaults("hdl");
+struct HdlOptions : SpecOptions {
+  HdlOptions() : SpecOptions(withDefaults("hdl")) {}
   std::string language;  // verilog | vhdl
   std::string out;       // the directory
   int dataBits = 16;
