@@ -6,10 +6,12 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "cli/exit_codes.hpp"
 #include "hardware/da_cascade.hpp"
+#include "spec/specification.hpp"
 
 namespace iir::cli {
 
@@ -102,28 +104,31 @@ namespace {
 
 const std::vector<std::string> kLanguages = {"verilog", "vhdl"};
 const std::vector<std::string> kOverflows = {"saturate", "wrap"};
-inline constexpr int kHdlExitNoInput = 66;    // sysexits EX_NOINPUT
+inline constexpr int kHdlExitNoInput = 66;  // sysexits EX_NOINPUT
 
 int hdlUsage(std::ostream& err, const std::string& message) {
   err << "iirdesign hdl: " << message << "\nRun 'iirdesign hdl --help' for the options.\n";
   return kExitUsage;
 }
 
-// A line that names the design for the files' headers: the approximation,
-// the type and the values as given.
-std::string describeDesign(const HdlOptions& o) {
-  std::string description = o.approximation + " " + o.type;
-  auto add = [&](const char* name, const std::optional<std::string>& text) {
-    if (text) description += std::string(", ") + name + " " + *text;
-  };
-  add("fa", o.fa);
-  add("fp", o.fp);
-  add("fa1", o.fa1);
-  add("fp1", o.fp1);
-  add("fp2", o.fp2);
-  add("fa2", o.fa2);
-  description += ", ap " + o.ap + ", aa " + o.aa;
-  return description;
+std::string numberText(Real value) {
+  std::ostringstream text;
+  text << static_cast<double>(value);
+  return text.str();
+}
+
+// A line that names the design for the files' headers: the approximation, the
+// type and the values designed (the dialog's defaults included).
+std::string describeDesign(const Specification& spec) {
+  std::string line = std::string(approximationName(spec.approximation)) + " " +
+                     std::string(filterTypeName(spec.type));
+  if (isBand(spec.type)) {
+    line += ", Fa1 " + numberText(spec.edges[kFa1]) + ", Fp1 " + numberText(spec.edges[kFp1]) +
+            ", Fp2 " + numberText(spec.edges[kFp2]) + ", Fa2 " + numberText(spec.edges[kFa2]);
+  } else {
+    line += ", Fa " + numberText(spec.edges[kFa1]) + ", Fp " + numberText(spec.edges[kFp1]);
+  }
+  return line + ", Ap " + numberText(spec.ap) + " dB, Aa " + numberText(spec.aa) + " dB";
 }
 
 }  // namespace
@@ -152,7 +157,8 @@ CLI::App* addHdlCommand(CLI::App& app, HdlOptions& o) {
   hdl->footer(
       "Writes iir_da_cascade.v|.vhd, tb_iir_da_cascade.v|.vhd, vectors_in.hex,\n"
       "vectors_out.hex (the bit-true model's output, as `simulate` computes it) and\n"
-      "README.txt, all or nothing. Numbers are written as in the dialogs: 0.25, .5, 2.5E-3.\n"
+      "README.txt, all or nothing. The ROM word length W lies in 2..63 here (default:\n"
+      "the design's 63). Numbers are written as in the dialogs: 0.25, .5, 2.5E-3.\n"
       "Exit codes: 0 written, 2 contradictory values, 3 more than 20 sections,\n"
       "64 usage (also B or W out of range), 65 a bad line in the signal file,\n"
       "66 the signal file cannot be read, 73 the files could not be written.\n"
@@ -189,8 +195,8 @@ int runHdl(const HdlOptions& o, std::ostream& out, std::ostream& err) {
 
   HdlJob job;
   BatchDesign design = designFromOptions(o, err);
-  job.description = describeDesign(o);
   if (design.exitCode != kExitOk) return design.exitCode;
+  job.description = describeDesign(design.spec);
   job.language = o.language == "vhdl" ? hw::HdlLanguage::Vhdl : hw::HdlLanguage::Verilog;
   job.dir = o.out;
   job.dataBits = o.dataBits;

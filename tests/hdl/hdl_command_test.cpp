@@ -72,7 +72,10 @@ TEST(HdlCommand, VhdlFromTheDefaultDesignPasses) {
   hdltest::ToolRun run = iirdesign(
       dir, "--lang vhdl --out out --word-length 16 --signal sine:0.5 --samples 48 --overflow wrap");
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_TRUE(fs::exists(dir.path() / "out" / "iir_da_cascade.vhd"));
+  // The header names the design the defaults gave, values and all.
+  EXPECT_THAT(hdltest::readFile(dir.path() / "out" / "iir_da_cascade.vhd"),
+              ::testing::StartsWith("-- iir_da_cascade: elliptic bandpass, Fa1 0.2, Fp1 0.3, "
+                                    "Fp2 0.7, Fa2 0.8, Ap 0.1 dB, Aa 45 dB, W 16, B 16, wrap\n"));
   hdltest::ToolRun simulation = hdltest::runVhdl(dir.path() / "out");
   EXPECT_EQ(simulation.exitCode, 0) << simulation.output;
   EXPECT_THAT(simulation.output, HasSubstr("PASS 48 samples"));
