@@ -7,8 +7,10 @@
 
 #include "cli/design_command.hpp"
 #include "cli/exit_codes.hpp"
+#include "cli/export_command.hpp"
 #include "cli/hdl_command.hpp"
 #include "cli/plot_command.hpp"
+#include "cli/simulate_command.hpp"
 
 namespace iir::cli {
 
@@ -37,6 +39,10 @@ CommandLineOutcome handleCommandLine(int argc, char** argv) {
   CLI::App* hdlCommand = addHdlCommand(app, hdl);
   PlotOptions plot;
   CLI::App* plotCommand = addPlotCommand(app, plot);
+  SimulateOptions simulate;
+  CLI::App* simulateCommand = addSimulateCommand(app, simulate);
+  ExportOptions exportOptions;
+  CLI::App* exportCommand = addExportCommand(app, exportOptions);
   app.require_subcommand(0, 1);
   app.footer(
       "Examples:\n"
@@ -64,6 +70,16 @@ CommandLineOutcome handleCommandLine(int argc, char** argv) {
   }
   if (plotCommand->parsed()) {
     outcome.exitCode = runPlot(plot, std::cout, std::cerr);
+    std::cout.flush();
+    return outcome;
+  }
+  if (simulateCommand->parsed()) {
+    outcome.exitCode = runSimulate(simulate, std::cout, std::cerr);
+    std::cout.flush();
+    return outcome;
+  }
+  if (exportCommand->parsed()) {
+    outcome.exitCode = runExport(exportOptions, std::cout, std::cerr);
     std::cout.flush();
     return outcome;
   }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "hardware/word_length.hpp"
 #include "realise/realise.hpp"
 #include "reports/text/cp866.hpp"
 #include "reports/text/report_lines.hpp"
@@ -129,9 +130,24 @@ int runDesign(const DesignOptions& options, std::ostream& out, std::ostream& err
 
   designSpecification(design, options.wordLength, err);
   const Specification& spec = design.spec;
+  int minWordLength = 0;
+  if (options.minWordLength && design.exitCode == kExitOk) {
+    minWordLength = hw::minWordLength(*design.record, spec.aa);
+    if (minWordLength == 0) {
+      err << "iirdesign design: no word length up to 63 bits meets the mask (pass band within "
+             "Ap, stop band at least Aa)\n";
+      return kExitWordLength;
+    }
+  }
   // Only contradictory values leave no record; a refused one still goes out as JSON.
-  if (options.json && design.record)
-    out << designJson(*design.record, spec.edges, design.entered, spec.aa) << '\n';
+  if (options.json && design.record) {
+    std::string json = designJson(*design.record, spec.edges, design.entered, spec.aa);
+    // One more key at the end of the object, the rest exactly as designJson writes it.
+    if (minWordLength != 0) {
+      json.insert(json.rfind('}'), ",\"min_word_length\":" + std::to_string(minWordLength));
+    }
+    out << json << '\n';
+  }
   if (design.exitCode != kExitOk || options.json) return design.exitCode;
   const std::unique_ptr<FilterRecord>& record = design.record;
 
@@ -158,11 +174,15 @@ CLI::App* addDesignCommand(CLI::App& app, DesignOptions& options) {
                      ->check(CLI::IsMember(kReportNames));
   design->add_flag("--json", options.json, "Print the design as one JSON object instead")
       ->excludes(report);
+  design->add_flag("--min-word-length", options.minWordLength,
+                   "Quantise at the shortest word (2..63) that, with every longer one, still "
+                   "meets the mask; the JSON gets min_word_length")
+      ->excludes(design->get_option("--word-length"));
   design->add_option("--encoding", options.encoding, "Encoding of the reports (default utf-8)")
       ->check(CLI::IsMember(std::vector<std::string>{"utf-8", "cp866"}));
   design->footer(
       std::string(kNumberSyntaxHelp) + "\n" +
-      exitCodesHelp({kExitOk, kExitContradiction, kExitRefused, kExitUsage}) +
+      exitCodesHelp({kExitOk, kExitContradiction, kExitRefused, kExitWordLength, kExitUsage}) +
       "\nExample:\n"
       "  iirdesign design --type bandpass --approx elliptic \\\n"
       "      --fa1 0.2 --fp1 0.3 --fp2 0.7 --fa2 0.8 --ap 0.1 --aa 45 --report coefficients\n"

@@ -22,6 +22,7 @@ struct DesignOptions : SpecOptions {
   std::vector<std::string> reports;
   bool json = false;
   std::string encoding = "utf-8";  // of the reports: utf-8 | cp866
+  bool minWordLength = false;      // quantise at the shortest word that meets the mask
 };
 
 // Adds the `design` subcommand and its options to app, bound to options.

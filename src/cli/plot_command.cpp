@@ -5,15 +5,23 @@
 #include <optional>
 #include <vector>
 
+#include "gfx/plot_frame.hpp"
 #include "gfx/png.hpp"
+#include "plots/cascade_polynomials.hpp"
+#include "plots/frequency_curve.hpp"
+#include "plots/group_delay_plot.hpp"
+#include "plots/phase_plot.hpp"
+#include "plots/plot_csv.hpp"
 #include "plots/plot_range.hpp"
+#include "plots/pole_zero_plot.hpp"
 #include "plots/response_plots.hpp"
 #include "spec/number_syntax.hpp"
 
 namespace iir::cli {
 namespace {
 
-const std::vector<std::string> kKinds = {"magnitude", "step", "impulse"};
+const std::vector<std::string> kKinds = {"magnitude", "step",        "impulse",
+                                         "phase",     "group-delay", "pole-zero"};
 
 // Keeps every finished page; the batch run has no keyboard to wait for.
 class PageCollector : public plots::PlotOutput {
@@ -33,9 +41,8 @@ class PageCollector : public plots::PlotOutput {
 
 }  // namespace
 
-std::string pagePath(const std::string& file, int page, int pages) {
+std::string pagePath(const std::string& file, int page, int pages, const std::string& ext) {
   if (pages <= 1) return file;
-  const std::string ext = ".png";
   std::string stem = file;
   if (stem.size() >= ext.size() && stem.compare(stem.size() - ext.size(), ext.size(), ext) == 0)
     stem.resize(stem.size() - ext.size());
@@ -44,31 +51,44 @@ std::string pagePath(const std::string& file, int page, int pages) {
 
 CLI::App* addPlotCommand(CLI::App& app, PlotOptions& o) {
   CLI::App* plot = app.add_subcommand(
-      "plot", "Write the magnitude, step or impulse response of a design as PNG files");
-  plot->add_option("kind", o.kind, "magnitude, step or impulse")
+      "plot",
+      "Write a design's magnitude, step, impulse, phase, group-delay or pole-zero plot as "
+      "PNG files, or its points as CSV");
+  plot->add_option("kind", o.kind, "magnitude, step, impulse, phase, group-delay or pole-zero")
       ->required()
       ->check(CLI::IsMember(kKinds));
   addSpecOptions(*plot, o);
-  plot->add_option("--minf", o.minf, "Magnitude: lowest frequency, fraction of Fн")
+  plot->add_option("--minf", o.minf,
+                   "Magnitude, phase, group delay: lowest frequency, fraction of Fн")
       ->capture_default_str();
   plot->add_option("--maxf", o.maxf,
-                   "Magnitude: highest frequency, fraction of Fн (at most 2; 1e9 for Butterworth)")
+                   "Magnitude, phase, group delay: highest frequency, fraction of Fн\n"
+                   "(at most 2; 1e9 for Butterworth)")
       ->capture_default_str();
   plot->add_option("--maxy", o.maxy, "Magnitude: attenuation at the bottom, dB (0 < maxy < 200)")
       ->capture_default_str();
   plot->add_flag("--per-section", o.perSection,
                  "Magnitude: one page for each partial cascade of 1, 2, ... sections");
   plot->add_flag("--ega", o.ega, "Pages of 640x350 (EGA) instead of 640x480 (VGA)");
-  plot->add_option("--png", o.png, "Output file; several pages go to FILE-1.png, FILE-2.png, ...")
-      ->required();
+  plot->add_option("--png", o.png, "Picture file; several pages go to FILE-1.png, FILE-2.png, ...");
+  plot->add_option("--csv", o.csv,
+                   "The plotted points as CSV; several pages go to FILE-1.csv, FILE-2.csv, ...");
   plot->footer(
       std::string(kNumberSyntaxHelp) +
       " Without design options the\n"
-      "dialog's defaults apply: elliptic band-pass 0.2/0.3/0.7/0.8, Ap 0.1 dB, Aa 45 dB.\n" +
+      "dialog's defaults apply: elliptic band-pass 0.2/0.3/0.7/0.8, Ap 0.1 dB, Aa 45 dB.\n"
+      "Phase (unwrapped, radians), group delay (samples) and poles and zeros are those of\n"
+      "the coefficients quantised at --word-length; pole-zero also marks the unquantised\n"
+      "ones, so that the drift of a short word shows. At least one of --png and --csv.\n"
+      "CSV columns, after a header line: frequency,attenuation_db (magnitude); n,y (step,\n"
+      "impulse); frequency,phase_rad; frequency,group_delay_samples; kind,section,real,\n"
+      "imaginary (pole-zero: kind zero, pole, unquantised zero or unquantised pole;\n"
+      "sections count from 0 as in the reports). Frequencies are fractions of Fн.\n" +
       exitCodesHelp({kExitOk, kExitContradiction, kExitRefused, kExitNoResponse, kExitUsage,
                      kExitCantCreate}) +
       "\nExample:\n"
       "  iirdesign plot magnitude --per-section --maxy 60 --png bandpass.png\n"
+      "  iirdesign plot pole-zero --word-length 10 --png pz.png --csv pz.csv\n"
       "  iirdesign plot step --type lowpass --approx chebyshev --fa 0.4 --fp 0.3 \\\n"
       "      --ap 1 --aa 40 --word-length 12 --png step.png");
   return plot;
@@ -84,14 +104,18 @@ int runPlot(const PlotOptions& o, std::ostream& out, std::ostream& err) {
     }
   }
   if (std::find(kKinds.begin(), kKinds.end(), o.kind) == kKinds.end()) {
-    return usageError(err, o.command, "the plot is one of magnitude, step, impulse");
+    return usageError(err, o.command,
+                      "the plot is one of magnitude, step, impulse, phase, group-delay, pole-zero");
   }
+  if (o.png.empty() && o.csv.empty())
+    return usageError(err, o.command, "give --png FILE, --csv FILE or both");
 
   const PlotSettingsRecord settings{o.minf, o.maxf, o.maxy,
                                     static_cast<std::uint16_t>(o.perSection ? 0 : 1)};
   const std::optional<plots::MagnitudeRange> range =
       plots::acceptPlotRange(settings, static_cast<std::uint16_t>(design.spec.approximation));
-  if (o.kind == "magnitude" && !range) {
+  const bool overFrequency = o.kind == "magnitude" || o.kind == "phase" || o.kind == "group-delay";
+  if (overFrequency && !range) {
     err << "Противоречие в данных\n";
     return kExitContradiction;
   }
@@ -100,18 +124,62 @@ int runPlot(const PlotOptions& o, std::ostream& out, std::ostream& err) {
   FilterRecord& record = *design.record;
 
   PageCollector pages(o.ega ? gfx::Adapter::Ega : gfx::Adapter::Vga);
+  const gfx::FrameGeometry geometry = gfx::frameGeometry(gfx::startGraphics(pages.adapter()));
+  std::vector<plots::CsvTable> tables;
+  const std::vector<plots::SectionPolynomials> quantised =
+      plots::cascadePolynomials(record.response, record.lastSection);
   if (o.kind == "magnitude") {
     plots::plotMagnitude(record, *range, pages);
-  } else if (!plots::plotTimeResponse(record, o.kind == "step", pages)) {
-    err << "Разрядность недостаточна для реализации фильтра\n";
-    return kExitNoResponse;
+    tables = plots::magnitudeCsv(record, *range, geometry.pw);
+  } else if (o.kind == "step" || o.kind == "impulse") {
+    const bool step = o.kind == "step";
+    if (!plots::plotTimeResponse(record, step, pages)) {
+      err << "Разрядность недостаточна для реализации фильтра\n";
+      return kExitNoResponse;
+    }
+    plots::TimeResponse response = plots::simulateTimeResponse(record, step, geometry.pw / 2);
+    plots::roundForDisplay(response, record.wordLength);
+    tables.push_back(plots::timeResponseCsv(response));
+  } else if (o.kind == "phase" || o.kind == "group-delay") {
+    // A section that passes nothing leaves no phase to follow.
+    if (plots::passesNothing(quantised)) {
+      err << "Разрядность недостаточна для реализации фильтра\n";
+      return kExitNoResponse;
+    }
+    const std::vector<Real> grid = plots::frequencyGrid(range->minf, range->maxf, geometry.pw);
+    const bool phase = o.kind == "phase";
+    const plots::FrequencyCurve curve =
+        phase ? plots::phaseCurve(quantised, grid) : plots::groupDelayCurve(quantised, grid);
+    gfx::Canvas canvas = gfx::startGraphics(pages.adapter());
+    plots::drawFrequencyCurvePage(canvas, curve, range->minf, range->maxf,
+                                  phase ? plots::kPhaseTitle : plots::kGroupDelayTitle,
+                                  phase ? plots::kPhaseCaption : plots::kGroupDelayCaption);
+    pages.showPage(canvas);
+    tables.push_back(plots::frequencyCurveCsv(curve, phase ? "phase_rad" : "group_delay_samples"));
+  } else {
+    const std::vector<plots::CascadeRoot> quantisedRoots = plots::cascadeRoots(quantised);
+    const std::vector<plots::CascadeRoot> exactRoots =
+        plots::cascadeRoots(plots::cascadePolynomials(record.sections, record.lastSection));
+    gfx::Canvas canvas = gfx::startGraphics(pages.adapter());
+    plots::drawPoleZeroPage(canvas, quantisedRoots, exactRoots, record.wordLength);
+    pages.showPage(canvas);
+    tables.push_back(plots::poleZeroCsv(quantisedRoots, exactRoots));
   }
 
+  std::string error;
   const int count = static_cast<int>(pages.pages.size());
-  for (int p = 0; p < count; ++p) {
+  for (int p = 0; p < count && !o.png.empty(); ++p) {
     const std::string path = pagePath(o.png, p + 1, count);
-    std::string error;
     if (!gfx::writePng(pages.pages[static_cast<std::size_t>(p)], path, &error)) {
+      err << "iirdesign plot: " << error << '\n';
+      return kExitCantCreate;
+    }
+    out << path << '\n';
+  }
+  const int tableCount = static_cast<int>(tables.size());
+  for (int t = 0; t < tableCount && !o.csv.empty(); ++t) {
+    const std::string path = pagePath(o.csv, t + 1, tableCount, ".csv");
+    if (!plots::writeCsv(tables[static_cast<std::size_t>(t)], path, &error)) {
       err << "iirdesign plot: " << error << '\n';
       return kExitCantCreate;
     }

@@ -1,5 +1,6 @@
-// `iirdesign plot magnitude|step|impulse …`: a design's plots written as PNG
-// files, page for page what the full-screen program shows.
+// `iirdesign plot magnitude|step|impulse|phase|group-delay|pole-zero …`: a
+// design's plots written as PNG files (the first three page for page what the
+// full-screen program shows) and their points as CSV.
 #pragma once
 
 #include <ostream>
@@ -23,6 +24,7 @@ struct PlotOptions : SpecOptions {
   bool perSection = false;
   bool ega = false;
   std::string png;
+  std::string csv;
 };
 
 // Adds the `plot` subcommand and its options to app, bound to options.
@@ -37,7 +39,8 @@ int runPlot(const PlotOptions& options, std::ostream& out, std::ostream& err);
 int runPlotBatch(int argc, char** argv, std::ostream& out, std::ostream& err);
 
 // The file of page `page` (1-based) of `pages`: `file` itself for a single
-// page, else `file` with "-<page>" before its ".png" (added if missing).
-std::string pagePath(const std::string& file, int page, int pages);
+// page, else `file` with "-<page>" before its extension `ext` (added if
+// missing).
+std::string pagePath(const std::string& file, int page, int pages, const std::string& ext = ".png");
 
 }  // namespace iir::cli

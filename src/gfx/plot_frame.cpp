@@ -207,6 +207,29 @@ void drawCurve(Canvas& c, const std::vector<std::pair<int, int>>& points) {
   for (std::size_t p = 1; p < points.size(); ++p) c.lineTo(points[p].first, points[p].second);
 }
 
+FrameDescription describeLinearFrame(const FrameGeometry& g, Real xmin, Real xmax, Real ymin,
+                                     Real ymax, std::string_view title, std::string_view yCaption,
+                                     std::string_view xCaption) {
+  FrameDescription f;
+  f.geometry = g;
+  describeYGrid(f, [&](int i) { return ymin + 0.1L * i * (ymax - ymin); });
+  const int labelTop = g.maxY - 3 * Canvas::textHeight("H");
+  for (int i = 0; i <= 6; ++i) {
+    const int x = g.x0 + i * g.gridStepX;
+    f.texts.push_back({FrameTextRole::XLabel, x, labelTop, HorizAlign::Centre, VertAlign::Top,
+                       kLightGrey, formatFixed5(xmin + i * (xmax - xmin) / 6, 8)});
+    describeXGridLine(f, x);
+  }
+  describeAxesAndCaptions(f, title, yCaption, xCaption);
+  return f;
+}
+
+void drawLinearFrame(Canvas& c, Real xmin, Real xmax, Real ymin, Real ymax,
+                     std::string_view title, std::string_view yCaption, std::string_view xCaption) {
+  drawFrame(c, describeLinearFrame(frameGeometry(c), xmin, xmax, ymin, ymax, title, yCaption,
+                                   xCaption));
+}
+
 void finishPlot(Canvas& c) { c.setViewport(0, 0, c.maxX(), c.maxY(), false); }
 
 }  // namespace iir::gfx

@@ -82,6 +82,9 @@ FrameDescription describeFrequencyFrame(const FrameGeometry& g, Real minf, Real 
                                         std::string_view xCaption);
 FrameDescription describeTimeFrame(const FrameGeometry& g, Real ymin, Real ymax, int lastSample,
                                    std::string_view title);
+FrameDescription describeLinearFrame(const FrameGeometry& g, Real xmin, Real xmax, Real ymin,
+                                     Real ymax, std::string_view title, std::string_view yCaption,
+                                     std::string_view xCaption);
 
 // Draws a described frame: the background, the grid and its labels, then the
 // titles and axes over them. Leaves colour 15, solid 3-pixel lines and the
@@ -113,6 +116,12 @@ void drawFrequencyFrame(Canvas& canvas, Real minf, Real maxf, Real maxy, std::st
 // axis 0..lastSample thinned so its four-character labels never overlap, and
 // the fixed captions "Y(N)" and "Номер отсчета N". Same end state as above.
 void drawTimeFrame(Canvas& canvas, Real ymin, Real ymax, int lastSample, std::string_view title);
+
+// A frame with two linear scales: the y grid labelled ymin at the bottom to
+// ymax at the top, the x grid of six steps from xmin to xmax. Same end state
+// as above.
+void drawLinearFrame(Canvas& canvas, Real xmin, Real xmax, Real ymin, Real ymax,
+                     std::string_view title, std::string_view yCaption, std::string_view xCaption);
 
 // The curve of a page: a polyline through its points, drawn from the pen.
 void drawCurve(Canvas& canvas, const std::vector<std::pair<int, int>>& points);

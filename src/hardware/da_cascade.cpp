@@ -25,14 +25,15 @@ namespace {
 
 __extension__ typedef __int128 Wide;  // exact sums of up to ~100 bits
 
-// ⌊A·2^shift + 1/2⌋ as a wide integer, or saturated far beyond any data word
-// when it would not fit (only for absurd ROM scales).
+// ⌊A·2^shift + 1/2⌋ as a wide integer. |A| < 2^95, so shifts up to 31 are
+// exact; a larger one (a ROM scale far above any data word) gives ±2^100,
+// which saturates to the right end and, being a multiple of every 2^B,
+// wraps to 0 exactly as A·2^shift does.
 Wide roundScaled(Wide A, int shift) {
-  constexpr Wide kBeyond = Wide{1} << 100;  // far outside every B-bit range
+  constexpr Wide kBeyond = Wide{1} << 100;
   if (A == 0) return 0;
   if (shift >= 0) {
-    // |A| < 2^95: up to 4 more bits still lie below kBeyond's order.
-    if (shift > 4) return A > 0 ? kBeyond : -kBeyond;
+    if (shift > 31) return A > 0 ? kBeyond : -kBeyond;
     return A * (Wide{1} << shift);
   }
   const int drop = -shift;
@@ -250,7 +251,8 @@ Accuracy accuracy(std::span<const std::int64_t> output, std::span<const Real> id
   }
   constexpr Real kInfinity = std::numeric_limits<Real>::infinity();
   if (noise == 0) {
-    a.snrDb = signal == 0 ? 0 : kInfinity;
+    // No error at all: unbounded, or 0/0 when there is no signal either.
+    a.snrDb = signal == 0 ? std::numeric_limits<Real>::quiet_NaN() : kInfinity;
   } else {
     a.snrDb = signal == 0 ? -kInfinity : 10 * std::log10(signal / noise);
   }

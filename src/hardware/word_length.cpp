@@ -49,29 +49,39 @@ std::vector<CosinePolynomials> polynomialsOf(const DaCascade& cascade) {
   return p;
 }
 
-// Loss in dB at the angle whose cosines are (u, v).
-Real lossDb(const std::vector<CosinePolynomials>& p, Real u, Real v) {
+// |H|² at the angle whose cosines are (u, v).
+Real gainAt(const std::vector<CosinePolynomials>& p, Real u, Real v) {
   Real g = 1;
   for (const CosinePolynomials& s : p) {
     g *= (s.n0 + s.n1 * u + s.n2 * v) / (s.d0 + s.d1 * u + s.d2 * v);
   }
-  // A zero on the circle is infinite loss; a pole on it, none to speak of.
-  if (!(g > 0)) return std::numeric_limits<Real>::infinity();
-  return -10 * std::log10(g);
+  return g;
 }
 
-// By how much the loss at ω breaks the band's limit (positive: broken).
-Real violationAt(const std::vector<CosinePolynomials>& p, const MaskBand& band, Real w) {
-  const Real u = std::cos(w);
-  const Real loss = lossDb(p, u, 2 * u * u - 1);  // cos 2ω = 2cos²ω − 1
+// The loss is −10·log10 |H|², so the worst point of a band is the smallest
+// gain of a pass band and the largest of a stop band; the search works on
+// the gain with that sign (larger is worse) and takes the logarithm once.
+Real badness(const MaskBand& band, Real gain) { return band.pass ? -gain : gain; }
+
+// The gain is a rational function of u = cos ω alone (cos 2ω = 2u² − 1),
+// and u runs monotonically over [0, π]: the refinement searches in u and
+// never takes a cosine.
+Real badnessAt(const std::vector<CosinePolynomials>& p, const MaskBand& band, Real u) {
+  return badness(band, gainAt(p, u, 2 * u * u - 1));
+}
+
+// The violation in dB of a band whose worst gain is g.
+Real violationDb(const MaskBand& band, Real gain) {
+  // A zero on the circle is infinite loss.
+  const Real loss = gain > 0 ? -10 * std::log10(gain) : std::numeric_limits<Real>::infinity();
   return band.pass ? loss - band.limit : band.limit - loss;
 }
 
-// The grid of one band: its angles and their cosines, shared by every word
+// The grid of one band: the cosines of its sample angles, shared by every word
 // length.
 struct BandGrid {
   MaskBand band;
-  std::vector<Real> w, u, v;
+  std::vector<Real> u, v;  // cos ω and cos 2ω of the samples
 };
 
 std::vector<BandGrid> gridsOf(const std::vector<MaskBand>& mask, std::size_t sections) {
@@ -83,7 +93,6 @@ std::vector<BandGrid> gridsOf(const std::vector<MaskBand>& mask, std::size_t sec
     const int points = band.hi > band.lo ? n : 0;
     for (int j = 0; j <= points; ++j) {
       const Real w = band.lo + (band.hi - band.lo) * j / std::max(points, 1);
-      g.w.push_back(w);
       g.u.push_back(std::cos(w));
       g.v.push_back(std::cos(2 * w));
     }
@@ -92,40 +101,47 @@ std::vector<BandGrid> gridsOf(const std::vector<MaskBand>& mask, std::size_t sec
   return grids;
 }
 
-// Largest violation of the bands; stops early once it exceeds `enough`.
+// Largest violation of the bands in dB; stops early once it exceeds
+// `enough`.
 Real worstViolation(const std::vector<CosinePolynomials>& p, const std::vector<BandGrid>& grids,
                     Real enough) {
   Real worst = -std::numeric_limits<Real>::infinity();
   std::vector<Real> sampled;
   for (const BandGrid& g : grids) {
-    const std::size_t n = g.w.size();
+    const std::size_t n = g.u.size();
+    if (n == 0) continue;
+    // The badness beyond which the band breaks its limit by more than `enough`.
+    const Real allowedLoss = g.band.pass ? g.band.limit + enough : g.band.limit - enough;
+    const Real tooBad = std::isfinite(enough)
+                            ? badness(g.band, std::pow(Real{10}, -allowedLoss / 10))
+                            : std::numeric_limits<Real>::infinity();
+    Real bandWorst = -std::numeric_limits<Real>::infinity();
     sampled.resize(n);
     for (std::size_t j = 0; j < n; ++j) {
-      const Real loss = lossDb(p, g.u[j], g.v[j]);
-      sampled[j] = g.band.pass ? loss - g.band.limit : g.band.limit - loss;
-      worst = std::max(worst, sampled[j]);
-      if (worst > enough) return worst;
+      sampled[j] = badness(g.band, gainAt(p, g.u[j], g.v[j]));
+      bandWorst = std::max(bandWorst, sampled[j]);
     }
-    // Polish every sampled local maximum of the violation (band ends
+    // Polish every sampled local maximum of the badness (band ends
     // included) between its neighbours.
-    for (std::size_t j = 0; j < n; ++j) {
+    for (std::size_t j = 0; j < n && bandWorst <= tooBad; ++j) {
       if (j > 0 && sampled[j - 1] > sampled[j]) continue;
       if (j + 1 < n && sampled[j + 1] > sampled[j]) continue;
       if (n < 2) continue;
-      Real a = g.w[j > 0 ? j - 1 : j], b = g.w[j + 1 < n ? j + 1 : j];
+      Real a = g.u[j + 1 < n ? j + 1 : j], b = g.u[j > 0 ? j - 1 : j];  // u falls as ω rises
       const Real gamma = (std::sqrt(5.0L) - 1) / 2;
       Real x1 = b - gamma * (b - a), x2 = a + gamma * (b - a);
-      Real f1 = violationAt(p, g.band, x1), f2 = violationAt(p, g.band, x2);
+      Real f1 = badnessAt(p, g.band, x1), f2 = badnessAt(p, g.band, x2);
       for (int step = 0; step < kRefineSteps; ++step) {
         if (f1 > f2) {
-          b = x2, x2 = x1, f2 = f1, x1 = b - gamma * (b - a), f1 = violationAt(p, g.band, x1);
+          b = x2, x2 = x1, f2 = f1, x1 = b - gamma * (b - a), f1 = badnessAt(p, g.band, x1);
         } else {
-          a = x1, x1 = x2, f1 = f2, x2 = a + gamma * (b - a), f2 = violationAt(p, g.band, x2);
+          a = x1, x1 = x2, f1 = f2, x2 = a + gamma * (b - a), f2 = badnessAt(p, g.band, x2);
         }
       }
-      worst = std::max({worst, f1, f2});
-      if (worst > enough) return worst;
+      bandWorst = std::max({bandWorst, f1, f2});
     }
+    worst = std::max(worst, violationDb(g.band, g.band.pass ? -bandWorst : bandWorst));
+    if (worst > enough) return worst;
   }
   return worst;
 }

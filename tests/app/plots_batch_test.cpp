@@ -113,7 +113,7 @@ TEST_F(PlotBatch, RefusesContradictionsAndBadUsage) {
       {{"magnitude", "--type", "lowpass", "--fa", "0.4", "--fp", "0.3", "--ap", "1"}, 0},
       {{"magnitude", "--maxy", "abc"}, 64},
       {{"magnitude", "--word-length", "0"}, 64},
-      {{"phase"}, 64},
+      {{"nyquist"}, 64},
       {{"magnitude", "--type", "bandpass", "--fa", "0.1"}, 64},
   };
   for (const Case& c : cases) {
@@ -124,7 +124,7 @@ TEST_F(PlotBatch, RefusesContradictionsAndBadUsage) {
     for (const auto& a : c.args) joined += a + " ";
     EXPECT_EQ(r.code, c.code) << joined << r.err;
   }
-  EXPECT_EQ(runPlot({"magnitude"}).code, 64);  // --png is required
+  EXPECT_EQ(runPlot({"magnitude"}).code, 64);  // --png or --csv is required
 }
 
 TEST_F(PlotBatch, AnUnwritableFileIsReported) {

@@ -262,6 +262,30 @@ TEST(BitTrueModel, DesignsAgreeWithTheReferenceModel) {
   EXPECT_TRUE(sawOverflow) << "the table must drive some section into overflow";
 }
 
+TEST(BitTrueModel, RomScalesFarAboveTheDataWord) {
+  // Er + 1 − W from 7 to 40: every output overflows; the reference model
+  // shifts exactly, the model must saturate and wrap the same way.
+  for (int shift : {7, 20, 31, 32, 40}) {
+    DaCascade c;
+    c.wordLength = 2;
+    c.romIntegerBits = shift + 1;
+    DaSection s;
+    s.rom[1] = 1;   // X0
+    s.rom[8] = -1;  // Y1
+    s.rom[9] = 0;
+    c.sections = {s, s};
+    for (int B : {4, 16, 32}) {
+      const auto in = testSignal("noise", B, 40);
+      for (Overflow o : {Overflow::Saturate, Overflow::Wrap}) {
+        const SimulationResult got = simulate(c, in, B, o);
+        const Reference want = referenceModel(c, in, B, o);
+        EXPECT_EQ(got.output, want.output) << "shift " << shift << " B " << B;
+        EXPECT_EQ(got.overflows, want.overflows);
+      }
+    }
+  }
+}
+
 TEST(BitTrueModel, CascadeCarriesTheRecordsRomAndScale) {
   auto record = designFilter(Approximation::Butterworth, kLowPass, {0.3L, 0, 0.2L, 0}, 1, 50);
   quantise(*record, 18);

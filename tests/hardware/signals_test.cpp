@@ -120,7 +120,8 @@ TEST(Accuracy, HalfGainErrorIsHalfAStep) {
 
 TEST(Accuracy, EdgeCasesOfTheRatio) {
   const std::vector<Real> zero{0, 0};
-  EXPECT_EQ(accuracy(Codes{0, 0}, zero, 8).snrDb, 0);
+  EXPECT_TRUE(std::isnan(accuracy(Codes{0, 0}, zero, 8).snrDb));  // no signal, no error
+  EXPECT_TRUE(std::isnan(accuracy(Codes{}, std::vector<Real>{}, 8).snrDb));
   EXPECT_EQ(accuracy(Codes{1, 0}, zero, 8).snrDb, -std::numeric_limits<Real>::infinity());
   EXPECT_EQ(accuracy(Codes{64, 0}, std::vector<Real>{0.5L, 0}, 8).snrDb,
             std::numeric_limits<Real>::infinity());
@@ -194,6 +195,26 @@ TEST(LimitCycles, RoundingHalfUpSustainsAConstantCycle) {
   EXPECT_TRUE(r.present);
   EXPECT_EQ(r.period, 4);
   EXPECT_EQ(r.peak, 1);
+}
+
+TEST(LimitCycles, ADesignsCycleGoesOnForEver) {
+  // An elliptic low-pass at W = 14, B = 12 keeps ringing after a sine: the
+  // cycle found over 400 zeros must still be there, unchanged, after 4000.
+  auto record = designFilter(Approximation::Elliptic, kLowPass, {0.3L, 0, 0.2L, 0}, 1, 60);
+  quantise(*record, 14);
+  const DaCascade c = daCascade(*record);
+  const Signal shortTail = makeSignal({"sine:0.1", 0.5, 256, 400}, 12);
+  const LimitCycle found =
+      findLimitCycle(simulate(c, shortTail.codes, 12, Overflow::Saturate).output, 400);
+  ASSERT_TRUE(found.present);
+  const Signal longTail = makeSignal({"sine:0.1", 0.5, 256, 4000}, 12);
+  const auto out = simulate(c, longTail.codes, 12, Overflow::Saturate).output;
+  const LimitCycle later = findLimitCycle(out, 4000);
+  EXPECT_TRUE(later.present);
+  EXPECT_EQ(later.period, found.period);
+  EXPECT_EQ(later.peak, found.peak);
+  // The ideal cascade, on the same input, has long since decayed.
+  EXPECT_LT(std::fabs(idealOutput(c, longTail.codes, 12).back()), 1e-6L);
 }
 
 }  // namespace
