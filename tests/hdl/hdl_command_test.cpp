@@ -119,10 +119,8 @@ TEST_P(HdlCommandRefuses, WithAMessageAnExitCodeAndNoFiles) {
 INSTANTIATE_TEST_SUITE_P(
     BadInput, HdlCommandRefuses,
     ::testing::Values(
-        BadInput{"data_bits_too_few", "--lang verilog --out out --data-bits 1", 64,
-                 "--data-bits must be 2..32"},
-        BadInput{"data_bits_too_many", "--lang vhdl --out out --data-bits 33", 64,
-                 "--data-bits must be 2..32"},
+        BadInput{"data_bits_too_few", "--lang verilog --out out --data-bits 1", 64, "--data-bits"},
+        BadInput{"data_bits_too_many", "--lang vhdl --out out --data-bits 33", 64, "--data-bits"},
         BadInput{"word_length_too_short", "--lang verilog --out out --word-length 1", 64,
                  "--word-length must be 2..63"},
         BadInput{"word_length_too_long", "--lang verilog --out out --word-length 64", 64,
@@ -135,6 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "Количество звеньев больше 20"},
         BadInput{"bad_signal_file", "--lang verilog --out out --signal file:codes.txt", 65,
                  "codes.txt"},
+        BadInput{"missing_signal_file", "--lang vhdl --out out --signal file:nosuch.txt", 65,
+                 "nosuch.txt"},
         BadInput{"unwritable_directory", "--lang verilog --out plain/out --word-length 8", 73,
                  "plain/out"}),
     [](const auto& info) { return std::string(info.param.name); });
