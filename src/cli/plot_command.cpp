@@ -110,10 +110,10 @@ int runPlot(const PlotOptions& o, std::ostream& out, std::ostream& err) {
   if (o.png.empty() && o.csv.empty())
     return usageError(err, o.command, "give --png FILE, --csv FILE or both");
 
-  const PlotSettingsRecord settings{o.minf, o.maxf, o.maxy,
-                                    static_cast<std::uint16_t>(o.perSection ? 0 : 1)};
+  const plots::MagnitudeRange asked{numberValue(o.minf), numberValue(o.maxf), numberValue(o.maxy),
+                                    o.perSection ? 0 : 1};
   const std::optional<plots::MagnitudeRange> range =
-      plots::acceptPlotRange(settings, static_cast<std::uint16_t>(design.spec.approximation));
+      plots::acceptPlotRange(asked, static_cast<std::uint16_t>(design.spec.approximation));
   const bool overFrequency = o.kind == "magnitude" || o.kind == "phase" || o.kind == "group-delay";
   if (overFrequency && !range) {
     err << "Противоречие в данных\n";

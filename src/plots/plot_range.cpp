@@ -1,5 +1,6 @@
 #include "plots/plot_range.hpp"
 
+#include "shell/settings.hpp"
 #include "spec/number_syntax.hpp"
 
 namespace iir::plots {
@@ -21,6 +22,11 @@ std::optional<MagnitudeRange> acceptPlotRange(const PlotSettingsRecord& settings
   range.maxf = numberValue(settings.maxf);
   range.maxy = numberValue(settings.maxy);
   range.mode = settings.mode == 0 ? 0 : 1;
+  return acceptPlotRange(range, approximation);
+}
+
+std::optional<MagnitudeRange> acceptPlotRange(const MagnitudeRange& range,
+                                              std::uint16_t approximation) {
   const bool accepted = range.minf < range.maxf && range.maxf <= maxfLimit(approximation) &&
                         range.maxy > 0 && range.maxy < kMaxAttenuation;
   if (!accepted) return std::nullopt;

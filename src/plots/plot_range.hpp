@@ -6,7 +6,10 @@
 #include <optional>
 
 #include "plots/magnitude_plot.hpp"
-#include "shell/settings.hpp"
+
+namespace iir {
+struct PlotSettingsRecord;
+}
 
 namespace iir::plots {
 
@@ -20,6 +23,11 @@ Real maxfLimit(std::uint16_t approximation);
 // nothing when they contradict each other. A text that does not read as a
 // number counts as 0.
 std::optional<MagnitudeRange> acceptPlotRange(const PlotSettingsRecord& settings,
+                                              std::uint16_t approximation);
+
+// The same check on a range already read: the range when
+// minf < maxf <= limit and 0 < maxy < 200, else nothing.
+std::optional<MagnitudeRange> acceptPlotRange(const MagnitudeRange& range,
                                               std::uint16_t approximation);
 
 }  // namespace iir::plots

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "plots/plot_range.hpp"
+#include "shell/settings.hpp"
 
 namespace iir::plots {
 namespace {
