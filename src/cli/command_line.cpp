@@ -28,7 +28,7 @@ CommandLineOutcome handleCommandLine(int argc, char** argv) {
       ->capture_default_str();
   std::string graphics = "auto";
   app.add_option("--graphics", graphics,
-                 "How plots are shown: auto, sixel, kitty or text (Unicode blocks)")
+                 "How plots are shown: auto, sixel, kitty or text (characters and Braille dots)")
       ->capture_default_str()
       ->check(CLI::IsMember(std::vector<std::string>{"auto", "sixel", "kitty", "text"}));
   app.add_flag("--ega", options.ega, "Plot at 640x350 (EGA) instead of 640x480 (VGA)");

@@ -6,10 +6,12 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "cli/exit_codes.hpp"
 #include "hardware/da_cascade.hpp"
+#include "spec/specification.hpp"
 
 namespace iir::cli {
 
@@ -102,28 +104,30 @@ namespace {
 
 const std::vector<std::string> kLanguages = {"verilog", "vhdl"};
 const std::vector<std::string> kOverflows = {"saturate", "wrap"};
-inline constexpr int kHdlExitNoInput = 66;    // sysexits EX_NOINPUT
 
 int hdlUsage(std::ostream& err, const std::string& message) {
   err << "iirdesign hdl: " << message << "\nRun 'iirdesign hdl --help' for the options.\n";
   return kExitUsage;
 }
 
-// A line that names the design for the files' headers: the approximation,
-// the type and the values as given.
-std::string describeDesign(const HdlOptions& o) {
-  std::string description = o.approximation + " " + o.type;
-  auto add = [&](const char* name, const std::optional<std::string>& text) {
-    if (text) description += std::string(", ") + name + " " + *text;
-  };
-  add("fa", o.fa);
-  add("fp", o.fp);
-  add("fa1", o.fa1);
-  add("fp1", o.fp1);
-  add("fp2", o.fp2);
-  add("fa2", o.fa2);
-  description += ", ap " + o.ap + ", aa " + o.aa;
-  return description;
+std::string numberText(Real value) {
+  std::ostringstream text;
+  text << static_cast<double>(value);
+  return text.str();
+}
+
+// A line that names the design for the files' headers: the approximation, the
+// type and the values designed (the dialog's defaults included).
+std::string describeDesign(const Specification& spec) {
+  std::string line = std::string(approximationName(spec.approximation)) + " " +
+                     std::string(filterTypeName(spec.type));
+  if (isBand(spec.type)) {
+    line += ", Fa1 " + numberText(spec.edges[kFa1]) + ", Fp1 " + numberText(spec.edges[kFp1]) +
+            ", Fp2 " + numberText(spec.edges[kFp2]) + ", Fa2 " + numberText(spec.edges[kFa2]);
+  } else {
+    line += ", Fa " + numberText(spec.edges[kFa1]) + ", Fp " + numberText(spec.edges[kFp1]);
+  }
+  return line + ", Ap " + numberText(spec.ap) + " dB, Aa " + numberText(spec.aa) + " dB";
 }
 
 }  // namespace
@@ -136,67 +140,44 @@ CLI::App* addHdlCommand(CLI::App& app, HdlOptions& o) {
       ->check(CLI::IsMember(kLanguages));
   hdl->add_option("--out", o.out, "Directory for the files (created if missing)")->required();
   addSpecOptions(*hdl, o);
-  hdl->add_option("--data-bits", o.dataBits, "Data word length B, 2..32")->capture_default_str();
   hdl->add_option("--overflow", o.overflow, "What a result outside B bits does")
       ->capture_default_str()
       ->check(CLI::IsMember(kOverflows));
-  hdl->add_option("--signal", o.signal.signal,
-                  "Test signal of the testbench: impulse, step, sine:F or file:PATH")
-      ->capture_default_str();
-  hdl->add_option("--amplitude", o.signal.amplitude, "Amplitude A of the test signal, 0 < A <= 1")
-      ->capture_default_str();
-  hdl->add_option("--samples", o.signal.samples, "Samples N of the test signal")
-      ->capture_default_str();
-  hdl->add_option("--zeros", o.signal.zeros, "Zero samples appended to the test signal")
-      ->capture_default_str();
+  addSignalOptions(*hdl, o.signal);
   hdl->footer(
-      "Writes iir_da_cascade.v|.vhd, tb_iir_da_cascade.v|.vhd, vectors_in.hex,\n"
-      "vectors_out.hex (the bit-true model's output, as `simulate` computes it) and\n"
-      "README.txt, all or nothing. Numbers are written as in the dialogs: 0.25, .5, 2.5E-3.\n"
-      "Exit codes: 0 written, 2 contradictory values, 3 more than 20 sections,\n"
-      "64 usage (also B or W out of range), 65 a bad line in the signal file,\n"
-      "66 the signal file cannot be read, 73 the files could not be written.\n"
-      "Example:\n"
+      std::string("Writes iir_da_cascade.v|.vhd, tb_iir_da_cascade.v|.vhd, vectors_in.hex,\n"
+                  "vectors_out.hex (the bit-true model's output for the signal, as `simulate`\n"
+                  "computes it) and README.txt, all or nothing. The ROM word length W lies in\n"
+                  "2..63 here (default: the design's 63). ") +
+      kNumberSyntaxHelp + "\n" + kSignalHelp + "\n" +
+      exitCodesHelp({kExitOk, kExitContradiction, kExitRefused, kExitUsage, kExitDataError,
+                     kExitCantCreate}) +
+      "\nExample:\n"
       "  iirdesign hdl --lang verilog --out filter --word-length 16 --data-bits 16\n"
       "  cd filter && iverilog -g2005 -o tb.vvp *.v && vvp -n tb.vvp");
   return hdl;
 }
 
 int runHdl(const HdlOptions& o, std::ostream& out, std::ostream& err) {
-  if (o.dataBits < hw::kHdlMinDataBits || o.dataBits > hw::kHdlMaxDataBits) {
-    return hdlUsage(err, "--data-bits must be " + std::to_string(hw::kHdlMinDataBits) + ".." +
-                             std::to_string(hw::kHdlMaxDataBits));
-  }
   if (o.wordLength &&
       (*o.wordLength < hw::kHdlMinWordLength || *o.wordLength > hw::kHdlMaxWordLength)) {
     return hdlUsage(err, "--word-length must be " + std::to_string(hw::kHdlMinWordLength) + ".." +
                              std::to_string(hw::kHdlMaxWordLength));
   }
-  hw::Signal signal = hw::makeSignal(o.signal, o.dataBits);
-  switch (signal.error) {
-    case hw::SignalError::None:
-      break;
-    case hw::SignalError::Usage:
-      return hdlUsage(err, signal.message);
-    case hw::SignalError::Data:
-      err << "iirdesign hdl: " << signal.message << '\n';
-      return kExitDataError;
-    case hw::SignalError::NoInput:
-      err << "iirdesign hdl: " << signal.message << '\n';
-      return kHdlExitNoInput;
-  }
+  hw::Signal signal;
+  if (int code = signalFromOptions(o.signal, signal, err, "hdl"); code != kExitOk) return code;
   if (signal.codes.empty()) return hdlUsage(err, "the test signal has no samples");
 
   HdlJob job;
   BatchDesign design = designFromOptions(o, err);
-  job.description = describeDesign(o);
   if (design.exitCode != kExitOk) return design.exitCode;
+  job.description = describeDesign(design.spec);
   job.language = o.language == "vhdl" ? hw::HdlLanguage::Vhdl : hw::HdlLanguage::Verilog;
   job.dir = o.out;
-  job.dataBits = o.dataBits;
+  job.dataBits = o.signal.dataBits;
   job.overflow = o.overflow == "wrap" ? hw::Overflow::Wrap : hw::Overflow::Saturate;
   job.description += ", W " + std::to_string(design.record->wordLength) + ", B " +
-                     std::to_string(o.dataBits) + ", " + o.overflow;
+                     std::to_string(o.signal.dataBits) + ", " + o.overflow;
   job.input = std::move(signal.codes);
   return writeHdl(*design.record, job, out, err);
 }

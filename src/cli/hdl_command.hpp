@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/signal_options.hpp"
 #include "cli/spec_options.hpp"
 #include "design/filter_record.hpp"
 #include "hardware/hdl_generator.hpp"
-#include "hardware/signals.hpp"
 
 namespace CLI {
 class App;
@@ -27,9 +27,8 @@ struct HdlOptions : SpecOptions {
   HdlOptions() : SpecOptions(withDefaults("hdl")) {}
   std::string language;  // verilog | vhdl
   std::string out;       // the directory
-  int dataBits = 16;
   std::string overflow = "saturate";
-  hw::SignalRequest signal;
+  SignalOptions signal;  // B and the testbench's test signal
 };
 
 // Adds the `hdl` subcommand and its options to app, bound to options.

@@ -14,6 +14,11 @@ namespace iir {
 // Highest real order accepted: n ≤ 39 gives N = Trunc(n) + 1 ≤ 40.
 inline constexpr Real kMaxRealOrder = 39.0L;
 
+// Narrowest elliptic transition, relative to its edge in the prewarped scale
+// (1 − k for a low-pass or high-pass): one below this is refused as beyond
+// the arithmetic (elliptic.cpp says why).
+inline constexpr Real kEllipticGapLimit = 0x1p-23L;
+
 // Band-edge normalisation: stores the prewarped edges and yields the
 // selectivity k, the frequency scale B, the centre term C = Ωp1·Ωp2 (band
 // types only; left unchanged otherwise) and the discrimination ratio
@@ -28,8 +33,8 @@ Real chebyshevRealOrder(Real k, Real D);
 Real ellipticRealOrder(Real k, Real D);
 
 // Nome of the elliptic modulus k: q0 = (1 − √k′)/(2(1 + √k′)), k′ = √(1 − k²),
-// then q = q0 + 2q0⁵ + 15q0⁹ + 150q0¹³. Zero when k is too small for 1 − k²
-// to differ from 1.
+// then q = q0 + 2q0⁵ + 15q0⁹ + 150q0¹³ while those four terms are exact, else
+// exp(−πK′/K). Zero when k is too small for 1 − k² to differ from 1.
 Real ellipticFirstNome(Real k);
 Real ellipticNome(Real k);
 

@@ -6,6 +6,48 @@
 // the real pole is σ0 = |2·q^¼·Σ(−1)^m q^(m(m+1)) sinh((2m+1)Λ) /
 // (1 + 2·Σ(−1)^m q^(m²) cosh(2mΛ))|, and the zero parameters Ω_i follow from
 // the same ratio of series in the angle π·μ/N.
+//
+// The two quotients are θ1/θ4 of the nome q: Ω_i = √k·sn(2Kμ/N, k) and
+// σ0 = √k·sc(2KΛ/π, k′), K = K(k) the complete elliptic integral.
+//
+// Where the series are extended. The nome is q = exp(−πK′/K). Its expansion
+// in q0 = (1 − √k′)/(2(1 + √k′)),
+//   q = q0 + 2q0⁵ + 15q0⁹ + 150q0¹³ + 1707q0¹⁷ + 20910q0²¹ + …,
+// converges for every k < 1, but the ratio of successive terms tends to
+// (2q0)⁴, so as k → 1 (q0 → 1/2) the terms hardly shrink: the four-term sum
+// tends to 0.61 while q itself tends to 1. The order then comes out too low
+// and the poles and zeros are placed for another modulus. While the first
+// dropped term, 1707q0¹⁷, lies below a quarter unit in the last place of q
+// (q0 < 0.036, k < 0.662) the four terms are the nome to the last bit and are
+// used as they stand. Beyond that ln(1/q) = πK′/K comes from the arithmetic-
+// geometric mean, K = π/(2·M(1, k′)) and K′ = π/(2·M(1, k)), and the theta
+// series, whose fixed five terms stop short there as well (the first dropped
+// one is q^30, no longer negligible once q passes 0.2), run until the first
+// dropped term is below 2^−80.
+//
+// Λ, too, is the limit of an exact expression. The poles of an elliptic
+// filter of order N and ripple ε² = 10^(Ap/10) − 1 sit at the argument
+// v0 = F(φ, k1′)/(N·K1), φ = arctan(1/ε), where k1 is the modulus of the nome
+// q1 = q^N and K1 = K(k1); Λ = π·v0/2. As k1 → 0, K1 → π/2 and F(φ, 1) =
+// artanh(sin φ) = ln((10^(Ap/20) + 1)/(10^(Ap/20) − 1))/2, which is the
+// formula above, in error by about k1² ≈ 1/D. Where the series are extended
+// the exact v0 is used: the pass-band ripple is then Ap itself, and Λ stays
+// below ln(1/q)/2, the pole of sc, for every Ap and D.
+//
+// The narrowest transition. Next to the pass-band edge the least damped pole
+// pair has a damping ratio of about (1 − k)/4, less for a large Ap or a high
+// order; a band transformation scales it, with the transition's width
+// relative to its edge frequency, by B/(Ωp1 + Ωp2). The gain scaling and the
+// achieved attenuation see each section through its squared magnitude
+// Q0 + Q1·w + Q2·w², w = Ω², whose terms cancel near the pole down to a
+// remainder of the order of the damping squared; with the gain scaling's
+// search, that leaves the achieved attenuation up to 0.007 dB from the
+// cascade's true loss at a relative transition of 2^−24 and 0.013 dB at 3e-8,
+// growing as its inverse square. Below 2^−23 (kEllipticGapLimit) the design
+// is refused as beyond the arithmetic; a low-pass at Fp = 0.5 reaches that at
+// a transition of 3.8e-8 of the Nyquist frequency. Where the four-term series
+// are exact (k < 0.662) only a band narrower than 7e-7 of its centre
+// frequency could come so close, and the design is left as it was.
 #include <cmath>
 
 #include "design/design_stages.hpp"
@@ -15,13 +57,13 @@ namespace iir {
 
 namespace {
 
-// Five terms m = start..start + 4 of one of the four theta series, signs
-// alternating with m (+ for even m):
+// `terms` terms m = start..start + terms − 1 of one of the four theta series,
+// signs alternating with m (+ for even m):
 //   1: q^(m(m+1))·sinh((2m+1)x)      2: q^(m²)·cosh(2m·x)
 //   3: q^(m(m+1))·sin((2m+1)πx/N)    4: q^(m²)·cos(2m·πx/N)
-Real thetaSeries(int start, int kind, Real x, Real q, int N) {
+Real thetaSeries(int start, int kind, Real x, Real q, int N, int terms) {
   Real sum = 0.0L;
-  for (int m = start; m <= start + 4; ++m) {
+  for (int m = start; m < start + terms; ++m) {
     const Real sign = m % 2 == 0 ? 1.0L : -1.0L;
     Real term = 0.0L;
     switch (kind) {
@@ -45,6 +87,91 @@ Real thetaSeries(int start, int kind, Real x, Real q, int N) {
   return sum;
 }
 
+// The four-term nome series is exact to the last bit of q while its first
+// dropped term 1707·q0¹⁷ (the later ones add less than 1 % to it here) stays
+// below 2^−66·q0, a quarter unit in the last place of q.
+bool nomeSeriesExact(Real q0) {
+  const Real q2 = q0 * q0, q4 = q2 * q2, q8 = q4 * q4;
+  return 1707.0L * (q8 * q8) < 0x1p-66L;
+}
+
+// Arithmetic-geometric mean M(1, x), 0 < x ≤ 1. Once a and b agree to 2^−40
+// the next mean is exact to (a − b)²/(16a), far below the last bit.
+Real agm(Real x) {
+  Real a = 1.0L, b = x;
+  for (int i = 0; i < 64 && a - b > a * 0x1p-40L; ++i) {
+    const Real mean = (a + b) / 2.0L;
+    b = std::sqrt(a * b);
+    a = mean;
+  }
+  return (a + b) / 2.0L;
+}
+
+// Carlson's symmetric integral RF(x, y, z), by the duplication theorem and
+// its fifth-order series once the arguments agree to 1e-4.
+Real carlsonRF(Real x, Real y, Real z) {
+  Real mean = (x + y + z) / 3.0L;
+  for (int i = 0; i < 200; ++i) {
+    const Real spread =
+        std::fmax(std::fabs(mean - x), std::fmax(std::fabs(mean - y), std::fabs(mean - z)));
+    if (spread < 1e-4L * mean) break;
+    const Real sx = std::sqrt(x), sy = std::sqrt(y), sz = std::sqrt(z);
+    const Real lambda = sx * (sy + sz) + sy * sz;
+    x = (x + lambda) / 4.0L;
+    y = (y + lambda) / 4.0L;
+    z = (z + lambda) / 4.0L;
+    mean = (x + y + z) / 3.0L;
+  }
+  const Real X = 1.0L - x / mean, Y = 1.0L - y / mean, Z = -(X + Y);
+  const Real e2 = X * Y - Z * Z, e3 = X * Y * Z;
+  return (1.0L - e2 / 10.0L + e3 / 14.0L + e2 * e2 / 24.0L - 3.0L * e2 * e3 / 44.0L) /
+         std::sqrt(mean);
+}
+
+// The nome of k as the design uses it: q, ln(1/q) and q^¼, and how many
+// terms the theta series need.
+struct Nome {
+  Real q;
+  Real logInverse;
+  Real quarter;
+  int terms;
+  bool series;  // the four-term series, exact here
+};
+
+Nome nomeOf(Real k) {
+  const Real q0 = ellipticFirstNome(k);
+  if (nomeSeriesExact(q0)) {
+    const Real q =
+        ((Power(q0, 5.0L) * 2.0L + q0) + Power(q0, 9.0L) * 15.0L) + Power(q0, 13.0L) * 150.0L;
+    return {q, std::log(1.0L / q), Power(q, 0.25L), 5, true};
+  }
+  const Real kComplement = std::sqrt((1.0L - k) * (1.0L + k));
+  const Real logInverse = kPi * agm(kComplement) / agm(k);
+  int terms = 5;
+  while (static_cast<Real>(terms * (terms - 1)) * logInverse < 80.0L * std::log(2.0L)) {
+    ++terms;
+  }
+  return {std::exp(-logInverse), logInverse, std::exp(-logInverse / 4.0L), terms, false};
+}
+
+// Λ = π·F(φ, k1′)/(2N·K1) for the order N, with ε² = 10^(Ap/10) − 1 and the
+// modulus k1 of the nome q1 = q^N: k1 = (θ2/θ3)², K1 = π·θ3²/2 at zero
+// argument. q1 < 1/(16·D) < 1/16, so eight terms of each series are plenty.
+// With F(φ, m) = sin φ·RF(cos²φ, 1 − m²·sin²φ, 1), sin²φ = 1/(1 + ε²) and the
+// homogeneity of RF, F(φ, k1′) = RF(ε², ε² + k1², 1 + ε²).
+Real exactLambda(const Nome& nome, int N, Real ap) {
+  const Real logQ1 = nome.logInverse * static_cast<Real>(N);
+  Real theta2 = 0.0L, theta3 = 1.0L;
+  for (int m = 1; m < 8; ++m) theta3 += 2.0L * std::exp(-static_cast<Real>(m * m) * logQ1);
+  for (int m = 0; m < 8; ++m) {
+    theta2 += 2.0L * std::exp(-static_cast<Real>((2 * m + 1) * (2 * m + 1)) * logQ1 / 4.0L);
+  }
+  const Real k1 = (theta2 / theta3) * (theta2 / theta3);
+  const Real epsilon2 = Power(10.0L, 0.1L * ap) - 1.0L;
+  const Real F = carlsonRF(epsilon2, epsilon2 + k1 * k1, 1.0L + epsilon2);
+  return F / (static_cast<Real>(N) * theta3 * theta3);
+}
+
 }  // namespace
 
 Real ellipticFirstNome(Real k) {
@@ -52,31 +179,39 @@ Real ellipticFirstNome(Real k) {
   return ((1.0L - std::sqrt(kComplement)) * 0.5L) / (std::sqrt(kComplement) + 1.0L);
 }
 
-Real ellipticNome(Real k) {
-  const Real q0 = ellipticFirstNome(k);
-  return ((Power(q0, 5.0L) * 2.0L + q0) + Power(q0, 9.0L) * 15.0L) + Power(q0, 13.0L) * 150.0L;
-}
+Real ellipticNome(Real k) { return nomeOf(k).q; }
 
-Real ellipticRealOrder(Real k, Real D) {
-  return std::log(D * 16.0L) / std::log(1.0L / ellipticNome(k));
-}
+Real ellipticRealOrder(Real k, Real D) { return std::log(D * 16.0L) / nomeOf(k).logInverse; }
 
 void EllipticFilter::DesignPrototype(Real k, Real D, Real& B) {
-  const Real q = ellipticNome(k);
-  const int N = chooseOrder(std::log(D * 16.0L) / std::log(1.0L / q), filterType);
+  const Nome nome = nomeOf(k);
+  // The transition relative to its edge in the prewarped scale: 1 − k, and
+  // for the band types (1 − k)·B/(Ωp1 + Ωp2), the factor by which
+  // p = (s² + C)/(B·s) or B·s/(s² + C) narrows relative distances at |p| = 1.
+  Real gap = 1.0L - k;
+  if (isBand(filterType)) gap = gap * B / (prewarped[kFp1] + prewarped[kFp2]);
+  if (!nome.series && gap < kEllipticGapLimit) {
+    refuseTransition();
+    return;
+  }
+  const Real q = nome.q;
+  const int N = chooseOrder(std::log(D * 16.0L) / nome.logInverse, filterType);
   if (N == 0) {
     refuseOrder();
     return;
   }
   order = static_cast<std::int8_t>(N);
   const Real realN = static_cast<Real>(N);
+  const int terms = nome.terms;
 
   const Real lambda =
-      std::log((Power(10.0L, 0.05L * ap) + 1.0L) / (Power(10.0L, 0.05L * ap) - 1.0L)) / 2.0L /
-      realN;
-  const Real quarterNome = Power(q, 0.25L);
-  const Real sigma0 = std::fabs((quarterNome * 2.0L * thetaSeries(0, 1, lambda, q, N)) /
-                                (thetaSeries(1, 2, lambda, q, N) * 2.0L + 1.0L));
+      nome.series
+          ? std::log((Power(10.0L, 0.05L * ap) + 1.0L) / (Power(10.0L, 0.05L * ap) - 1.0L)) / 2.0L /
+                realN
+          : exactLambda(nome, N, ap);
+  const Real quarterNome = nome.quarter;
+  const Real sigma0 = std::fabs((quarterNome * 2.0L * thetaSeries(0, 1, lambda, q, N, terms)) /
+                                (thetaSeries(1, 2, lambda, q, N, terms) * 2.0L + 1.0L));
   const Real W = std::sqrt((sigma0 * sigma0 * k + 1.0L) * (sigma0 * sigma0 / k + 1.0L));
 
   const int M = N / 2;
@@ -85,8 +220,8 @@ void EllipticFilter::DesignPrototype(Real k, Real D, Real& B) {
   sections[M][kNum0] = 1.0L;
   for (int i = 0; i < M; ++i) {
     const Real mu = N % 2 == 1 ? static_cast<Real>(i + 1) : static_cast<Real>(i) + 0.5L;
-    const Real omega = (quarterNome * 2.0L * thetaSeries(0, 3, mu, q, N)) /
-                       (thetaSeries(1, 4, mu, q, N) * 2.0L + 1.0L);
+    const Real omega = (quarterNome * 2.0L * thetaSeries(0, 3, mu, q, N, terms)) /
+                       (thetaSeries(1, 4, mu, q, N, terms) * 2.0L + 1.0L);
     const Real V = std::sqrt((1.0L - omega * omega * k) * (1.0L - omega * omega / k));
     Sextet& pair = sections[i];
     // Zeros ±j/Ω_i; poles from σ0, V_i, Ω_i and W.

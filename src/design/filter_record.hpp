@@ -92,6 +92,10 @@ class FilterRecord {
   // DesignPrototype: a real order above 39, or a band design whose sections
   // would not fit the 31 slots); a band design of 21 sections also has S = 20.
   bool refused() const { return refused_; }
+  // Refused, with S = kRefusedOrder too, because the elliptic prototype's
+  // transition band is too narrow for the extended arithmetic: the
+  // specification lies outside the design's domain (validate.hpp).
+  bool transitionTooNarrow() const { return transitionTooNarrow_; }
   // ROM integer bits after quantisation.
   int romIntegerBits() const { return romExponent; }
 
@@ -108,10 +112,15 @@ class FilterRecord {
     lastSection = kRefusedOrder;
     refused_ = true;
   }
+  void refuseTransition() {
+    refuseOrder();
+    transitionTooNarrow_ = true;
+  }
 
   friend std::unique_ptr<FilterRecord> designAnalogue(Approximation, std::uint8_t, Edges, Real,
                                                       Real, DesignStage, DesignScales*);
   bool refused_ = false;
+  bool transitionTooNarrow_ = false;
 
  private:
   Approximation approximation_;

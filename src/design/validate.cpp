@@ -41,6 +41,7 @@ SpecRefusal validateSpecification(Approximation approximation, std::uint8_t filt
   if (approximation == Approximation::Elliptic && !(ellipticFirstNome(scales.k) > 0.0L)) {
     return SpecRefusal::kSelectivityTooSmall;
   }
+  if (record->transitionTooNarrow()) return SpecRefusal::kTransitionTooNarrow;
   // Whatever else would carry an infinity or NaN into realisation.
   if (record->refused()) return SpecRefusal::kNone;
   if (!std::isfinite(scales.B) || !std::isfinite(scales.C)) return SpecRefusal::kOutsideArithmetic;

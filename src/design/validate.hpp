@@ -18,6 +18,7 @@ enum class SpecRefusal : std::uint8_t {
   kEdgeAtNyquist,          // an edge at or above the Nyquist frequency: tan(ω/2) fails
   kSelectivityTooSmall,    // elliptic: 1 − k² rounds to 1, the nome q0 is 0
   kOutsideArithmetic,      // k not in (0, 1), D not above 1, or the design overflows
+  kTransitionTooNarrow,    // elliptic: k too close to 1 to place the poles and zeros
 };
 
 // Checks a specification that passed the dialog's checks. filterType 1..4

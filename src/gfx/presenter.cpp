@@ -10,8 +10,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
-#include "gfx/text_page.hpp"
 
 namespace iir::gfx {
 
@@ -181,19 +181,26 @@ std::string clearedScreen(std::string_view removeImage = {}) {
   return out;
 }
 
+// Clears the whole window to the page's background colour (its top-left
+// pixel), so an image that does not cover the window sits on its own colour
+// and not the terminal's: SGR background, then erase, which fills with it.
+std::string backgroundFill(const Canvas& canvas, const TextColours& colours) {
+  return "\x1b[" + sgrColour(canvas.at(0, 0), false, colours) + "m\x1b[2J\x1b[H";
+}
+
 TerminalSize sizeFor(int fd, const TerminalSize& fixed) {
   return fixed.cols > 0 && fixed.rows > 0 ? fixed : terminalSize(fd);
 }
 
 class TextPresenter : public Presenter {
  public:
-  TextPresenter(int fd, TerminalSize size, bool trueColour)
-      : Presenter(Backend::Text, fd), size_(size), trueColour_(trueColour) {}
+  TextPresenter(int fd, TerminalSize size, TextColours colours)
+      : Presenter(Backend::Text, fd), size_(size), colours_(std::move(colours)) {}
   bool show(const Canvas& canvas, const PlotPage* page) override {
     const TerminalSize size = sizeFor(fd(), size_);
     if (page != nullptr) {
       return writeAll(onClearedScreen(
-          encodeTextPage(composeTextPage(*page, size.cols, size.rows), trueColour_)));
+          encodeTextPage(composeTextPage(*page, size.cols, size.rows), colours_)));
     }
     return writeAll(onClearedScreen(encodeBlocks(canvas, size.cols, size.rows)));
   }
@@ -201,14 +208,18 @@ class TextPresenter : public Presenter {
 
  private:
   TerminalSize size_;
-  bool trueColour_;
+  TextColours colours_;
 };
 
 class SixelPresenter : public Presenter {
  public:
-  SixelPresenter(int fd, TerminalSize size, bool trueColour)
-      : Presenter(Backend::Sixel, fd), size_(size), blocks_(fd, size, trueColour) {}
-  bool show(const Canvas& canvas, const PlotPage* page) override {
+  SixelPresenter(int fd, TerminalSize size, TextColours colours)
+      : Presenter(Backend::Sixel, fd),
+        size_(size),
+        colours_(std::move(colours)),
+        blocks_(fd, size, colours_) {}
+  bool show(const Canvas& page, const PlotPage* description) override {
+    const Canvas canvas = displayedCanvas(page);
     // A sixel image is drawn at its pixel size and scrolls the screen when it
     // reaches the bottom line; shrink the page to fit above the last text row
     // when the terminal says it is smaller.
@@ -224,22 +235,27 @@ class SixelPresenter : public Presenter {
       }
     }
     if (sixel.empty()) sixel = encodeSixel(canvas);
-    // Should libsixel fail, the page still appears, as blocks.
-    if (sixel.empty()) return blocks_.show(canvas, page);
-    return writeAll(onClearedScreen(sixel));
+    // Should libsixel fail, the page still appears, as text.
+    if (sixel.empty()) return blocks_.show(page, description);
+    return writeAll(onClearedScreen(backgroundFill(canvas, colours_) + sixel));
   }
   bool clear() override { return writeAll(clearedScreen()); }
 
  private:
   TerminalSize size_;
+  TextColours colours_;
   TextPresenter blocks_;
 };
 
 class KittyPresenter : public Presenter {
  public:
-  KittyPresenter(int fd, TerminalSize size, bool trueColour)
-      : Presenter(Backend::Kitty, fd), size_(size), blocks_(fd, size, trueColour) {}
-  bool show(const Canvas& canvas, const PlotPage* page) override {
+  KittyPresenter(int fd, TerminalSize size, TextColours colours)
+      : Presenter(Backend::Kitty, fd),
+        size_(size),
+        colours_(std::move(colours)),
+        blocks_(fd, size, colours_) {}
+  bool show(const Canvas& page, const PlotPage* description) override {
+    const Canvas canvas = displayedCanvas(page);
     const TerminalSize size = sizeFor(fd(), size_);
     int cols = 0;
     int rows = 0;
@@ -255,8 +271,8 @@ class KittyPresenter : public Presenter {
       rows = std::max(1, static_cast<int>(canvas.height() * scale / cellH));
     }
     const std::string image = encodeKitty(canvas, cols, rows);
-    if (image.empty()) return blocks_.show(canvas, page);
-    return writeAll(onClearedScreen(image));
+    if (image.empty()) return blocks_.show(page, description);
+    return writeAll(onClearedScreen(backgroundFill(canvas, colours_) + image));
   }
   bool clear() override {
     // Delete every placement and free the image data, then clear the text.
@@ -265,15 +281,30 @@ class KittyPresenter : public Presenter {
 
  private:
   TerminalSize size_;
+  TextColours colours_;
   TextPresenter blocks_;
 };
 
 }  // namespace
 
+Canvas displayedCanvas(const Canvas& canvas) {
+  constexpr int kEgaWidth = 640;
+  constexpr int kEgaHeight = 350;
+  constexpr int kScreenHeight = 480;  // 4:3 at 640 columns
+  if (canvas.width() != kEgaWidth || canvas.height() != kEgaHeight) return canvas;
+  Canvas out(kEgaWidth, kScreenHeight);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const int source = y * kEgaHeight / kScreenHeight;
+    for (int x = 0; x < kEgaWidth; ++x) out.putPixel(x, y, canvas.at(x, source));
+  }
+  return out;
+}
+
 std::unique_ptr<Presenter> makePresenter(Backend backend, int fd, TerminalSize size,
-                                         std::optional<bool> trueColour) {
+                                         std::optional<TextColours> colours) {
   if (backend == Backend::Auto) backend = detectBackend(Backend::Auto, fd, fd);
-  const bool direct = trueColour.value_or(hintsFromEnvironment().trueColour);
+  const TextColours direct =
+      colours.value_or(TextColours{hintsFromEnvironment().trueColour, std::nullopt});
   switch (backend) {
     case Backend::Sixel:
       return std::make_unique<SixelPresenter>(fd, size, direct);

@@ -16,6 +16,7 @@
 
 #include "gfx/canvas.hpp"
 #include "gfx/plot_frame.hpp"
+#include "gfx/text_page.hpp"
 
 namespace iir::gfx {
 
@@ -91,6 +92,13 @@ BlockLayout blockLayout(const Canvas& canvas, int cols, int rows);
 // over grey grid).
 Canvas shrinkCanvas(const Canvas& canvas, int width, int height);
 
+// The page as the screen it was drawn for showed it: the EGA's 640 × 350
+// pixels filled the same 4:3 screen as the VGA's 640 × 480, so on display an
+// EGA page is stretched to 640 × 480 (each row repeated as the scale says).
+// Every other page is returned as it is. Hardcopies and PNG files keep the
+// page's own pixels.
+Canvas displayedCanvas(const Canvas& canvas);
+
 class Presenter {
  public:
   virtual ~Presenter() = default;
@@ -118,9 +126,10 @@ class Presenter {
 
 // A presenter writing to fd. Auto is resolved by detectBackend(Auto, fd, fd)
 // first. A size of 0 cells is asked from the terminal at every show, so a
-// resized terminal is followed. trueColour: whether the text page may use
-// 24-bit colour (unset: as $COLORTERM says).
+// resized terminal is followed. colours: how the text page and the window's
+// background reach the terminal (unset: 24-bit where $COLORTERM says so, the
+// 16 ANSI colours otherwise).
 std::unique_ptr<Presenter> makePresenter(Backend backend, int fd, TerminalSize size = {},
-                                         std::optional<bool> trueColour = std::nullopt);
+                                         std::optional<TextColours> colours = std::nullopt);
 
 }  // namespace iir::gfx

@@ -61,8 +61,7 @@ class Mapping {
       : g_(g), l_(l), cols_(cols), top_(gridTop(g)) {}
 
   int col(int x) const {
-    return std::clamp(static_cast<int>(static_cast<long>(x) * cols_ / (g_.maxX + 1)), 0,
-                      cols_ - 1);
+    return std::clamp(static_cast<int>(static_cast<long>(x) * cols_ / (g_.maxX + 1)), 0, cols_ - 1);
   }
 
   // The row of a pixel row: proportional within each of the three bands
@@ -107,8 +106,10 @@ class Mapping {
 class DotGrid {
  public:
   DotGrid(int wide, int high)
-      : wide_(std::max(wide, 0)), high_(std::max(high, 0)),
-        curve_(static_cast<std::size_t>(wide_) * high_), grid_(curve_.size()) {}
+      : wide_(std::max(wide, 0)),
+        high_(std::max(high, 0)),
+        curve_(static_cast<std::size_t>(wide_) * high_),
+        grid_(curve_.size()) {}
 
   void setCurve(int x, int y) { set(curve_, x, y); }
   void setGrid(int x, int y) { set(grid_, x, y); }
@@ -153,7 +154,8 @@ class DotGrid {
 
  private:
   void set(std::vector<bool>& layer, int x, int y) {
-    if (x >= 0 && x < wide_ && y >= 0 && y < high_) layer[static_cast<std::size_t>(y) * wide_ + x] = true;
+    if (x >= 0 && x < wide_ && y >= 0 && y < high_)
+      layer[static_cast<std::size_t>(y) * wide_ + x] = true;
   }
 
   int wide_;
@@ -165,7 +167,8 @@ class DotGrid {
 }  // namespace
 
 TextPage::TextPage(int cols, int rows)
-    : cols_(std::max(cols, 0)), rows_(std::max(rows, 0)),
+    : cols_(std::max(cols, 0)),
+      rows_(std::max(rows, 0)),
       cells_(static_cast<std::size_t>(cols_) * rows_) {}
 
 TextCell TextPage::at(int col, int row) const {
@@ -184,7 +187,7 @@ std::string TextPage::rowText(int row) const {
   return out;
 }
 
-TextPageLayout textPageLayout(const FrameGeometry& g, int cols, int rows) {
+TextPageLayout textPageLayout(const FrameGeometry& g, int cols, int rows, int labelWidth) {
   TextPageLayout l{};
   cols = std::max(cols, 1);
   // The hint needs a row of its own below the page; a terminal of one or
@@ -195,9 +198,13 @@ TextPageLayout textPageLayout(const FrameGeometry& g, int cols, int rows) {
   // Two rows below the x axis (labels, caption), the band above in
   // proportion to its pixels, the plot area in between with at least a row.
   l.axisRow = std::max(l.pageRows - 3, 0);
-  l.topRow = std::clamp(static_cast<int>(std::lround(static_cast<double>(top) * l.pageRows / height)),
-                        0, std::max(l.axisRow - 1, 0));
-  l.axisCol = std::clamp(static_cast<int>(static_cast<long>(g.x0) * cols / (g.maxX + 1)), 0, cols - 1);
+  l.topRow =
+      std::clamp(static_cast<int>(std::lround(static_cast<double>(top) * l.pageRows / height)), 0,
+                 std::max(l.axisRow - 1, 0));
+  // The y axis at its scaled column, but never over the labels left of it.
+  l.axisCol = std::clamp(
+      std::max(static_cast<int>(static_cast<long>(g.x0) * cols / (g.maxX + 1)), labelWidth), 0,
+      std::max(cols - 3, 0));
   l.rightCol = std::clamp(static_cast<int>(static_cast<long>(g.x0 + g.pw) * cols / (g.maxX + 1)),
                           l.axisCol, cols - 1);
   l.dotsWide = 2 * (l.rightCol - l.axisCol);
@@ -222,7 +229,12 @@ TextPage composeTextPage(const PlotPage& page, int cols, int rows) {
   const FrameGeometry& g = frame.geometry;
   TextPage out(cols, rows);
   if (out.cols() == 0 || out.rows() == 0) return out;
-  const TextPageLayout l = textPageLayout(g, out.cols(), out.rows());
+  int labelWidth = 0;
+  for (const FrameText& t : frame.texts) {
+    if (t.role == FrameTextRole::YLabel)
+      labelWidth = std::max(labelWidth, static_cast<int>(decodeUtf8(t.text).size()));
+  }
+  const TextPageLayout l = textPageLayout(g, out.cols(), out.rows(), labelWidth);
   const Mapping map(g, l, out.cols());
   const std::uint8_t bg = frame.background;
 
@@ -242,7 +254,8 @@ TextPage composeTextPage(const PlotPage& page, int cols, int rows) {
       if (row >= l.axisRow) continue;  // the x axis itself
       // On the labelled row, wherever the scaling puts the pixel row within it.
       const int dy = std::clamp(map.dotY(line.y1), 4 * (row - l.topRow), 4 * (row - l.topRow) + 3);
-      for (int dx = kGridDotSpacing - 1; dx < l.dotsWide; dx += kGridDotSpacing) dots.setGrid(dx, dy);
+      for (int dx = kGridDotSpacing - 1; dx < l.dotsWide; dx += kGridDotSpacing)
+        dots.setGrid(dx, dy);
     } else if (line.role == FrameLineRole::GridX) {
       if (line.x1 <= g.x0) continue;  // the y axis itself
       const int dx = map.dotX(line.x1);
@@ -267,9 +280,10 @@ TextPage composeTextPage(const PlotPage& page, int cols, int rows) {
     for (int cx = 0; cx < l.rightCol - l.axisCol; ++cx) {
       const std::uint8_t curve = dots.pattern(cx, cy, true);
       const std::uint8_t grid = curve != 0 ? 0 : dots.pattern(cx, cy, false);
-      out.set(l.axisCol + 1 + cx, l.topRow + cy,
-              {static_cast<char32_t>(kBrailleBlank + (curve | grid)),
-               curve != 0 ? frame.curveColour : std::uint8_t{kLightGrey}, bg});
+      out.set(
+          l.axisCol + 1 + cx, l.topRow + cy,
+          {static_cast<char32_t>(kBrailleBlank + (curve | grid)),
+           curve != 0 ? frame.curveColour : std::uint8_t{kLightGrey}, bg, curve == 0 && grid != 0});
     }
   }
 
@@ -300,8 +314,10 @@ TextPage composeTextPage(const PlotPage& page, int cols, int rows) {
   if (arrowRow < l.axisRow) out.set(l.axisCol, arrowRow, {kArrowUp, axisColour, bg});
 
   // The texts, each on the row of its middle pixel row, starting at the
-  // column of its left edge; labels first, so a title that lacks room wins.
-  // A title or caption that would cover another text moves a row down.
+  // column of its left edge (a y label at the left edge of the page); labels
+  // first, so a title that lacks room wins. A label that would cover another
+  // is left out, as the pixel frame thins its sample axis; a title or
+  // caption that would cover another text moves a row down.
   std::vector<std::vector<bool>> taken(static_cast<std::size_t>(l.pageRows),
                                        std::vector<bool>(static_cast<std::size_t>(out.cols())));
   for (int pass = 0; pass < 2; ++pass) {
@@ -320,13 +336,13 @@ TextPage composeTextPage(const PlotPage& page, int cols, int rows) {
           if (taken[static_cast<std::size_t>(r)][static_cast<std::size_t>(col + k)]) return true;
         return false;
       };
+      if (row < 0 || row >= l.pageRows) continue;
+      if (label && covers(row)) continue;
       if (!label) {
-        while (row + 1 < l.pageRows && covers(row) &&
-               (row + 1 < l.topRow || row >= l.axisRow)) {
+        while (row + 1 < l.pageRows && covers(row) && (row + 1 < l.topRow || row >= l.axisRow)) {
           ++row;
         }
       }
-      if (row < 0 || row >= l.pageRows) continue;
       for (int k = 0; k < len && col + k < out.cols(); ++k) {
         out.set(col + k, row, {text[static_cast<std::size_t>(k)], t.colour, bg});
         taken[static_cast<std::size_t>(row)][static_cast<std::size_t>(col + k)] = true;
@@ -349,43 +365,46 @@ namespace {
 // 8..15 in both.
 constexpr std::array<int, 16> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
-void appendColour(std::string& out, std::uint8_t colour, bool foreground, bool trueColour) {
-  if (colour == kDefaultColour) {
-    out += foreground ? "39" : "49";
-    return;
-  }
-  if (trueColour) {
-    const Rgb rgb = kPalette[colour & 15];
-    out += foreground ? "38;2;" : "48;2;";
-    out += std::to_string(rgb.r) + ';' + std::to_string(rgb.g) + ';' + std::to_string(rgb.b);
-    return;
-  }
-  const int a = kAnsi[colour & 15];
-  out += std::to_string(a < 8 ? (foreground ? 30 : 40) + a : (foreground ? 90 : 100) + a - 8);
-}
-
 }  // namespace
 
-std::string encodeTextPage(const TextPage& page, bool trueColour) {
+std::string sgrColour(std::uint8_t colour, bool foreground, const TextColours& colours) {
+  if (colour == kDefaultColour) return foreground ? "39" : "49";
+  if (colours.direct) {
+    const Rgb rgb = kPalette[colour & 15];
+    return std::string(foreground ? "38;2;" : "48;2;") + std::to_string(rgb.r) + ';' +
+           std::to_string(rgb.g) + ';' + std::to_string(rgb.b);
+  }
+  if (colours.entries) {
+    return std::string(foreground ? "38;5;" : "48;5;") +
+           std::to_string((*colours.entries)[colour & 15]);
+  }
+  const int a = kAnsi[colour & 15];
+  return std::to_string(a < 8 ? (foreground ? 30 : 40) + a : (foreground ? 90 : 100) + a - 8);
+}
+
+std::string encodeTextPage(const TextPage& page, const TextColours& colours) {
   std::string out;
   out.reserve(static_cast<std::size_t>(page.cols()) * page.rows() * 4 + 64);
   for (int r = 0; r < page.rows(); ++r) {
     out += "\x1b[" + std::to_string(r + 1) + ";1H";
     int fg = -1;
     int bg = -1;
+    bool dim = false;
     for (int c = 0; c < page.cols(); ++c) {
       const TextCell cell = page.at(c, r);
-      // A blank's foreground is never seen.
-      const bool blank = cell.ch == U' ';
-      if (cell.bg != bg || (!blank && cell.fg != fg)) {
+      // A blank's foreground and intensity are never seen.
+      const bool blank = cell.ch == U' ' || cell.ch == kBrailleBlank;
+      const bool newDim = blank ? dim : cell.dim;
+      if (cell.bg != bg || newDim != dim || (!blank && cell.fg != fg)) {
         out += "\x1b[";
-        appendColour(out, blank && fg >= 0 ? static_cast<std::uint8_t>(fg) : cell.fg, true,
-                      trueColour);
+        if (newDim != dim || fg < 0) out += newDim ? "2;" : "22;";
+        out += sgrColour(blank && fg >= 0 ? static_cast<std::uint8_t>(fg) : cell.fg, true, colours);
         out += ';';
-        appendColour(out, cell.bg, false, trueColour);
+        out += sgrColour(cell.bg, false, colours);
         out += 'm';
         if (!blank || fg < 0) fg = cell.fg;
         bg = cell.bg;
+        dim = newDim;
       }
       appendUtf8(out, cell.ch);
     }

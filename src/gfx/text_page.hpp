@@ -17,7 +17,9 @@
 // on rows of their own, as the pixel frame has them.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,7 @@ struct TextCell {
   char32_t ch = U' ';
   std::uint8_t fg = kDefaultColour;  // palette index, or kDefaultColour
   std::uint8_t bg = kDefaultColour;
+  bool dim = false;  // faint: the grid, so it cannot be taken for the curve
   friend bool operator==(const TextCell&, const TextCell&) = default;
 };
 
@@ -54,15 +57,17 @@ class TextPage {
 
 // Where the plot area lies on a text page of cols × rows cells.
 struct TextPageLayout {
-  int pageRows;   // rows of the page proper; the hint takes the row below
-  int axisCol;    // the y axis
-  int rightCol;   // last column of the plot area
-  int topRow;     // row of the top grid line
-  int axisRow;    // the x axis
-  int dotsWide;   // Braille dots between the y axis and the right edge
-  int dotsHigh;   // Braille dots between the top row and the x axis
+  int pageRows;  // rows of the page proper; the hint takes the row below
+  int axisCol;   // the y axis
+  int rightCol;  // last column of the plot area
+  int topRow;    // row of the top grid line
+  int axisRow;   // the x axis
+  int dotsWide;  // Braille dots between the y axis and the right edge
+  int dotsHigh;  // Braille dots between the top row and the x axis
 };
-TextPageLayout textPageLayout(const FrameGeometry& g, int cols, int rows);
+// labelWidth: characters of the widest y label, which the y axis keeps clear
+// of in a narrow terminal.
+TextPageLayout textPageLayout(const FrameGeometry& g, int cols, int rows, int labelWidth = 0);
 
 // "Страница 2 из 5 · нажмите любую клавишу", or only the request for a key
 // on a plot of one page.
@@ -70,9 +75,26 @@ std::u32string pageHint(int pageNumber, int pageCount);
 
 TextPage composeTextPage(const PlotPage& page, int cols, int rows);
 
-// The escapes that draw the page from the top-left corner of the screen:
-// colours as 16 ANSI colours, or as the palette's exact values in 24-bit
-// colour (trueColour).
-std::string encodeTextPage(const TextPage& page, bool trueColour);
+// How the page's colours reach the terminal, best first: their exact values
+// in 24-bit colour (direct); one entry of a 256-colour palette for each of
+// the 16 (entries: the VGA value where the terminal's palette was set to it,
+// else the nearest fixed colour); the terminal's 16 ANSI colours, whatever
+// shades it gives them.
+struct TextColours {
+  bool direct = false;
+  std::optional<std::array<int, 16>> entries;
+};
+
+// The SGR parameters that set `colour` (a palette index, or kDefaultColour)
+// as foreground or background: "93", "48;5;19", "38;2;255;255;85" …
+std::string sgrColour(std::uint8_t colour, bool foreground, const TextColours& colours);
+
+// The escapes that draw the page from the top-left corner of the screen; dim
+// cells faint, as terminals whose light grey is nearly white would otherwise
+// show the grid as bright as the curve.
+std::string encodeTextPage(const TextPage& page, const TextColours& colours);
+inline std::string encodeTextPage(const TextPage& page, bool trueColour) {
+  return encodeTextPage(page, TextColours{trueColour, std::nullopt});
+}
 
 }  // namespace iir::gfx

@@ -2,7 +2,10 @@
 // in Verilog-2005 or VHDL-2008, a self-checking testbench, its vectors and a
 // short README, all as texts (writing them is the caller's business).
 //
-// Every section is a bit-serial DA unit working most significant bit first.
+// Every section is a bit-serial DA unit working most significant bit first:
+// x(n), x(n−1), x(n−2), y(n−1), y(n−2) sit in registers that rotate once a
+// cycle, so that their bits j address the ROM in turn and after the B cycles
+// of a frame every word is back in place to become the next sample's state.
 // With the ROM words R[e] (W bits, scale qr = 2^(Er+1−W)) and the B-bit data
 // words, the integer
 //

@@ -31,24 +31,22 @@ std::string verilogSection(const DaDatapath& path, bool firstOrder, Overflow ove
     << "  output reg  y_valid,\n"
     << "  output reg  signed [" << B - 1 << ":0] y_out\n"
     << ");\n"
-    << "  // The difference equation's state.\n"
-    << "  reg signed [" << B - 1 << ":0] x1, y1;  // x(n-1), y(n-1)\n";
-  if (!firstOrder) v << "  reg signed [" << B - 1 << ":0] x2, y2;  // x(n-2), y(n-2)\n";
-  v << "  // The words of the sample in work, shifted out most significant bit first.\n"
+    << "  // x(n), x(n-1), y(n-1)" << (firstOrder ? "" : ", x(n-2), y(n-2)")
+    << ", shifted round most significant bit first:\n"
+    << "  // after the B shifts of a frame each word is back in place, so these\n"
+    << "  // registers are also the difference equation's state.\n"
     << "  reg [" << B - 1 << ":0] sx0, sx1, sy1;\n";
   if (!firstOrder) v << "  reg [" << B - 1 << ":0] sx2, sy2;\n";
   v << "  reg busy;\n"
     << "  reg signed [" << AW - 1 << ":0] acc;\n\n"
-    << "  // In the first cycle the sign bits come straight from the words.\n"
-    << "  wire bx0 = start ? x_in[" << B - 1 << "] : sx0[" << B - 1 << "];\n"
-    << "  wire bx1 = start ? x1[" << B - 1 << "] : sx1[" << B - 1 << "];\n"
-    << "  wire by1 = start ? y1[" << B - 1 << "] : sy1[" << B - 1 << "];\n";
+    << "  // Bit j of the words addresses the ROM; in the first cycle x(n) comes\n"
+    << "  // straight from the input.\n"
+    << "  wire bx0 = start ? x_in[" << B - 1 << "] : sx0[" << B - 1 << "];\n";
   if (firstOrder) {
-    v << "  assign rom_addr = {by1, bx1, bx0};\n";
+    v << "  assign rom_addr = {sy1[" << B - 1 << "], sx1[" << B - 1 << "], bx0};\n";
   } else {
-    v << "  wire bx2 = start ? x2[" << B - 1 << "] : sx2[" << B - 1 << "];\n"
-      << "  wire by2 = start ? y2[" << B - 1 << "] : sy2[" << B - 1 << "];\n"
-      << "  assign rom_addr = {by2, by1, bx2, bx1, bx0};\n";
+    v << "  assign rom_addr = {sy2[" << B - 1 << "], sy1[" << B - 1 << "], sx2[" << B - 1
+      << "], sx1[" << B - 1 << "], bx0};\n";
   }
   v << "  wire signed [" << AW - 1 << ":0] term = rom_word;  // sign-extended\n\n";
   if (path.shift > 0) {
@@ -75,32 +73,34 @@ std::string verilogSection(const DaDatapath& path, bool firstOrder, Overflow ove
     v << "  // Wrap: keep the low B bits.\n"
       << "  wire [" << B - 1 << ":0] y_next = rounded[" << B - 1 << ":0];\n\n";
   }
-  auto each = [&](const std::string& first, const std::string& second) {
-    return firstOrder ? first : first + second;
+  auto second = [&](const std::string& text) { return firstOrder ? std::string() : text; };
+  auto rotate = [&](const std::string& r) {
+    return r + " <= {" + r + "[" + std::to_string(B - 2) + ":0], " + r + "[" +
+           std::to_string(B - 1) + "]};";
   };
   v << "  always @(posedge clk) begin\n"
     << "    if (rst) begin\n"
-    << "      x1 <= 0; y1 <= 0;" << (firstOrder ? "" : " x2 <= 0; y2 <= 0;") << "\n"
-    << "      sx0 <= 0; sx1 <= 0; sy1 <= 0;" << (firstOrder ? "" : " sx2 <= 0; sy2 <= 0;") << "\n"
+    << "      sx0 <= 0; sx1 <= 0; sy1 <= 0;" << second(" sx2 <= 0; sy2 <= 0;") << "\n"
     << "      busy <= 1'b0; acc <= 0; y_valid <= 1'b0; y_out <= 0;\n"
     << "    end else if (start) begin\n"
     << "      y_valid <= 1'b0;\n"
     << "      busy <= x_valid;\n"
     << "      if (x_valid) begin\n"
     << "        acc <= -term;  // the sign bits weigh -1\n"
-    << "        sx0 <= x_in << 1; sx1 <= x1 << 1; sy1 <= y1 << 1;"
-    << each("", " sx2 <= x2 << 1; sy2 <= y2 << 1;") << "\n"
-    << "        x1 <= x_in;" << each("", " x2 <= x1;") << "\n"
-    << "      end\n"
+    << "        sx0 <= {x_in[" << B - 2 << ":0], x_in[" << B - 1 << "]};\n"
+    << "        " << rotate("sx1") << "\n        " << rotate("sy1") << "\n"
+    << second("        " + rotate("sx2") + "\n        " + rotate("sy2") + "\n") << "      end\n"
     << "    end else if (busy) begin\n"
     << "      if (finish) begin\n"
-    << "        y_out <= y_next; y1 <= y_next;" << each("", " y2 <= y1;") << "\n"
+    << "        // The words are back in place: x(n) and y(n) move into the state.\n"
+    << "        sx1 <= sx0; sy1 <= y_next;" << second(" sx2 <= sx1; sy2 <= sy1;") << "\n"
+    << "        y_out <= y_next;\n"
     << "        y_valid <= 1'b1; busy <= 1'b0;\n"
     << "      end else begin\n"
     << "        acc <= (acc <<< 1) + term;\n"
-    << "        sx0 <= sx0 << 1; sx1 <= sx1 << 1; sy1 <= sy1 << 1;"
-    << each("", " sx2 <= sx2 << 1; sy2 <= sy2 << 1;") << "\n"
-    << "      end\n"
+    << "        " << rotate("sx0") << "\n        " << rotate("sx1") << "\n        " << rotate("sy1")
+    << "\n"
+    << second("        " + rotate("sx2") + "\n        " + rotate("sy2") + "\n") << "      end\n"
     << "    end\n"
     << "  end\n"
     << "endmodule\n\n";
@@ -200,7 +200,9 @@ std::string verilogTestbench(const DaCascade& cascade, const HdlRequest& request
   const int B = path.dataBits;
   const std::size_t N = request.input.size();
   // Every sample takes one frame to enter; the last one needs the latency more.
-  const std::size_t timeout = (N + 2) * path.cyclesPerSample() + path.latency() + 16;
+  // Every sample takes a frame to enter, every fifth one a frame more (a gap),
+  // and the last one needs the latency more.
+  const std::size_t timeout = (N + N / 5 + 2) * path.cyclesPerSample() + path.latency() + 16;
   std::ostringstream v;
   v << hdlHeader(cascade, request, "//")
     << "//\n// Testbench: feeds vectors_in.hex, compares every output with vectors_out.hex\n"
@@ -231,16 +233,20 @@ std::string verilogTestbench(const DaCascade& cascade, const HdlRequest& request
     << "    repeat (3) @(negedge clk);\n"
     << "    rst = 1'b0;\n"
     << "  end\n\n"
-    << "  // Inputs change on the falling edge and are taken on the rising one.\n"
+    << "  // Inputs change on the falling edge and are taken on the rising one. Every\n"
+    << "  // fifth sample is held back for one frame, so that empty frames pass too.\n"
+    << "  reg gap_passed = 1'b0;\n"
     << "  always @(negedge clk) begin\n"
-    << "    in_valid = !rst && sent < N;\n"
+    << "    in_valid = !rst && sent < N && (sent % 5 != 4 || gap_passed);\n"
     << "    in_data = sent < N ? stimulus[sent] : 0;\n"
     << "  end\n\n"
     << "  always @(posedge clk) begin\n"
     << "    cycles = cycles + 1;\n"
+    << "    if (!rst && in_ready && !in_valid && sent < N) gap_passed = 1'b1;\n"
     << "    if (!rst && in_valid && in_ready) begin\n"
     << "      accepted_at[sent] = cycles;\n"
     << "      sent = sent + 1;\n"
+    << "      gap_passed = 1'b0;\n"
     << "    end\n"
     << "    if (!rst && out_valid) begin\n"
     << "      if (received >= N) begin\n"

@@ -30,9 +30,10 @@ std::string vhdlSection(const DaDatapath& path, bool firstOrder, Overflow overfl
     << "    y_out    : out signed(B - 1 downto 0));\n"
     << "end entity;\n\n"
     << "architecture rtl of " << name << " is\n"
-    << "  -- The difference equation's state: x(n-1), y(n-1)" << second(", x(n-2), y(n-2)") << ".\n"
-    << "  signal x1, y1" << second(", x2, y2") << " : signed(B - 1 downto 0) := (others => '0');\n"
-    << "  -- The words of the sample in work, shifted out most significant bit first.\n"
+    << "  -- x(n), x(n-1), y(n-1)" << second(", x(n-2), y(n-2)")
+    << ", shifted round most significant bit first:\n"
+    << "  -- after the B shifts of a frame each word is back in place, so these\n"
+    << "  -- registers are also the difference equation's state.\n"
     << "  signal sx0, sx1, sy1" << second(", sx2, sy2")
     << " : std_logic_vector(B - 1 downto 0) := (others => '0');\n"
     << "  signal busy, valid : std_logic := '0';\n"
@@ -41,19 +42,16 @@ std::string vhdlSection(const DaDatapath& path, bool firstOrder, Overflow overfl
     << "  signal rounded : signed(TW - 1 downto 0);\n"
     << "  signal y_next : signed(B - 1 downto 0);\n"
     << "  signal y_reg : signed(B - 1 downto 0) := (others => '0');\n"
-    << "  signal bx0, bx1, by1" << second(", bx2, by2") << " : std_logic;\n"
+    << "  signal bx0 : std_logic;\n"
     << "  signal addr : unsigned(" << (firstOrder ? 2 : 4) << " downto 0);\n"
     << "begin\n"
-    << "  -- In the first cycle the sign bits come straight from the words.\n"
-    << "  bx0 <= x_in(B - 1) when start = '1' else sx0(B - 1);\n"
-    << "  bx1 <= x1(B - 1) when start = '1' else sx1(B - 1);\n"
-    << "  by1 <= y1(B - 1) when start = '1' else sy1(B - 1);\n";
+    << "  -- Bit j of the words addresses the ROM; in the first cycle x(n) comes\n"
+    << "  -- straight from the input.\n"
+    << "  bx0 <= x_in(B - 1) when start = '1' else sx0(B - 1);\n";
   if (firstOrder) {
-    v << "  addr <= by1 & bx1 & bx0;\n";
+    v << "  addr <= sy1(B - 1) & sx1(B - 1) & bx0;\n";
   } else {
-    v << "  bx2 <= x2(B - 1) when start = '1' else sx2(B - 1);\n"
-      << "  by2 <= y2(B - 1) when start = '1' else sy2(B - 1);\n"
-      << "  addr <= by2 & by1 & bx2 & bx1 & bx0;\n";
+    v << "  addr <= sy2(B - 1) & sy1(B - 1) & sx2(B - 1) & sx1(B - 1) & bx0;\n";
   }
   v << "  term <= resize(ROM(to_integer(addr)), AW);  -- sign-extended\n\n";
   if (path.shift > 0) {
@@ -75,13 +73,13 @@ std::string vhdlSection(const DaDatapath& path, bool firstOrder, Overflow overfl
     v << "  -- Wrap: keep the low B bits.\n"
       << "  y_next <= rounded(B - 1 downto 0);\n\n";
   }
-  auto shifted = [](const std::string& s) { return s + "(B - 2 downto 0) & '0'"; };
+  auto rotate = [](const std::string& r) {
+    return r + " <= " + r + "(B - 2 downto 0) & " + r + "(B - 1);";
+  };
   v << "  process (clk)\n"
     << "  begin\n"
     << "    if rising_edge(clk) then\n"
     << "      if rst = '1' then\n"
-    << "        x1 <= (others => '0'); y1 <= (others => '0');\n"
-    << second("        x2 <= (others => '0'); y2 <= (others => '0');\n")
     << "        sx0 <= (others => '0'); sx1 <= (others => '0'); sy1 <= (others => '0');\n"
     << second("        sx2 <= (others => '0'); sy2 <= (others => '0');\n")
     << "        busy <= '0'; acc <= (others => '0'); valid <= '0'; y_reg <= (others => '0');\n"
@@ -90,22 +88,21 @@ std::string vhdlSection(const DaDatapath& path, bool firstOrder, Overflow overfl
     << "        busy <= x_valid;\n"
     << "        if x_valid = '1' then\n"
     << "          acc <= -term;  -- the sign bits weigh -1\n"
-    << "          sx0 <= std_logic_vector(" << shifted("x_in") << ");\n"
-    << "          sx1 <= std_logic_vector(" << shifted("x1") << ");\n"
-    << "          sy1 <= std_logic_vector(" << shifted("y1") << ");\n"
-    << second("          sx2 <= std_logic_vector(" + shifted("x2") + ");\n")
-    << second("          sy2 <= std_logic_vector(" + shifted("y2") + ");\n")
-    << "          x1 <= x_in;\n"
-    << second("          x2 <= x1;\n") << "        end if;\n"
+    << "          sx0 <= std_logic_vector(x_in(B - 2 downto 0) & x_in(B - 1));\n"
+    << "          " << rotate("sx1") << "\n          " << rotate("sy1") << "\n"
+    << second("          " + rotate("sx2") + "\n          " + rotate("sy2") + "\n")
+    << "        end if;\n"
     << "      elsif busy = '1' then\n"
     << "        if finish = '1' then\n"
-    << "          y_reg <= y_next; y1 <= y_next;\n"
-    << second("          y2 <= y1;\n") << "          valid <= '1'; busy <= '0';\n"
+    << "          -- The words are back in place: x(n) and y(n) move into the state.\n"
+    << "          sx1 <= sx0; sy1 <= std_logic_vector(y_next);\n"
+    << second("          sx2 <= sx1; sy2 <= sy1;\n") << "          y_reg <= y_next;\n"
+    << "          valid <= '1'; busy <= '0';\n"
     << "        else\n"
     << "          acc <= shift_left(acc, 1) + term;\n"
-    << "          sx0 <= " << shifted("sx0") << "; sx1 <= " << shifted("sx1") << ";\n"
-    << "          sy1 <= " << shifted("sy1") << ";\n"
-    << second("          sx2 <= " + shifted("sx2") + "; sy2 <= " + shifted("sy2") + ";\n")
+    << "          " << rotate("sx0") << "\n          " << rotate("sx1") << "\n          "
+    << rotate("sy1") << "\n"
+    << second("          " + rotate("sx2") + "\n          " + rotate("sy2") + "\n")
     << "        end if;\n"
     << "      end if;\n"
     << "    end if;\n"
@@ -217,7 +214,7 @@ std::string vhdlCascade(const DaCascade& cascade, const HdlRequest& request) {
 std::string vhdlTestbench(const DaCascade& cascade, const HdlRequest& request) {
   DaDatapath path = daDatapath(cascade, request.dataBits);
   const std::size_t N = request.input.size();
-  const std::size_t timeout = (N + 2) * path.cyclesPerSample() + path.latency() + 16;
+  const std::size_t timeout = (N + N / 5 + 2) * path.cyclesPerSample() + path.latency() + 16;
   std::ostringstream v;
   v << hdlHeader(cascade, request, "--")
     << "--\n-- Testbench: feeds vectors_in.hex, compares every output with vectors_out.hex\n"
@@ -278,7 +275,8 @@ std::string vhdlTestbench(const DaCascade& cascade, const HdlRequest& request) {
     << "    port map (clk => clk, rst => rst, in_valid => in_valid, in_ready => in_ready,\n"
     << "              in_data => in_data, out_valid => out_valid, out_data => out_data);\n\n"
     << "  clk <= not clk after 5 ns;\n\n"
-    << "  -- Inputs change on the falling edge and are taken on the rising one.\n"
+    << "  -- Inputs change on the falling edge and are taken on the rising one. Every\n"
+    << "  -- fifth sample is held back for one frame, so that empty frames pass too.\n"
     << "  drive : process\n"
     << "  begin\n"
     << "    for i in 1 to 3 loop\n"
@@ -286,6 +284,14 @@ std::string vhdlTestbench(const DaCascade& cascade, const HdlRequest& request) {
     << "    end loop;\n"
     << "    rst <= '0';\n"
     << "    for i in 0 to N - 1 loop\n"
+    << "      if i mod 5 = 4 then\n"
+    << "        in_valid <= '0';\n"
+    << "        loop\n"
+    << "          wait until rising_edge(clk);\n"
+    << "          exit when in_ready = '1';\n"
+    << "        end loop;\n"
+    << "        wait until falling_edge(clk);\n"
+    << "      end if;\n"
     << "      in_valid <= '1';\n"
     << "      in_data <= STIMULUS(i);\n"
     << "      loop\n"

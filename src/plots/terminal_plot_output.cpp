@@ -21,12 +21,18 @@ TerminalPlotOutput::TerminalPlotOutput(tui::Program& program, const AppOptions& 
       adapter_(options.ega ? gfx::Adapter::Ega : gfx::Adapter::Vga),
       printer_(printer) {}
 
+TerminalPlotOutput::~TerminalPlotOutput() { program_.setSuspendedPainter({}); }
+
 void TerminalPlotOutput::startGraphics() {
   program_.suspendScreen();
   if (presenter_ == nullptr) presenter_ = &terminalPresenter(*options_);
+  // An alert raised while a page is up (a failed printer write) asks its
+  // question on the text screen; once answered, the page comes back.
+  program_.setSuspendedPainter([this] { present(); });
 }
 
 void TerminalPlotOutput::endGraphics() {
+  program_.setSuspendedPainter({});
   if (presenter_ != nullptr) presenter_->clear();
   program_.resumeScreen();
 }
@@ -50,17 +56,9 @@ void TerminalPlotOutput::show(const gfx::Canvas& canvas, const gfx::PlotPage* pa
   }
   present();
   if (printer_ == nullptr || !printer_->copyToPrinter()) return;
-  unsigned resumes = program_.resumeCount();
-  const auto sink = [this, &resumes](std::span<const std::uint8_t> bytes) {
-    const bool written = printer_->writeToPrinter(
+  const auto sink = [this](std::span<const std::uint8_t> bytes) {
+    return printer_->writeToPrinter(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    // A failed write asks its question on the text screen; once answered,
-    // the page the user was looking at comes back.
-    if (program_.resumeCount() != resumes) {
-      resumes = program_.resumeCount();
-      present();
-    }
-    return written;
   };
   const auto stopRequested = [this] {
     return program_.keyWaiting() && program_.readKey() == tui::kbEsc;
@@ -91,11 +89,13 @@ gfx::Presenter& terminalPresenter(const AppOptions& options) {
         backend = gfx::Backend::Text;
         break;
     }
-    // 24-bit colour where the environment or the terminal description says
-    // the terminal has it.
-    presenter = gfx::makePresenter(backend, STDOUT_FILENO, {},
-                                   gfx::hintsFromEnvironment().trueColour ||
-                                       tui::terminalHasDirectColour());
+    // The page in the exact colours where the terminal can show them:
+    // 24-bit where the environment or the terminal description says so,
+    // else the palette entries the text screen uses for the sixteen colours.
+    gfx::TextColours colours;
+    colours.direct = gfx::hintsFromEnvironment().trueColour || tui::terminalHasDirectColour();
+    if (!colours.direct) colours.entries = tui::terminalPaletteEntries();
+    presenter = gfx::makePresenter(backend, STDOUT_FILENO, {}, colours);
   }
   return *presenter;
 }

@@ -23,6 +23,9 @@ class TerminalPlotOutput : public PlotOutput {
   // screen is set aside, so the terminal query it may make meets no text UI.
   TerminalPlotOutput(tui::Program& program, const AppOptions& options,
                      reports::CopyChannel* printer);
+  ~TerminalPlotOutput() override;
+  TerminalPlotOutput(const TerminalPlotOutput&) = delete;
+  TerminalPlotOutput& operator=(const TerminalPlotOutput&) = delete;
 
   gfx::Adapter adapter() const override { return adapter_; }
   void startGraphics() override;

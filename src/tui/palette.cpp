@@ -61,4 +61,38 @@ const Palette& Palette::cyanWindow() {
   return p;
 }
 
+namespace {
+
+Rgb xterm256(int index) {
+  if (index >= 232) {
+    const auto v = static_cast<std::uint8_t>(8 + 10 * (index - 232));
+    return {v, v, v};
+  }
+  constexpr std::array<std::uint8_t, 6> kLevel = {0, 95, 135, 175, 215, 255};
+  const int i = index - 16;
+  return {kLevel[i / 36], kLevel[(i / 6) % 6], kLevel[i % 6]};
+}
+
+}  // namespace
+
+int nearestXterm256(Color colour) {
+  const Rgb want = kVgaRgb[colour & 15];
+  int best = 16;
+  long bestDistance = -1;
+  for (int index = 16; index < 256; ++index) {
+    const Rgb have = xterm256(index);
+    const long dr = have.r - want.r;
+    const long dg = have.g - want.g;
+    const long db = have.b - want.b;
+    const long distance = dr * dr + dg * dg + db * db;
+    if (bestDistance < 0 || distance < bestDistance) {
+      best = index;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+int cursesLevel(std::uint8_t component) { return (component * 1000 + 254) / 255; }
+
 }  // namespace iir::tui

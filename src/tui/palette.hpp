@@ -2,6 +2,9 @@
 // palette (View::palette()); a window or dialog carries the one of its kind.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "tui/screen.hpp"
 
 namespace iir::tui {
@@ -58,5 +61,30 @@ inline constexpr Attr kStatusDisabled = makeAttr(DarkGray, LightGray);
 inline constexpr Attr kAlertText = makeAttr(White, Red);
 inline constexpr Attr kAlertHighlight = makeAttr(Yellow, Red);
 }  // namespace colors
+
+// The sixteen colours as the VGA shows them, in the PC order: the low half
+// at two thirds of full intensity (light grey is 170, 170, 170), brown with
+// its green halved, the high half a third brighter.
+struct Rgb {
+  std::uint8_t r;
+  std::uint8_t g;
+  std::uint8_t b;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+inline constexpr std::array<Rgb, 16> kVgaRgb = {{
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+}};
+
+// The colour of the xterm 256-colour palette (the 6×6×6 cube from 16 and the
+// grey ramp from 232) nearest to `colour`, by squared distance.
+int nearestXterm256(Color colour);
+
+// An 8-bit component on the 0..1000 scale of curses' colour definitions,
+// chosen so that the terminal's conversion back (v·255/1000, truncated)
+// gives the component exactly.
+int cursesLevel(std::uint8_t component);
 
 }  // namespace iir::tui

@@ -177,13 +177,14 @@ void Program::handleEvent(Event& event) {
 }
 
 void Program::suspendScreen() {
-  if (!screen_->suspended()) screen_->suspend();
+  if (screen_->suspended()) return;
+  screen_->suspend();
+  if (painter_) painter_();
 }
 
 void Program::resumeScreen() {
   if (!screen_->suspended()) return;
   screen_->resume();
-  ++resumeCount_;
   handleResize();
   redraw();
 }

@@ -38,9 +38,10 @@ class Desktop : public Group {
 };
 
 // The layout is fixed at kLayoutWidth × kLayoutHeight (menu bar row 0,
-// desktop rows 1..23, status line row 24) at the top left of the terminal;
-// cells beyond it show the desktop pattern. A terminal smaller than that
-// shows a message until it is made large enough.
+// desktop rows 1..23, status line row 24); cells of the screen beyond it show
+// the desktop pattern (a terminal screen larger than the layout centres it
+// and draws the margin itself). A terminal smaller than that shows a message
+// until it is made large enough.
 inline constexpr int kLayoutWidth = 80;
 inline constexpr int kLayoutHeight = 25;
 
@@ -90,10 +91,11 @@ class Program : public Group {
   // screen is repainted exactly as it was.
   void suspendScreen();
   void resumeScreen();
-  // How often the text screen has come back from a suspension. A page shown
-  // while suspended compares it to learn that something (an alert) took the
-  // screen in the meantime and the page must be shown again.
-  unsigned resumeCount() const { return resumeCount_; }
+  // What puts the page back in front of a suspended screen. Something that
+  // needs the text screen in the middle of a page (an alert's question)
+  // resumes it and suspends it again; the suspension then runs the painter,
+  // so the page returns after every such interruption. Empty: nothing.
+  void setSuspendedPainter(std::function<void()> painter) { painter_ = std::move(painter); }
   // Reads one key (blocking) while the screen is suspended or not, without
   // going through the views; mouse events are skipped. Keys typed ahead are
   // kept unless discardTypeAhead.
@@ -128,7 +130,7 @@ class Program : public Group {
   std::vector<Event> lookahead_;  // keys read by keyWaiting()
   std::vector<View*> modalStack_;
   bool idleDelivered_ = false;
-  unsigned resumeCount_ = 0;
+  std::function<void()> painter_;
 };
 
 // Shorthands for the one program.

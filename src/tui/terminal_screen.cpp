@@ -24,6 +24,9 @@
 #include <string>
 
 #include "tui/input_decoder.hpp"
+#include "tui/palette.hpp"
+#include "tui/program.hpp"
+#include "tui/text.hpp"
 
 namespace iir::tui {
 
@@ -33,10 +36,15 @@ namespace {
 // async-signal-safe.
 struct termios gSavedTermios;
 volatile sig_atomic_t gTerminalActive = 0;
+volatile sig_atomic_t gPaletteChanged = 0;
+// The palette entries of the sixteen colours, when they are not the ANSI ones.
+std::optional<std::array<int, 16>> gPaletteEntries;
 int gWakePipe[2] = {-1, -1};
 
 // Mouse off, colours reset, cursor on, normal screen.
 constexpr char kRestoreSequence[] = "\x1b[?1006l\x1b[?1000l\x1b[0m\x1b[?25h\x1b[?1049l";
+// The terminal's own palette back (xterm's reset of every redefined colour).
+constexpr char kResetPalette[] = "\x1b]104\x07";
 
 void writeAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -54,20 +62,24 @@ void onFatalSignal(int sig) {
   if (gTerminalActive) {
     gTerminalActive = 0;
     writeAll(STDOUT_FILENO, kRestoreSequence, sizeof kRestoreSequence - 1);
+    if (gPaletteChanged) writeAll(STDOUT_FILENO, kResetPalette, sizeof kResetPalette - 1);
     ::tcsetattr(STDIN_FILENO, TCSANOW, &gSavedTermios);
   }
   std::signal(sig, SIG_DFL);
   std::raise(sig);
 }
 
-void onWindowChange(int) {
+// Wakes the input wait: 'w' for a new window size, 'c' for a continue after
+// a stop (Ctrl-Z), during which the terminal got its own palette back.
+void wake(char why) {
   const int saved = errno;
   if (gWakePipe[1] >= 0) {
-    const char c = 'w';
-    [[maybe_unused]] ssize_t n = ::write(gWakePipe[1], &c, 1);
+    [[maybe_unused]] const ssize_t n = ::write(gWakePipe[1], &why, 1);
   }
   errno = saved;
 }
+void onWindowChange(int) { wake('w'); }
+void onContinue(int) { wake('c'); }
 
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
                                  SIGBUS, SIGFPE,  SIGILL, SIGABRT};
@@ -75,6 +87,13 @@ constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
 // Our colours are in PC order; curses numbers them red-first.
 constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// How the sixteen colours reach the terminal, best first: as their exact
+// values in 24-bit colour; as palette entries 16..31 redefined to the exact
+// values; as the nearest of 256 fixed colours; as the terminal's own 16 (or 8
+// plus bold) ANSI colours, whatever shades it gives them; no colour at all.
+enum class ColourMode { Direct, Redefined, Nearest256, Ansi16, Ansi8, Mono };
+constexpr int kFirstRedefinedColour = 16;
 
 // How long the rest of an escape sequence may take to arrive before a lone
 // ESC counts as the Esc key.
@@ -96,7 +115,8 @@ class TerminalScreen : public Screen {
     ::leaveok(stdscr, FALSE);
     if (::has_colors()) {
       ::start_color();
-      colors16_ = COLORS >= 16;
+      chooseColourMode();
+      notePaletteEntries();
     }
     if (::pipe(gWakePipe) == 0) {
       ::fcntl(gWakePipe[0], F_SETFL, O_NONBLOCK);
@@ -109,6 +129,8 @@ class TerminalScreen : public Screen {
     sa.sa_handler = onWindowChange;
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGWINCH, &sa, nullptr);
+    sa.sa_handler = onContinue;
+    ::sigaction(SIGCONT, &sa, nullptr);
     // xterm-style mouse reports where the terminal describes a mouse.
     const char* kmous = ::tigetstr(const_cast<char*>("kmous"));
     if (kmous != nullptr && kmous != reinterpret_cast<char*>(-1)) {
@@ -130,17 +152,18 @@ class TerminalScreen : public Screen {
     if (full) {
       shown_ = CellBuffer(cells.width(), cells.height(), {U'\0', 0});
       ::clearok(curscr, TRUE);
+      drawMargin();
     }
-    for (int y = 0; y < cells.height() && y < LINES; ++y) {
-      for (int x = 0; x < cells.width() && x < COLS; ++x) {
+    for (int y = 0; y < cells.height() && y + origin_.y < LINES; ++y) {
+      for (int x = 0; x < cells.width() && x + origin_.x < COLS; ++x) {
         const Cell c = cells.at(x, y);
         if (c == shown_.at(x, y)) continue;
-        put(x, y, c);
+        put(x + origin_.x, y + origin_.y, c);
         shown_.set(x, y, c);
       }
     }
     ::curs_set(cursorVisible ? 1 : 0);
-    if (cursorVisible) ::wmove(stdscr, cursor.y, cursor.x);
+    if (cursorVisible) ::wmove(stdscr, cursor.y + origin_.y, cursor.x + origin_.x);
     ::wnoutrefresh(stdscr);
     ::doupdate();
   }
@@ -170,8 +193,10 @@ class TerminalScreen : public Screen {
       }
       if (fds[1].revents & POLLIN) {
         char drain[64];
-        while (::read(gWakePipe[0], drain, sizeof drain) > 0) {
-        }
+        bool continued = false;
+        for (ssize_t got; (got = ::read(gWakePipe[0], drain, sizeof drain)) > 0;)
+          continued = continued || std::memchr(drain, 'c', static_cast<std::size_t>(got)) != nullptr;
+        if (continued && colourMode_ == ColourMode::Redefined) setVgaPalette();
         readSize();
         shown_ = CellBuffer();  // everything is sent again
         Event e;
@@ -191,7 +216,17 @@ class TerminalScreen : public Screen {
         }
         std::vector<Event> out;
         decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(got)), out);
-        queue_.insert(queue_.end(), out.begin(), out.end());
+        for (Event& e : out) {
+          if ((e.what & evMouse) != 0) {
+            // Terminal cells to cells of the centred screen; the margin
+            // around it takes no clicks.
+            e.where.x -= origin_.x;
+            e.where.y -= origin_.y;
+            if (e.where.x < 0 || e.where.y < 0 || e.where.x >= width_ || e.where.y >= height_)
+              continue;
+          }
+          queue_.push_back(e);
+        }
       }
     }
   }
@@ -234,6 +269,11 @@ class TerminalScreen : public Screen {
     if (mouse_) writeRaw("\x1b[?1006l\x1b[?1000l");
     ::curs_set(1);
     ::endwin();
+    gPaletteEntries.reset();
+    if (gPaletteChanged) {
+      gPaletteChanged = 0;
+      writeAll(STDOUT_FILENO, kResetPalette, sizeof kResetPalette - 1);
+    }
     gTerminalActive = 0;
     ::tcsetattr(STDIN_FILENO, TCSANOW, &gSavedTermios);
     if (screen_) {
@@ -243,57 +283,126 @@ class TerminalScreen : public Screen {
   }
 
  private:
+  // A terminal larger than the layout shows it centred, and the screen is
+  // then exactly the layout's size; a smaller one is the screen, whole, for
+  // the message that asks for more room.
   void readSize() {
     winsize ws{};
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
       ::resizeterm(ws.ws_row, ws.ws_col);
     }
-    width_ = COLS;
-    height_ = LINES;
+    if (COLS >= kLayoutWidth && LINES >= kLayoutHeight) {
+      width_ = kLayoutWidth;
+      height_ = kLayoutHeight;
+      origin_ = {(COLS - kLayoutWidth) / 2, (LINES - kLayoutHeight) / 2};
+    } else {
+      width_ = COLS;
+      height_ = LINES;
+      origin_ = {0, 0};
+    }
   }
 
-  short pairFor(Attr a, attr_t& extra) {
+  // The desktop pattern on every terminal cell outside the centred screen.
+  void drawMargin() {
+    const Cell pattern{kLightShade, colors::kDesktop};
+    for (int y = 0; y < LINES; ++y) {
+      for (int x = 0; x < COLS; ++x) {
+        const bool inside = x >= origin_.x && x < origin_.x + width_ && y >= origin_.y &&
+                            y < origin_.y + height_;
+        if (!inside) put(x, y, pattern);
+      }
+    }
+  }
+
+  void chooseColourMode() {
+    if (terminalHasDirectColour() && COLORS >= 0x1000000) {
+      colourMode_ = ColourMode::Direct;
+    } else if (COLORS >= kFirstRedefinedColour + 16 && COLORS >= 256 && ::can_change_color()) {
+      colourMode_ = ColourMode::Redefined;
+      setVgaPalette();
+    } else if (COLORS >= 256) {
+      colourMode_ = ColourMode::Nearest256;
+    } else {
+      colourMode_ = COLORS >= 16 ? ColourMode::Ansi16 : ColourMode::Ansi8;
+    }
+  }
+
+  // Palette entries 16..31 to the sixteen VGA colours.
+  void setVgaPalette() {
+    for (int i = 0; i < 16; ++i) {
+      const Rgb c = kVgaRgb[i];
+      ::init_extended_color(kFirstRedefinedColour + i, cursesLevel(c.r), cursesLevel(c.g),
+                            cursesLevel(c.b));
+    }
+    gPaletteChanged = 1;
+  }
+
+  // The curses colour number of one of the sixteen colours.
+  int colourNumber(Color c) const {
+    switch (colourMode_) {
+      case ColourMode::Direct: {
+        const Rgb rgb = kVgaRgb[c & 15];
+        return (rgb.r << 16) | (rgb.g << 8) | rgb.b;
+      }
+      case ColourMode::Redefined:
+        return kFirstRedefinedColour + (c & 15);
+      case ColourMode::Nearest256:
+        return nearestXterm256(c);
+      case ColourMode::Ansi16:
+        return kCursesColor[c & 7] + ((c & 8) != 0 ? 8 : 0);
+      case ColourMode::Ansi8:
+      case ColourMode::Mono:
+        break;
+    }
+    return kCursesColor[c & 7];
+  }
+
+  void notePaletteEntries() {
+    if (colourMode_ != ColourMode::Redefined && colourMode_ != ColourMode::Nearest256) {
+      gPaletteEntries.reset();
+      return;
+    }
+    std::array<int, 16> entries{};
+    for (int i = 0; i < 16; ++i) entries[static_cast<std::size_t>(i)] = colourNumber(static_cast<Color>(i));
+    gPaletteEntries = entries;
+  }
+
+  int pairFor(Attr a, attr_t& extra) {
     extra = A_NORMAL;
-    if (!::has_colors()) {
+    if (colourMode_ == ColourMode::Mono) {
       if (background(a) != Black) extra |= A_REVERSE;
       return 0;
     }
-    short fg = kCursesColor[foreground(a) & 7];
-    short bg = kCursesColor[background(a) & 7];
-    if (colors16_) {
-      if (foreground(a) & 8) fg = static_cast<short>(fg + 8);
-      if (background(a) & 8) bg = static_cast<short>(bg + 8);
-    } else if (foreground(a) & 8) {
-      extra |= A_BOLD;
-    }
-    const int key = (bg << 8) | fg;
+    if (colourMode_ == ColourMode::Ansi8 && (foreground(a) & 8) != 0) extra |= A_BOLD;
+    const int key = (background(a) << 4) | foreground(a);
     auto it = pairs_.find(key);
     if (it != pairs_.end()) return it->second;
     if (nextPair_ >= COLOR_PAIRS || nextPair_ > 0x7FFF) return 0;
-    const short pair = static_cast<short>(nextPair_++);
-    ::init_pair(pair, fg, bg);
+    const int pair = nextPair_++;
+    ::init_extended_pair(pair, colourNumber(foreground(a)), colourNumber(background(a)));
     pairs_[key] = pair;
     return pair;
   }
 
   void put(int x, int y, Cell c) {
     attr_t extra;
-    const short pair = pairFor(c.attr, extra);
+    int pair = pairFor(c.attr, extra);
     wchar_t wch[2] = {static_cast<wchar_t>(c.ch == 0 ? U' ' : c.ch), L'\0'};
     cchar_t cc;
-    setcchar(&cc, wch, extra, pair, nullptr);
+    setcchar(&cc, wch, extra, 0, &pair);
     mvwadd_wch(stdscr, y, x, &cc);
   }
 
   SCREEN* screen_ = nullptr;
-  bool colors16_ = false;
+  ColourMode colourMode_ = ColourMode::Mono;
   bool mouse_ = false;
   bool suspended_ = false;
   int width_ = 80, height_ = 25;
+  Point origin_{};  // terminal cell of the screen's top-left corner
   CellBuffer shown_;
   InputDecoder decoder_;
   std::deque<Event> queue_;
-  std::map<int, short> pairs_;
+  std::map<int, int> pairs_;
   int nextPair_ = 1;
 };
 
@@ -308,6 +417,10 @@ bool terminalHasDirectColour() {
     if (::tigetnum(const_cast<char*>(name)) > 0) return true;
   }
   return false;
+}
+
+std::optional<std::array<int, 16>> terminalPaletteEntries() {
+  return gTerminalActive ? gPaletteEntries : std::nullopt;
 }
 
 std::unique_ptr<Screen> openTerminalScreen() {

@@ -234,6 +234,31 @@ TEST_F(HardcopyTest, EscBetweenBandsStopsThePrintoutButNotThePage) {
   EXPECT_TRUE(next.isKey(kbF5));
 }
 
+// A failed printer write during a page's hardcopy raises an alert, which
+// takes the text screen for its question; every alert is followed by the
+// page again, on the suspended screen, and the page still waits for its key.
+TEST_F(HardcopyTest, ThePageIsShownAgainAfterEveryAlertOfItsHardcopy) {
+  settings_.copy = kCopyToPrinter;
+  device::Printer full("/dev/full");
+  int alerts = 0;
+  reports::CopyChannel channel(settings_, full, file_, [&](int, int) {
+    program_->resumeScreen();  // as the alert line does
+    ++alerts;
+    program_->suspendScreen();
+    return alerts < 3 ? 0 : 1;  // Enter twice, then Esc
+  });
+  screen_->feedKey(kbF5);
+  TerminalPlotOutput output(*program_, *presenter_, gfx::Adapter::Vga, &channel);
+  ASSERT_TRUE(plotTimeResponse(record_, true, output));
+  EXPECT_EQ(alerts, 3);
+  EXPECT_EQ(presenter_->shown, 1 + 3) << "the page, and the page again after each alert";
+  EXPECT_EQ(presenter_->shownOverText, 0);
+  EXPECT_FALSE(channel.copyToPrinter());
+  Event next;
+  program_->getEvent(next);
+  EXPECT_TRUE(next.isKey(kbF5)) << "the key closed the page and is left for the menu";
+}
+
 TEST_F(HardcopyTest, NothingReachesThePrinterWithCopyOff) {
   screen_->feedKey(U' ');
   TerminalPlotOutput output(*program_, *presenter_, gfx::Adapter::Vga, channel_.get());

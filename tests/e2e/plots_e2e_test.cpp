@@ -25,11 +25,13 @@ constexpr int kXLabelRow = 22;
 constexpr int kXCaptionRow = 23;
 constexpr int kHintRow = 24;
 
-// ANSI colour numbers as the terminal reports them.
-constexpr int kAnsiBlue = 4;
-constexpr int kAnsiLightGrey = 7;
-constexpr int kAnsiYellow = 11;
-constexpr int kAnsiWhite = 15;
+// Colours as the test terminal (xterm-256color, which can change its
+// colours) reports them: palette entries 16 + colour, which the program has
+// set to the VGA values.
+constexpr int kPageBlue = 16 + 1;
+constexpr int kLabelGrey = 16 + 7;
+constexpr int kTitleYellow = 16 + 14;
+constexpr int kCurveWhite = 16 + 15;
 
 bool has(const std::string& haystack, const std::string& needle) {
   return haystack.find(needle) != std::string::npos;
@@ -61,7 +63,7 @@ class PlotsE2E : public ::testing::Test {
     for (int r = 0; r < screen_->rows(); ++r)
       for (int c = 0; c < screen_->cols(); ++c) {
         const ScreenCell cell = screen_->cell(r, c);
-        n += isBraille(cell.ch) && cell.fg == kAnsiWhite;
+        n += isBraille(cell.ch) && cell.fg == kCurveWhite;
       }
     return n;
   }
@@ -93,8 +95,8 @@ TEST_F(PlotsE2E, TheMagnitudePageReadsAsTextInTheFramesColours) {
   EXPECT_EQ(s().row(kAxisRow).substr(0, 9), " 80.00000");
   const std::string xLabels = s().row(kXLabelRow);
   std::size_t at = 0;
-  for (const char* label : {" 0.00000", " 0.16667", " 0.33333", " 0.50000", " 0.66667",
-                            " 0.83333", " 1.00000"}) {
+  for (const char* label :
+       {" 0.00000", " 0.16667", " 0.33333", " 0.50000", " 0.66667", " 0.83333", " 1.00000"}) {
     at = xLabels.find(label, at);
     ASSERT_NE(at, std::string::npos) << label << " in " << xLabels;
     ++at;
@@ -104,12 +106,13 @@ TEST_F(PlotsE2E, TheMagnitudePageReadsAsTextInTheFramesColours) {
 
   // Colours: grey labels, yellow title and axes, a white curve, all on blue.
   const int titleCol = static_cast<int>(s().row32(kTitleRow).find(U"АЧХ"));
-  EXPECT_EQ(s().cell(kTitleRow, titleCol).fg, kAnsiYellow);
-  EXPECT_EQ(s().cell(kTitleRow, titleCol).bg, kAnsiBlue);
-  EXPECT_EQ(s().cell(kAxisRow, 1).fg, kAnsiLightGrey);
+  EXPECT_EQ(s().cell(kTitleRow, titleCol).fg, kTitleYellow);
+  EXPECT_EQ(s().cell(kTitleRow, titleCol).bg, kPageBlue);
+  EXPECT_EQ(s().cell(kAxisRow, 1).fg, kLabelGrey);
   EXPECT_EQ(s().cell(kAxisRow, 9).ch, U'└');
-  EXPECT_EQ(s().cell(kAxisRow, 9).fg, kAnsiYellow);
+  EXPECT_EQ(s().cell(kAxisRow, 9).fg, kTitleYellow);
   EXPECT_GT(curveCells(), 60) << "the curve crosses the plot area";
+  EXPECT_NE(s().output().find("\x1b]4;31;rgb:FF/FF/FF\x1b\\"), std::string::npos);
 
   s().type(" ");
   ASSERT_TRUE(s().waitGone(kPlotPageMark));
@@ -183,6 +186,20 @@ TEST_F(PlotsE2E, TrueColourTerminalsGetTheExactPalette) {
   const ScreenCell corner = s().cell(kAxisRow, 9);
   EXPECT_EQ(corner.ch, U'└');
   EXPECT_EQ(corner.fgRgb, 0xFFFF55u);  // yellow
+  s().press(Key::Escape);
+  ASSERT_TRUE(s().waitGone(kPlotPageMark));
+}
+
+// A terminal of 8 colours that cannot change them: the page in the ANSI
+// colours, as the terminal shows them.
+TEST_F(PlotsE2E, EightColourTerminalsGetTheAnsiColours) {
+  ASSERT_NO_FATAL_FAILURE(start("/dev/null", 25, 80, {"TERM=xterm"}));
+  s().press(Key::F5);
+  ASSERT_TRUE(s().waitFor(kPlotPageMark));
+  s().settle();
+  EXPECT_EQ(s().cell(kAxisRow, 2).fg, 7);   // light grey
+  EXPECT_EQ(s().cell(kAxisRow, 2).bg, 4);   // blue
+  EXPECT_EQ(s().cell(kAxisRow, 9).fg, 11);  // yellow
   s().press(Key::Escape);
   ASSERT_TRUE(s().waitGone(kPlotPageMark));
 }
@@ -283,6 +300,39 @@ TEST(PlotsE2ESixel, TheStepResponseIsSentAsSixelAndTheMenuReturns) {
   EXPECT_TRUE(s.waitFor("Данные"));
   s.pressAlt('x');
   EXPECT_EQ(s.waitExit(), 0);
+}
+
+// The pixel back ends, too, send the page again once the alert is answered.
+TEST(PlotsE2EPixels, SixelAndKittyPagesComeBackAfterAPrinterAlert) {
+  struct Case {
+    const char* backend;
+    const char* image;
+  } cases[] = {{"sixel", "\x1bP"}, {"kitty", "\x1b_Ga=T"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.backend);
+    TempDir dir;
+    PtyScreen s({binaryPath(), "--graphics", c.backend, "--printer", "/dev/full"}, 25, 80, {},
+                dir.path().string());
+    ASSERT_TRUE(s.waitFor("Данные"));
+    ASSERT_NO_FATAL_FAILURE(designDefaults(s));
+    ASSERT_NO_FATAL_FAILURE(openModes(s));
+    click(s, kPrinterBox);
+    s.press(Key::Enter);
+    ASSERT_TRUE(s.waitGone(kModesTitle));
+    s.settle();
+    s.press(Key::F5);
+    ASSERT_TRUE(s.waitForRow(kBottomRow, kAlertPrompt)) << s.text();
+    s.settle();
+    const std::size_t before = s.output().size();
+    s.press(Key::Escape);
+    ASSERT_TRUE(s.waitGone(kAlertPrompt));
+    s.settle(300);
+    EXPECT_NE(s.output().find(c.image, before), std::string::npos) << "the page is sent again";
+    s.type(" ");
+    EXPECT_TRUE(s.waitFor("Данные"));
+    s.pressAlt('x');
+    EXPECT_EQ(s.waitExit(), 0);
+  }
 }
 
 }  // namespace

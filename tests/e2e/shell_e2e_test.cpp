@@ -17,7 +17,10 @@ using iir::test::Key;
 using iir::test::PtyScreen;
 
 constexpr int kStatusRow = 24;
-constexpr int kDarkGray = 8;  // the dimmed colour
+// The dimmed colour: dark grey, which a 256-colour terminal that can change
+// its colours (the test terminal) shows as palette entry 16 + 8, redefined
+// to the VGA's 85, 85, 85.
+constexpr int kDarkGray = 16 + 8;
 
 bool has(const std::string& row, const std::string& text) {
   return row.find(text) != std::string::npos;
@@ -168,12 +171,15 @@ TEST(ShellE2E, ASmallTerminalAsksForMoreRoomUntilResized) {
   s->press(Key::F1);  // ignored while too small
   s->settle();
   s->resize(30, 100);
-  ASSERT_TRUE(s->waitForRow(0, "Выход"));
+  // The layout is centred, 10 columns and 2 rows in; the margin around it
+  // is desktop pattern.
+  ASSERT_TRUE(s->waitForRow(2, "Выход"));
   s->settle();
   EXPECT_FALSE(has(s->text(), "Справка "));
-  // The layout stays at the top left; the rest is desktop pattern.
   EXPECT_EQ(s->cell(28, 95).ch, U'░');
-  EXPECT_TRUE(has(s->row(24), "F2 Данные"));
+  EXPECT_EQ(s->cell(0, 0).ch, U'░');
+  EXPECT_EQ(s->cell(2, 9).ch, U'░');
+  EXPECT_TRUE(has(s->row(2 + 24), "F2 Данные"));
   quit(*s);
 }
 

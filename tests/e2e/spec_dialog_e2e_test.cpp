@@ -146,11 +146,12 @@ TEST_F(SpecDialogE2E, TheAlertLineSurvivesAResizeAndStillAnswersEnter) {
   s().settle();
   s().resize(30, 100);
   s().settle();
-  EXPECT_TRUE(s().waitForRow(kBottomRow, "Противоречие в данных"));
-  EXPECT_TRUE(has(s().row(kTop), kTitle));
+  // Centred in the larger terminal: two rows down.
+  EXPECT_TRUE(s().waitForRow(2 + kBottomRow, "Противоречие в данных"));
+  EXPECT_TRUE(has(s().row(2 + kTop), kTitle));
   s().press(Key::Enter);
   ASSERT_TRUE(s().waitGone("Противоречие в данных"));
-  EXPECT_TRUE(s().waitForRow(kBottomRow, "Tab(Shift-Tab)"));
+  EXPECT_TRUE(s().waitForRow(2 + kBottomRow, "Tab(Shift-Tab)"));
 }
 
 TEST_F(SpecDialogE2E, DesignWithTheDefaultsOpensTheResultMenu) {

@@ -40,7 +40,8 @@ std::string describe(const Spec& s) {
   static const char* const kNames[] = {"Butterworth", "Chebyshev", "elliptic"};
   static const char* const kTypes[] = {"", "low-pass", "high-pass", "band-pass", "band-stop"};
   char text[200];
-  std::snprintf(text, sizeof text, "%s %s Fa1 %Lg Fa2 %Lg Fp1 %Lg Fp2 %Lg Ap %Lg Aa %Lg",
+  std::snprintf(text, sizeof text,
+                "%s %s Fa1 %.12Lg Fa2 %.12Lg Fp1 %.12Lg Fp2 %.12Lg Ap %Lg Aa %Lg",
                 kNames[static_cast<int>(s.approximation)], kTypes[s.type], s.edges[kFa1],
                 s.edges[kFa2], s.edges[kFp1], s.edges[kFp2], s.ap, s.aa);
   return text;
@@ -109,6 +110,20 @@ std::vector<Spec> specGrid() {
 
 bool inPassBand(const Spec& s, Real f) { return test::inPassBand(s.type, s.edges, f); }
 bool inStopBand(const Spec& s, Real f) { return test::inStopBand(s.type, s.edges, f); }
+
+// The narrowest of the spec's transition bands (in fractions of Nyquist).
+Real narrowestTransition(const Spec& s) {
+  const Edges& e = s.edges;
+  switch (s.type) {
+    case kLowPass:
+    case kHighPass:
+      return std::fabs(e[kFa1] - e[kFp1]);
+    case kBandPass:
+      return std::min(e[kFp1] - e[kFa1], e[kFa2] - e[kFp2]);
+    default:
+      return std::min(e[kFa1] - e[kFp1], e[kFp2] - e[kFa2]);
+  }
+}
 
 // ---------------------------------------------------------------------------
 // The realised cascade as the hardware sees it.
@@ -227,6 +242,20 @@ std::vector<Real> sampleGrid(const Spec& s, const std::vector<Biquad>& cascade) 
     default:
       band(0, e[kFp1]), band(e[kFa1], e[kFa2]), band(e[kFp2], 1);
   }
+  // Near the edges of a narrow transition the ripples crowd together: their
+  // extrema lie at distances from the edge that shrink geometrically, down
+  // to a fraction of the transition width. Samples at 10^(−t/8) of the edge,
+  // down to 1e-14 of it, follow them.
+  for (int i : {kFa1, kFa2, kFp1, kFp2}) {
+    if (narrowestTransition(s) >= 1e-3L) break;  // the grids above suffice
+    if (!isBand(s.type) && (i == kFa2 || i == kFp2)) continue;
+    for (int t = 8; t <= 8 * 14; ++t) {
+      const Real offset = e[i] * std::pow(10.0L, -static_cast<Real>(t) / 8);
+      for (Real x : {e[i] - offset, e[i] + offset}) {
+        if (x >= 0 && x <= 1) f.push_back(x);
+      }
+    }
+  }
   for (const Biquad& b : cascade) {
     Real radius, angle;
     if (b.firstOrder) {
@@ -253,7 +282,9 @@ struct Measured {
   std::vector<Real> peakGain;  // maximum |H|² of sections 0..k over [0, π]
 };
 
-Measured measure(const Spec& s, const std::vector<Biquad>& cascade) {
+// partialPeaks = false leaves the peaks of the partial cascades as sampled,
+// unpolished (the costly part, for tests that do not read them).
+Measured measure(const Spec& s, const std::vector<Biquad>& cascade, bool partialPeaks = true) {
   const std::vector<Real> f = sampleGrid(s, cascade);
   const std::size_t n = cascade.size();
   Measured m;
@@ -282,7 +313,7 @@ Measured measure(const Spec& s, const std::vector<Biquad>& cascade) {
   // A partial cascade of high-Q sections has many near-equal resonant
   // peaks, some narrower than the grid: every sampled local maximum within
   // 2 % of the best is polished, not only the best sample.
-  for (std::size_t k = 0; k < n; ++k) {
+  for (std::size_t k = 0; k < n && partialPeaks; ++k) {
     const Real sampledBest = m.peakGain[k];
     for (std::size_t j = 0; j < f.size(); ++j) {
       const Real y = table[j * n + k];
@@ -326,50 +357,6 @@ constexpr Real kStopToleranceDb = 1e-6L;
 // settle for the value at infinity.
 constexpr Real kPeakTolerance = 1e-6L;
 
-// Elliptic designs with a very narrow transition band (k close to 1) lose a
-// little more than Ap in the pass band. The cause is the nome: it is summed
-// as q = q0 + 2q0⁵ + 15q0⁹ + 150q0¹³ and the series stops there; the first
-// dropped term, 1707·q0¹⁷, is about 1e-9 for k ≈ 0.98 (q0 ≈ 0.2). The theta
-// series then place poles and zeros for a slightly different modulus than
-// the order and Λ assume, and the pass-band ripple overshoots Ap by parts
-// per million of a dB. With the exact nome q = exp(−πK′/K) the same designs
-// meet Ap to 1e-12 dB and the stop band is unchanged, so the gain scaling,
-// bilinear mapping and quantisation are not involved. Listed: what each
-// reaches (the worst pass-band loss beyond Ap, rounded up).
-struct KnownShortfall {
-  Approximation approximation;
-  std::uint8_t type;
-  Real fp, fa;  // pass and stop edge
-  Real ap, aa;
-  Real passExcessDb;
-};
-const KnownShortfall kNarrowEllipticShortfalls[] = {
-    {Approximation::Elliptic, kLowPass, 0.9L, 0.9016L, 0.2L, 149, 8.6e-6L},
-    {Approximation::Elliptic, kLowPass, 0.9L, 0.9016L, 1, 120, 7.3e-6L},
-    {Approximation::Elliptic, kLowPass, 0.9L, 0.9016L, 3, 80, 4.6e-6L},
-    {Approximation::Elliptic, kLowPass, 0.9L, 0.9016L, 0.1L, 90, 3.4e-6L},
-    {Approximation::Elliptic, kLowPass, 0.9L, 0.9016L, 0.01L, 60, 1.4e-6L},
-    {Approximation::Elliptic, kLowPass, 0.6L, 0.6076L, 0.2L, 149, 1.1e-6L},
-    {Approximation::Elliptic, kHighPass, 0.05L, 0.049L, 0.2L, 149, 3.2e-6L},
-    {Approximation::Elliptic, kHighPass, 0.05L, 0.049L, 1, 120, 3.0e-6L},
-    {Approximation::Elliptic, kHighPass, 0.05L, 0.049L, 3, 80, 1.6e-6L},
-    {Approximation::Elliptic, kHighPass, 0.05L, 0.049L, 0.1L, 90, 1.3e-6L},
-    {Approximation::Elliptic, kHighPass, 0.3L, 0.294L, 0.2L, 149, 1.6e-6L},
-    {Approximation::Elliptic, kHighPass, 0.3L, 0.294L, 1, 120, 1.4e-6L},
-};
-
-// The pass-band tolerance of a specification: the listed reach for a known
-// shortfall, the common tolerance otherwise.
-Real passTolerance(const Spec& s) {
-  for (const KnownShortfall& k : kNarrowEllipticShortfalls) {
-    if (k.approximation == s.approximation && k.type == s.type && k.ap == s.ap && k.aa == s.aa &&
-        std::fabs(k.fp - s.edges[kFp1]) < 1e-9L && std::fabs(k.fa - s.edges[kFa1]) < 1e-9L) {
-      return k.passExcessDb;
-    }
-  }
-  return kPassToleranceDb;
-}
-
 TEST(PropertySweep, RealisedCascadesMeetTheirMaskAndPeakAtOne) {
   const bool verbose = std::getenv("IIR_SWEEP_VERBOSE") != nullptr;
   const auto started = std::chrono::steady_clock::now();
@@ -395,7 +382,7 @@ TEST(PropertySweep, RealisedCascadesMeetTheirMaskAndPeakAtOne) {
       continue;
     }
     const Measured m = measure(s, cascade);
-    const bool passOk = m.passLoss <= s.ap + passTolerance(s);
+    const bool passOk = m.passLoss <= s.ap + kPassToleranceDb;
     const bool stopOk = m.stopLoss >= s.aa - kStopToleranceDb;
     // The report's achieved attenuation is measured at the stop-band edges;
     // the true least stop-band loss must not lie below it.
@@ -433,6 +420,125 @@ TEST(PropertySweep, RealisedCascadesMeetTheirMaskAndPeakAtOne) {
   EXPECT_GT(designed, 1000);
 }
 
+// The complete elliptic integral K(k) = π/(2·M(1, k′)) by the arithmetic-
+// geometric mean, with k′ given directly so that k near 1 keeps its digits.
+Real completeEllipticK(Real kComplement) {
+  Real a = 1, b = kComplement;
+  for (int i = 0; i < 40 && a - b > 1e-18L * a; ++i) {
+    const Real mean = (a + b) / 2;
+    b = std::sqrt(a * b);
+    a = mean;
+  }
+  return kPi / (a + b);
+}
+
+// The true real order of an elliptic low-pass or high-pass: the degree
+// equation n = K(k)·K′(k1)/(K′(k)·K(k1)) with k1 = 1/√D.
+Real trueEllipticOrder(const Spec& s) {
+  const Real tp = std::tan(kPi * s.edges[kFp1] / 2), ta = std::tan(kPi * s.edges[kFa1] / 2);
+  const Real k = s.type == kLowPass ? tp / ta : ta / tp;
+  const Real kc = std::sqrt((1 - k) * (1 + k));
+  const Real k1 = std::sqrt((std::pow(10.0L, s.ap / 10) - 1) / (std::pow(10.0L, s.aa / 10) - 1));
+  const Real k1c = std::sqrt((1 - k1) * (1 + k1));
+  return completeEllipticK(kc) * completeEllipticK(k1) /
+         (completeEllipticK(k) * completeEllipticK(k1c));
+}
+
+// Elliptic designs whose transition band narrows from 1e-2 to 1e-8 of the
+// Nyquist frequency, all four types. Each is refused for its order (alert
+// 18), refused as beyond the arithmetic (alert 17, 1 − k below
+// kEllipticGapLimit), or it meets its mask to 0.01 dB. A low-pass or
+// high-pass whose transition is at least 1e-6 and whose true order is at most
+// 35 must be designed.
+//
+// The mask is measured on the digital cascade in extended precision, and for
+// low-pass and high-pass also on its 63-bit words. The band types' words miss
+// it from transitions of about 1e-5 on, for the reason the band-stop among
+// the hard corners below shows: the sections' gains spread over many octaves,
+// and the one fixed-point scale that all coefficients share leaves too coarse
+// a step for the high-Q denominators.
+TEST(PropertySweep, NarrowEllipticTransitions) {
+  const bool verbose = std::getenv("IIR_SWEEP_VERBOSE") != nullptr;
+  const auto started = std::chrono::steady_clock::now();
+  constexpr Real kMaskToleranceDb = 0.01L;
+  const std::pair<Real, Real> masks[] = {{0.1L, 45}, {0.01L, 60}, {1, 30}, {3, 80}, {0.5L, 20}};
+  std::vector<Spec> specs;
+  for (int decade = 2; decade <= 8; ++decade) {
+    const Real r = std::pow(10.0L, -static_cast<Real>(decade));
+    std::vector<std::pair<std::uint8_t, Edges>> shapes;
+    for (Real fp : {0.05L, 0.5L, 0.9L}) shapes.push_back({kLowPass, {fp + r, 0, fp, 0}});
+    for (Real fp : {0.1L, 0.5L, 0.95L}) shapes.push_back({kHighPass, {fp - r, 0, fp, 0}});
+    shapes.push_back({kBandPass, {0.3L - r, 0.5L + r, 0.3L, 0.5L}});
+    shapes.push_back({kBandPass, {0.1L, 0.6L + r, 0.2L, 0.6L}});
+    shapes.push_back({kBandStop, {0.3L, 0.5L, 0.3L - r, 0.5L + r}});
+    shapes.push_back({kBandStop, {0.2L + r, 0.6L, 0.2L, 0.7L}});
+    for (const auto& [type, edges] : shapes) {
+      for (auto [ap, aa] : masks) specs.push_back({Approximation::Elliptic, type, edges, ap, aa});
+    }
+  }
+  int designed = 0, refusedOrder = 0, refusedNarrow = 0;
+  Real worstPassExcess = -1e300L, worstStopShortfall = -1e300L, worstReport = 0;
+  std::vector<Biquad> cascade;
+  // Pass- and stop-band loss within the mask, and the achieved attenuation
+  // of the report the loss at the stop-band edge (the worse of two).
+  auto check = [&](const Spec& s, const FilterRecord& r, const char* what) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(readCascade(r, cascade), "");
+    const Measured m = measure(s, cascade, false);
+    EXPECT_LE(m.passLoss, s.ap + kMaskToleranceDb);
+    EXPECT_GE(m.stopLoss, s.aa - kMaskToleranceDb);
+    const std::size_t last = cascade.size() - 1;
+    Real edgeLoss = -10 * std::log10(gainSquared(cascade, last, s.edges[kFa1]));
+    if (isBand(s.type)) {
+      edgeLoss = std::min(edgeLoss, -10 * std::log10(gainSquared(cascade, last, s.edges[kFa2])));
+    }
+    EXPECT_NEAR(r.achievedAttenuation, edgeLoss, kMaskToleranceDb);
+    worstPassExcess = std::max(worstPassExcess, m.passLoss - s.ap);
+    worstStopShortfall = std::max(worstStopShortfall, s.aa - m.stopLoss);
+    worstReport = std::max(worstReport, std::fabs(r.achievedAttenuation - edgeLoss));
+    if (verbose) {
+      std::printf("%s (%s): S %d pass loss %.6Lf stop loss %.6Lf achieved %.6Lf edge %.6Lf\n",
+                  describe(s).c_str(), what, r.lastSection, m.passLoss, m.stopLoss,
+                  r.achievedAttenuation, edgeLoss);
+    }
+  };
+  for (const Spec& s : specs) {
+    SCOPED_TRACE(describe(s));
+    const bool mustDesign =
+        !isBand(s.type) && narrowestTransition(s) >= 1e-6L && trueEllipticOrder(s) <= 35;
+    const SpecRefusal outcome = validateSpecification(s.approximation, s.type, s.edges, s.ap, s.aa);
+    if (outcome == SpecRefusal::kTransitionTooNarrow) {
+      ++refusedNarrow;
+      EXPECT_FALSE(mustDesign);
+      continue;
+    }
+    ASSERT_EQ(outcome, SpecRefusal::kNone);
+    const auto r = designFilter(s.approximation, s.type, s.edges, s.ap, s.aa);
+    if (r->refused()) {
+      ++refusedOrder;
+      // The band types also refuse an order above the 31 section slots.
+      if (!isBand(s.type)) {
+        EXPECT_GT(trueEllipticOrder(s), 35);
+      }
+      continue;
+    }
+    ++designed;
+    if (!isBand(s.type)) check(s, *r, "63-bit words");
+    r->quantised = r->sections;
+    check(s, *r, "extended precision");
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf(
+      "narrow elliptic transitions: %d designed, %d refused for their order, %d too narrow; "
+      "worst pass excess %.3Lg dB, worst stop shortfall %.3Lg dB, worst report error %.3Lg dB; "
+      "%.1f s\n",
+      designed, refusedOrder, refusedNarrow, worstPassExcess, worstStopShortfall, worstReport,
+      seconds);
+  EXPECT_GT(designed, 200);
+  EXPECT_GT(refusedNarrow, 10);
+}
+
 // Specifications from a random exploration of the whole domain that the grid
 // above does not reach, each with what it is expected to reach and why.
 TEST(PropertySweep, HardCornersOfTheDomain) {
@@ -453,7 +559,9 @@ TEST(PropertySweep, HardCornersOfTheDomain) {
     // comes out far too large (16.8 for the order-1 case below, where
     // √k/ε = 4.7 meets the mask exactly). The filter is then much wider than
     // asked: pass-band loss well inside Ap, stop-band loss far below Aa. The
-    // achieved attenuation in the report tells the truth.
+    // achieved attenuation in the report tells the truth. With so small a k
+    // the four-term nome is exact and the design is kept as it stands (the
+    // exact Λ of the narrow designs would mend these too).
     struct Case {
       Spec spec;
       Real reachedStopDb;
@@ -475,32 +583,31 @@ TEST(PropertySweep, HardCornersOfTheDomain) {
     }
   }
   {
-    // The truncated nome again, with k still closer to 1 (0.998, q0 ≈ 0.3,
-    // first dropped term 1707·q0¹⁷ ≈ 2e-6): the pass band overshoots Ap by
-    // about a thousandth of a dB, five tenths of this tiny Ap.
+    // k = 0.998 (q0 ≈ 0.3): four terms of the nome series would leave the
+    // pass band about a thousandth of a dB above this tiny Ap (the first
+    // dropped term, 1707·q0¹⁷, is 2e-6); the accurate nome meets it.
     const Spec s{el, kHighPass, {0.0575306L, 0, 0.0576343L, 0}, 0.00239716L, 48.0925L};
     SCOPED_TRACE(describe(s));
     design(s);
     const Measured m = measure(s, cascade);
-    EXPECT_NEAR(m.passLoss - s.ap, 0.00108L, 0.00005L);
+    EXPECT_LE(m.passLoss, s.ap + kPassToleranceDb);
     EXPECT_GE(m.stopLoss, s.aa);
   }
   {
     // A band-stop with a lower pass band of 0.002 and an upper transition of
-    // 0.0003: 21 sections, the narrowest with Q ≈ 2800 just above z = 1, and
-    // a section whose numerator carries a gain of 1.4e7. The coefficients
-    // share one fixed-point scale, so that gain sets E = 25 and the step
-    // q = 2^(E + 1 − 63) ≈ 7e-12 for every coefficient — too coarse for the
-    // high-Q denominators. The unquantised cascade meets the mask; the 63-bit
-    // words reach only what is written here.
+    // 0.0003: 21 sections, with Q up to 2800 just above z = 1 and 21700 at
+    // the upper stop edge, and a section whose numerator carries a gain of
+    // 1.4e7. The coefficients share one fixed-point scale, so that gain sets
+    // E = 25 and the step q = 2^(E + 1 − 63) ≈ 7e-12 for every coefficient —
+    // too coarse for the high-Q denominators. The unquantised cascade meets
+    // the mask; the 63-bit words reach only what is written here.
     const Spec s{el, kBandStop, {0.450419L, 0.882877L, 0.00219224L, 0.883177L}, 0.93958L, 89.0875L};
     SCOPED_TRACE(describe(s));
     auto r = design(s);
     const Measured quantised = measure(s, cascade);
-    EXPECT_GT(quantised.passLoss, s.ap + 1);
-    EXPECT_LT(quantised.stopLoss, s.aa);
-    EXPECT_LE(quantised.passLoss, 8.0L);
-    EXPECT_GE(quantised.stopLoss, 70.0L);
+    EXPECT_LE(quantised.passLoss, s.ap + 0.01L);
+    EXPECT_LT(quantised.stopLoss, s.aa - 20);
+    EXPECT_GE(quantised.stopLoss, 65.0L);
     r->quantised = r->sections;  // the unquantised digital coefficients
     ASSERT_EQ(readCascade(*r, cascade), "");
     const Measured exact = measure(s, cascade);

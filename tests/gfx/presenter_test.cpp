@@ -379,5 +379,66 @@ TEST(Presenter, AutoWithoutATerminalFallsBackToBlocks) {
   ::close(fds[1]);
 }
 
+// An EGA page fills the same 4:3 screen as a VGA page: on display its 350
+// rows are stretched to 480, every row kept, in order.
+TEST(DisplayedCanvas, StretchesEgaPagesToFourToThreeAndLeavesOthers) {
+  Canvas ega(Adapter::Ega);
+  for (int y = 0; y < ega.height(); ++y) ega.putPixel(y % 640, y, static_cast<std::uint8_t>(1 + y % 15));
+  const Canvas shown = displayedCanvas(ega);
+  ASSERT_EQ(shown.width(), 640);
+  ASSERT_EQ(shown.height(), 480);
+  int source = 0;
+  for (int y = 0; y < shown.height(); ++y) {
+    // Each displayed row repeats the current source row or moves to the next.
+    if (shown.at(source % 640, y) != ega.at(source % 640, source)) ++source;
+    ASSERT_LT(source, ega.height()) << y;
+    EXPECT_EQ(shown.at(source % 640, y), ega.at(source % 640, source)) << y;
+  }
+  EXPECT_EQ(source, ega.height() - 1) << "every source row is shown";
+
+  const Canvas vga = framePage();
+  EXPECT_EQ(displayedCanvas(vga).pixels(), vga.pixels());
+}
+
+// Sixel and kitty first paint the whole window in the page's background,
+// in 24-bit colour where the terminal takes it; the EGA page goes out 4:3.
+TEST(Presenter, PixelPagesSitOnTheirOwnBackgroundAndEgaPagesKeepTheScreensShape) {
+  Canvas ega(Adapter::Ega);
+  drawFrequencyFrame(ega, 0, 1, 80, "АЧХ ФИЛЬТРА", "H(jw), дБ", "w * Fн");
+  finishPlot(ega);
+  struct Case {
+    Backend backend;
+    bool trueColour;
+    std::string_view fill;
+    std::string_view image;
+  } cases[] = {
+      {Backend::Sixel, false, "\x1b[44m\x1b[2J\x1b[H", "\x1bP"},
+      {Backend::Sixel, true, "\x1b[48;2;0;0;170m\x1b[2J\x1b[H", "\x1bP"},
+      {Backend::Kitty, false, "\x1b[44m\x1b[2J\x1b[H", "\x1b_Ga=T"},
+  };
+  for (const Case& k : cases) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
+    auto presenter =
+        makePresenter(k.backend, fds[1], TerminalSize{80, 24, 0, 0}, TextColours{k.trueColour, {}});
+    ASSERT_TRUE(presenter->show(ega));
+    ::close(fds[1]);
+    const std::string shown = drain(fds[0]);
+    ::close(fds[0]);
+    const auto fill = shown.find(k.fill);
+    const auto image = shown.find(k.image);
+    ASSERT_NE(fill, std::string::npos) << backendName(k.backend);
+    ASSERT_NE(image, std::string::npos);
+    EXPECT_LT(fill, image);
+    if (k.backend == Backend::Sixel) {
+      const DecodedSixel decoded(shown.substr(image));
+      ASSERT_TRUE(decoded.ok);
+      EXPECT_EQ(decoded.width, 640);
+      EXPECT_EQ(decoded.height, 480);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace iir::gfx

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -57,8 +58,8 @@ TEST(TextPage, LabelsTitleAndCaptionsAreTheFramesOwnTexts) {
   // X labels below the axis, left to right, centred on their grid columns.
   const int xRow = l.axisRow + 1;
   int previous = -1;
-  for (const char* label : {" 0.00000", " 0.16667", " 0.33333", " 0.50000", " 0.66667",
-                            " 0.83333", " 1.00000"}) {
+  for (const char* label :
+       {" 0.00000", " 0.16667", " 0.33333", " 0.50000", " 0.66667", " 0.83333", " 1.00000"}) {
     const int at = find(p, xRow, label);
     EXPECT_GT(at, previous) << label;
     previous = at;
@@ -108,9 +109,11 @@ TEST(TextPage, TheGridIsSparseGreyDotsAndTheCurveBrightWhite) {
       ASSERT_TRUE(isBraille(cell.ch)) << r << "," << c;
       if (cell.fg == kWhite) {
         ++white;
+        EXPECT_FALSE(cell.dim);
       } else {
         EXPECT_EQ(cell.fg, kLightGrey);
         EXPECT_LE(dotCount(cell.ch), 2) << "grid cells hold a dot or two";
+        EXPECT_EQ(cell.dim, dotCount(cell.ch) > 0) << "grid dots are faint";
       }
     }
     if (white > 0) {
@@ -128,8 +131,7 @@ TEST(TextPage, TheGridIsSparseGreyDotsAndTheCurveBrightWhite) {
 TEST(TextPage, TimeResponsesAreAConnectedPathThroughEverySample) {
   std::vector<std::pair<int, int>> zigzag;
   for (int n = 0; n <= 239; ++n) zigzag.emplace_back(2 * n, n % 2 == 0 ? 0 : kVga.ph);
-  PlotPage page{describeTimeFrame(kVga, -1, 1, 239, "ИМПУЛЬСНАЯ ХАРАКТЕРИСТИКА ФИЛЬТРА"),
-                zigzag};
+  PlotPage page{describeTimeFrame(kVga, -1, 1, 239, "ИМПУЛЬСНАЯ ХАРАКТЕРИСТИКА ФИЛЬТРА"), zigzag};
   const TextPage p = composeTextPage(page, 80, 25);
   const TextPageLayout l = textPageLayout(kVga, 80, 25);
   for (int c = l.axisCol + 1; c < l.rightCol; ++c) {
@@ -145,6 +147,25 @@ TEST(TextPage, TimeResponsesAreAConnectedPathThroughEverySample) {
   EXPECT_GT(find(p, l.axisRow + 1, " 238"), find(p, l.axisRow + 1, " 221"));
   EXPECT_GE(find(p, l.axisRow, " -1.00000"), 0);
   EXPECT_EQ(find(p, l.topRow, "  1.00000"), 0);
+}
+
+// In a narrow terminal the sample labels cannot all fit: those that would
+// cover another are left out, whole, and the y axis stays right of the y
+// labels.
+TEST(TextPage, NarrowTerminalsThinTheLabelsInsteadOfOverprintingThem) {
+  PlotPage page{describeTimeFrame(kVga, -1, 1, 239, "ИХ"), {{0, 0}, {478, kVga.ph}}};
+  const TextPage p = composeTextPage(page, 40, 12);
+  const TextPageLayout l = textPageLayout(kVga, 40, 12, 9);
+  EXPECT_EQ(l.axisCol, 9);
+  EXPECT_EQ(p.at(l.axisCol, l.axisRow).ch, U'└');
+  EXPECT_EQ(find(p, l.axisRow, " -1.00000"), 0);
+  std::istringstream labels(p.rowText(l.axisRow + 1));
+  int count = 0;
+  for (std::string token; labels >> token; ++count) {
+    const int sample = std::stoi(token);
+    EXPECT_EQ(sample % 17, 0) << token;
+  }
+  EXPECT_GE(count, 4);
 }
 
 TEST(TextPage, ALargerTerminalIsUsedWhole) {
@@ -172,7 +193,8 @@ TEST(TextPage, PagesOfAPlotAreNumberedInTheHint) {
 
 TEST(TextPage, TinyTerminalsGetWhatFitsAndNothingBreaks) {
   for (auto [cols, rows] : {std::pair{1, 1}, {2, 2}, {10, 3}, {40, 10}, {0, 0}}) {
-    const TextPage p = composeTextPage(magnitudePage({{0, -1}, {kVga.pw, kVga.ph + 1}}), cols, rows);
+    const TextPage p =
+        composeTextPage(magnitudePage({{0, -1}, {kVga.pw, kVga.ph + 1}}), cols, rows);
     EXPECT_EQ(p.cols(), cols);
     EXPECT_EQ(p.rows(), rows);
   }
@@ -190,13 +212,22 @@ TEST(TextPageEncoding, SixteenColoursOrTheExactPaletteIn24Bits) {
   const std::string ansi = encodeTextPage(p, false);
   const std::string direct = encodeTextPage(p, true);
   EXPECT_EQ(ansi.find("38;2;"), std::string::npos);
-  EXPECT_NE(ansi.find(";44m"), std::string::npos);  // blue page
-  EXPECT_NE(ansi.find("\x1b[97;44m"), std::string::npos);  // bright white curve
-  EXPECT_NE(ansi.find("\x1b[93;44m"), std::string::npos);  // yellow texts
+  EXPECT_NE(ansi.find(";44m"), std::string::npos);           // blue page
+  EXPECT_NE(ansi.find(";97;44m"), std::string::npos);        // bright white curve
+  EXPECT_NE(ansi.find("\x1b[2;37;44m"), std::string::npos);  // faint grey grid
+  EXPECT_NE(ansi.find(";93;44m"), std::string::npos);        // yellow texts
   EXPECT_NE(direct.find("48;2;0;0;170m"), std::string::npos);
   EXPECT_NE(direct.find("38;2;255;255;255;48;2;0;0;170m"), std::string::npos);
   EXPECT_NE(direct.find("38;2;170;170;170;48;2;0;0;170m"), std::string::npos);  // grey labels
-  for (const std::string* s : {&ansi, &direct}) {
+  // A 256-colour terminal: one palette entry per colour (here 16 + index,
+  // entries set to the VGA values).
+  std::array<int, 16> entries{};
+  for (int i = 0; i < 16; ++i) entries[static_cast<std::size_t>(i)] = 16 + i;
+  const std::string indexed = encodeTextPage(p, TextColours{false, entries});
+  EXPECT_NE(indexed.find("38;5;31;48;5;17m"), std::string::npos);  // white on blue
+  EXPECT_NE(indexed.find("38;5;23;48;5;17m"), std::string::npos);  // light grey on blue
+  EXPECT_EQ(indexed.find("38;2;"), std::string::npos);
+  for (const std::string* s : {&ansi, &direct, &indexed}) {
     EXPECT_EQ(s->substr(0, 6), "\x1b[1;1H");
     EXPECT_NE(s->find("\x1b[25;1H"), std::string::npos);
     EXPECT_NE(s->find("АЧХ ФИЛЬТРА"), std::string::npos);

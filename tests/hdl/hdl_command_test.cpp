@@ -72,7 +72,10 @@ TEST(HdlCommand, VhdlFromTheDefaultDesignPasses) {
   hdltest::ToolRun run = iirdesign(
       dir, "--lang vhdl --out out --word-length 16 --signal sine:0.5 --samples 48 --overflow wrap");
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_TRUE(fs::exists(dir.path() / "out" / "iir_da_cascade.vhd"));
+  // The header names the design the defaults gave, values and all.
+  EXPECT_THAT(hdltest::readFile(dir.path() / "out" / "iir_da_cascade.vhd"),
+              ::testing::StartsWith("-- iir_da_cascade: elliptic bandpass, Fa1 0.2, Fp1 0.3, "
+                                    "Fp2 0.7, Fa2 0.8, Ap 0.1 dB, Aa 45 dB, W 16, B 16, wrap\n"));
   hdltest::ToolRun simulation = hdltest::runVhdl(dir.path() / "out");
   EXPECT_EQ(simulation.exitCode, 0) << simulation.output;
   EXPECT_THAT(simulation.output, HasSubstr("PASS 48 samples"));
@@ -97,6 +100,8 @@ struct BadInput {
   const char* message;
 };
 
+void PrintTo(const BadInput& bad, std::ostream* os) { *os << bad.arguments; }
+
 class HdlCommandRefuses : public ::testing::TestWithParam<BadInput> {};
 
 TEST_P(HdlCommandRefuses, WithAMessageAnExitCodeAndNoFiles) {
@@ -114,10 +119,8 @@ TEST_P(HdlCommandRefuses, WithAMessageAnExitCodeAndNoFiles) {
 INSTANTIATE_TEST_SUITE_P(
     BadInput, HdlCommandRefuses,
     ::testing::Values(
-        BadInput{"data_bits_too_few", "--lang verilog --out out --data-bits 1", 64,
-                 "--data-bits must be 2..32"},
-        BadInput{"data_bits_too_many", "--lang vhdl --out out --data-bits 33", 64,
-                 "--data-bits must be 2..32"},
+        BadInput{"data_bits_too_few", "--lang verilog --out out --data-bits 1", 64, "--data-bits"},
+        BadInput{"data_bits_too_many", "--lang vhdl --out out --data-bits 33", 64, "--data-bits"},
         BadInput{"word_length_too_short", "--lang verilog --out out --word-length 1", 64,
                  "--word-length must be 2..63"},
         BadInput{"word_length_too_long", "--lang verilog --out out --word-length 64", 64,
@@ -130,6 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "Количество звеньев больше 20"},
         BadInput{"bad_signal_file", "--lang verilog --out out --signal file:codes.txt", 65,
                  "codes.txt"},
+        BadInput{"missing_signal_file", "--lang vhdl --out out --signal file:nosuch.txt", 65,
+                 "nosuch.txt"},
         BadInput{"unwritable_directory", "--lang verilog --out plain/out --word-length 8", 73,
                  "plain/out"}),
     [](const auto& info) { return std::string(info.param.name); });

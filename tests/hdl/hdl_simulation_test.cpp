@@ -8,6 +8,11 @@
 #include "hdl/hdl_support.hpp"
 
 namespace iir {
+namespace hw {
+void PrintTo(HdlLanguage language, std::ostream* os) {
+  *os << (language == HdlLanguage::Verilog ? "Verilog" : "VHDL");
+}
+}  // namespace hw
 namespace {
 
 using hdltest::ScratchDir;
@@ -36,6 +41,8 @@ struct HdlCase {
   Edges edges{};
   Real aa = 40;
 };
+
+void PrintTo(const HdlCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr Approximation kB = Approximation::Butterworth;
 constexpr Approximation kC = Approximation::Chebyshev;
