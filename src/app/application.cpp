@@ -36,7 +36,9 @@ CommandTable makeCommandTable(Session& session) {
 }
 
 Application::Application(std::unique_ptr<tui::Screen> screen, const AppOptions& options)
-    : SessionHolder(options), Shell(std::move(screen), makeCommandTable(session())) {}
+    // The holder's member, not session(): no member function of Application
+    // may be called before its Shell base is constructed.
+    : SessionHolder(options), Shell(std::move(screen), makeCommandTable(SessionHolder::session)) {}
 
 void Application::runApp() {
   session().state.resetToDefaults();
