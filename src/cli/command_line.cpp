@@ -1,8 +1,10 @@
 #include "cli/command_line.hpp"
 
 #include <CLI/CLI.hpp>
+#include <functional>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/design_command.hpp"
@@ -59,29 +61,20 @@ CommandLineOutcome handleCommandLine(int argc, char** argv) {
     return outcome;
   }
 
-  if (designCommand->parsed()) {
-    outcome.exitCode = runDesign(design, std::cout, std::cerr);
-    std::cout.flush();
-    return outcome;
-  }
-  if (hdlCommand->parsed()) {
-    outcome.exitCode = runHdl(hdl, std::cout, std::cerr);
-    return outcome;
-  }
-  if (plotCommand->parsed()) {
-    outcome.exitCode = runPlot(plot, std::cout, std::cerr);
-    std::cout.flush();
-    return outcome;
-  }
-  if (simulateCommand->parsed()) {
-    outcome.exitCode = runSimulate(simulate, std::cout, std::cerr);
-    std::cout.flush();
-    return outcome;
-  }
-  if (exportCommand->parsed()) {
-    outcome.exitCode = runExport(exportOptions, std::cout, std::cerr);
-    std::cout.flush();
-    return outcome;
+  // A batch command runs in place of the program and ends it with its code.
+  const std::pair<const CLI::App*, std::function<int()>> batchCommands[] = {
+      {designCommand, [&] { return runDesign(design, std::cout, std::cerr); }},
+      {hdlCommand, [&] { return runHdl(hdl, std::cout, std::cerr); }},
+      {plotCommand, [&] { return runPlot(plot, std::cout, std::cerr); }},
+      {simulateCommand, [&] { return runSimulate(simulate, std::cout, std::cerr); }},
+      {exportCommand, [&] { return runExport(exportOptions, std::cout, std::cerr); }},
+  };
+  for (const auto& [command, run] : batchCommands) {
+    if (command->parsed()) {
+      outcome.exitCode = run();
+      std::cout.flush();
+      return outcome;
+    }
   }
 
   options.graphics = graphics == "sixel"   ? GraphicsBackend::Sixel

@@ -1,36 +1,12 @@
-// The standard 16-colour palette of the EGA/VGA text and graphics modes, in
-// the adapters' order (index 6 is the brown made by halving green).
+// The palette of the pictures: the standard 16 colours of the EGA/VGA
+// adapters, in their order.
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include "core/vga_palette.hpp"
 
 namespace iir::gfx {
 
-struct Rgb {
-  std::uint8_t r;
-  std::uint8_t g;
-  std::uint8_t b;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-inline constexpr std::array<Rgb, 16> kPalette = {{
-    {0x00, 0x00, 0x00},
-    {0x00, 0x00, 0xAA},
-    {0x00, 0xAA, 0x00},
-    {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00},
-    {0xAA, 0x00, 0xAA},
-    {0xAA, 0x55, 0x00},
-    {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55},
-    {0x55, 0x55, 0xFF},
-    {0x55, 0xFF, 0x55},
-    {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55},
-    {0xFF, 0x55, 0xFF},
-    {0xFF, 0xFF, 0x55},
-    {0xFF, 0xFF, 0xFF},
-}};
+using iir::Rgb;
+inline constexpr const auto& kPalette = kVgaRgb;
 
 }  // namespace iir::gfx

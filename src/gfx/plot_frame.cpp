@@ -40,6 +40,19 @@ void describeXGridLine(FrameDescription& f, int x) {
       {FrameLineRole::GridX, x, g.y0 + 3, x, g.y0 - g.ph, kLightGrey, LineStyle::Dashed});
 }
 
+// The x axis of a frame over [xmin, xmax]: six equal steps, each with its
+// F8.5 label centred under it and its grid line.
+void describeXScale(FrameDescription& f, Real xmin, Real xmax) {
+  const FrameGeometry& g = f.geometry;
+  const int labelTop = g.maxY - 3 * Canvas::textHeight("H");
+  for (int i = 0; i <= 6; ++i) {
+    const int x = g.x0 + i * g.gridStepX;
+    f.texts.push_back({FrameTextRole::XLabel, x, labelTop, HorizAlign::Centre, VertAlign::Top,
+                       kLightGrey, formatFixed5(xmin + i * (xmax - xmin) / 6, 8)});
+    describeXGridLine(f, x);
+  }
+}
+
 // Steps 5–9: title and captions, axes and arrowheads, yellow and solid.
 void describeAxesAndCaptions(FrameDescription& f, std::string_view title,
                              std::string_view yCaption, std::string_view xCaption) {
@@ -131,13 +144,7 @@ FrameDescription describeFrequencyFrame(const FrameGeometry& g, Real minf, Real 
   FrameDescription f;
   f.geometry = g;
   describeYGrid(f, [&](int i) { return maxy * (1 - 0.1L * i); });
-  const int labelTop = g.maxY - 3 * Canvas::textHeight("H");
-  for (int i = 0; i <= 6; ++i) {
-    const int x = g.x0 + i * g.gridStepX;
-    f.texts.push_back({FrameTextRole::XLabel, x, labelTop, HorizAlign::Centre, VertAlign::Top,
-                       kLightGrey, formatFixed5(minf + i * (maxf - minf) / 6, 8)});
-    describeXGridLine(f, x);
-  }
+  describeXScale(f, minf, maxf);
   describeAxesAndCaptions(f, title, yCaption, xCaption);
   return f;
 }
@@ -213,13 +220,7 @@ FrameDescription describeLinearFrame(const FrameGeometry& g, Real xmin, Real xma
   FrameDescription f;
   f.geometry = g;
   describeYGrid(f, [&](int i) { return ymin + 0.1L * i * (ymax - ymin); });
-  const int labelTop = g.maxY - 3 * Canvas::textHeight("H");
-  for (int i = 0; i <= 6; ++i) {
-    const int x = g.x0 + i * g.gridStepX;
-    f.texts.push_back({FrameTextRole::XLabel, x, labelTop, HorizAlign::Centre, VertAlign::Top,
-                       kLightGrey, formatFixed5(xmin + i * (xmax - xmin) / 6, 8)});
-    describeXGridLine(f, x);
-  }
+  describeXScale(f, xmin, xmax);
   describeAxesAndCaptions(f, title, yCaption, xCaption);
   return f;
 }

@@ -211,35 +211,25 @@ class TextPresenter : public Presenter {
   TextColours colours_;
 };
 
-class SixelPresenter : public Presenter {
+// A page sent to the terminal as an image over a background of the page's
+// colour; should the image fail to encode, the page still appears, as text.
+class ImagePresenter : public Presenter {
  public:
-  SixelPresenter(int fd, TerminalSize size, TextColours colours)
-      : Presenter(Backend::Sixel, fd),
+  ImagePresenter(Backend backend, int fd, TerminalSize size, TextColours colours)
+      : Presenter(backend, fd),
         size_(size),
         colours_(std::move(colours)),
         blocks_(fd, size, colours_) {}
-  bool show(const Canvas& page, const PlotPage* description) override {
+  bool show(const Canvas& page, const PlotPage* description) final {
     const Canvas canvas = displayedCanvas(page);
-    // A sixel image is drawn at its pixel size and scrolls the screen when it
-    // reaches the bottom line; shrink the page to fit above the last text row
-    // when the terminal says it is smaller.
-    const TerminalSize size = sizeFor(fd(), size_);
-    std::string sixel;
-    if (size.pixelWidth > 0 && size.pixelHeight > 0 && size.rows > 1) {
-      const int usableHeight = size.pixelHeight - size.pixelHeight / size.rows;
-      const double scale = std::min({1.0, static_cast<double>(size.pixelWidth) / canvas.width(),
-                                     static_cast<double>(usableHeight) / canvas.height()});
-      if (scale < 1.0) {
-        sixel = encodeSixel(shrinkCanvas(canvas, static_cast<int>(canvas.width() * scale),
-                                         static_cast<int>(canvas.height() * scale)));
-      }
-    }
-    if (sixel.empty()) sixel = encodeSixel(canvas);
-    // Should libsixel fail, the page still appears, as text.
-    if (sixel.empty()) return blocks_.show(page, description);
-    return writeAll(onClearedScreen(backgroundFill(canvas, colours_) + sixel));
+    const std::string image = encode(canvas, sizeFor(fd(), size_));
+    if (image.empty()) return blocks_.show(page, description);
+    return writeAll(onClearedScreen(backgroundFill(canvas, colours_) + image));
   }
-  bool clear() override { return writeAll(clearedScreen()); }
+
+ protected:
+  // The image's escapes for a terminal of the given size; empty on failure.
+  virtual std::string encode(const Canvas& canvas, const TerminalSize& size) const = 0;
 
  private:
   TerminalSize size_;
@@ -247,16 +237,43 @@ class SixelPresenter : public Presenter {
   TextPresenter blocks_;
 };
 
-class KittyPresenter : public Presenter {
+class SixelPresenter : public ImagePresenter {
+ public:
+  SixelPresenter(int fd, TerminalSize size, TextColours colours)
+      : ImagePresenter(Backend::Sixel, fd, size, std::move(colours)) {}
+  bool clear() override { return writeAll(clearedScreen()); }
+
+ protected:
+  std::string encode(const Canvas& canvas, const TerminalSize& size) const override {
+    // A sixel image is drawn at its pixel size and scrolls the screen when it
+    // reaches the bottom line; shrink the page to fit above the last text row
+    // when the terminal says it is smaller.
+    if (size.pixelWidth > 0 && size.pixelHeight > 0 && size.rows > 1) {
+      const int usableHeight = size.pixelHeight - size.pixelHeight / size.rows;
+      const double scale = std::min({1.0, static_cast<double>(size.pixelWidth) / canvas.width(),
+                                     static_cast<double>(usableHeight) / canvas.height()});
+      if (scale < 1.0) {
+        std::string sixel =
+            encodeSixel(shrinkCanvas(canvas, static_cast<int>(canvas.width() * scale),
+                                     static_cast<int>(canvas.height() * scale)));
+        if (!sixel.empty()) return sixel;
+      }
+    }
+    return encodeSixel(canvas);
+  }
+};
+
+class KittyPresenter : public ImagePresenter {
  public:
   KittyPresenter(int fd, TerminalSize size, TextColours colours)
-      : Presenter(Backend::Kitty, fd),
-        size_(size),
-        colours_(std::move(colours)),
-        blocks_(fd, size, colours_) {}
-  bool show(const Canvas& page, const PlotPage* description) override {
-    const Canvas canvas = displayedCanvas(page);
-    const TerminalSize size = sizeFor(fd(), size_);
+      : ImagePresenter(Backend::Kitty, fd, size, std::move(colours)) {}
+  bool clear() override {
+    // Delete every placement and free the image data, then clear the text.
+    return writeAll(clearedScreen("\x1b_Ga=d,d=A,q=2\x1b\\"));
+  }
+
+ protected:
+  std::string encode(const Canvas& canvas, const TerminalSize& size) const override {
     int cols = 0;
     int rows = 0;
     // Scale down only when the page would not fit; the terminal knows its
@@ -270,19 +287,8 @@ class KittyPresenter : public Presenter {
       cols = std::max(1, static_cast<int>(canvas.width() * scale / cellW));
       rows = std::max(1, static_cast<int>(canvas.height() * scale / cellH));
     }
-    const std::string image = encodeKitty(canvas, cols, rows);
-    if (image.empty()) return blocks_.show(page, description);
-    return writeAll(onClearedScreen(backgroundFill(canvas, colours_) + image));
+    return encodeKitty(canvas, cols, rows);
   }
-  bool clear() override {
-    // Delete every placement and free the image data, then clear the text.
-    return writeAll(clearedScreen("\x1b_Ga=d,d=A,q=2\x1b\\"));
-  }
-
- private:
-  TerminalSize size_;
-  TextColours colours_;
-  TextPresenter blocks_;
 };
 
 }  // namespace

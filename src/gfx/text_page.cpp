@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/utf8.hpp"
 #include "gfx/font8x8.hpp"
 #include "gfx/palette.hpp"
 
@@ -31,24 +32,6 @@ constexpr std::array<std::array<std::uint8_t, 4>, 2> kDotBit = {{
 // Grid dots every fourth dot along a grid line: one dot per two cells on a
 // row, one per cell down a column, too sparse to read as a curve.
 constexpr int kGridDotSpacing = 4;
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // The pixel row of the top grid line: ten grid steps above the x axis, which
 // may lie a pixel above the plot area's own top edge.

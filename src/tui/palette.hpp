@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/vga_palette.hpp"
 #include "tui/screen.hpp"
 
 namespace iir::tui {
@@ -62,21 +63,9 @@ inline constexpr Attr kAlertText = makeAttr(White, Red);
 inline constexpr Attr kAlertHighlight = makeAttr(Yellow, Red);
 }  // namespace colors
 
-// The sixteen colours as the VGA shows them, in the PC order: the low half
-// at two thirds of full intensity (light grey is 170, 170, 170), brown with
-// its green halved, the high half a third brighter.
-struct Rgb {
-  std::uint8_t r;
-  std::uint8_t g;
-  std::uint8_t b;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-inline constexpr std::array<Rgb, 16> kVgaRgb = {{
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-}};
+// The sixteen colours as the VGA shows them.
+using iir::kVgaRgb;
+using iir::Rgb;
 
 // The colour of the xterm 256-colour palette (the 6×6×6 cube from 16 and the
 // grey ramp from 232) nearest to `colour`, by squared distance.

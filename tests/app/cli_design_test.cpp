@@ -13,10 +13,13 @@
 #include "engine/design_filter.hpp"
 #include "reports/text/cp866.hpp"
 #include "reports/text/report_lines.hpp"
+#include "support/design_defaults.hpp"
 #include "support/hand_record.hpp"
 
 namespace iir::cli {
 namespace {
+
+using testing::dialogDefaults;
 
 // JSON whose reals are extended, so the 21-digit numbers read back exactly.
 using ExtendedJson = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t,
@@ -32,20 +35,6 @@ Outcome run(const DesignOptions& options) {
   std::ostringstream out, err;
   int code = runDesign(options, out, err);
   return {code, out.str(), err.str()};
-}
-
-// The specification dialog's defaults.
-DesignOptions defaults() {
-  DesignOptions o;
-  o.type = "bandpass";
-  o.approximation = "elliptic";
-  o.fa1 = "0.2";
-  o.fp1 = "0.3";
-  o.fp2 = "0.7";
-  o.fa2 = "0.8";
-  o.ap = "0.1";
-  o.aa = "45";
-  return o;
 }
 
 DesignOptions lowPass(const std::string& fp, const std::string& fa) {
@@ -97,7 +86,7 @@ TEST(CliDesign, UsageErrorsExplainThemselves) {
       {"unknown encoding", [](DesignOptions& o) { o.encoding = "koi8-r"; }, "--encoding"},
   };
   for (const Case& c : cases) {
-    DesignOptions options = defaults();
+    DesignOptions options = dialogDefaults();
     c.change(options);
     Outcome r = run(options);
     EXPECT_EQ(r.code, kExitUsage) << c.what;
@@ -117,7 +106,7 @@ TEST(CliDesign, ContradictionsExitTwo) {
       {"Fp = Fa", lowPass("0.3", "0.3")},
       {"Aa = 150",
        [] {
-         DesignOptions o = defaults();
+         DesignOptions o = dialogDefaults();
          o.aa = "150";
          return o;
        }()},
@@ -129,7 +118,7 @@ TEST(CliDesign, ContradictionsExitTwo) {
        }()},
       {"band edges out of order",
        [] {
-         DesignOptions o = defaults();
+         DesignOptions o = dialogDefaults();
          o.fp2 = "0.9";
          return o;
        }()},
@@ -161,7 +150,7 @@ TEST(CliDesign, RefusedOrderExitsThreeAndItsJsonHasNoSections) {
 }
 
 TEST(CliDesign, DefaultSpecificationPrintsAllThreeReportsAsTheFileReceivesThem) {
-  Outcome r = run(defaults());
+  Outcome r = run(dialogDefaults());
   ASSERT_EQ(r.code, kExitOk) << r.err;
   EXPECT_TRUE(r.err.empty());
   std::vector<std::string> lines = splitLines(r.out);
@@ -182,7 +171,7 @@ TEST(CliDesign, DefaultSpecificationPrintsAllThreeReportsAsTheFileReceivesThem) 
 }
 
 TEST(CliDesign, JsonAgreesWithTheReports) {
-  DesignOptions o = defaults();
+  DesignOptions o = dialogDefaults();
   o.reports = {"coefficients", "rom", "parameters"};
   Outcome reports = run(o);
   ASSERT_EQ(reports.code, kExitOk) << reports.err;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/design_command.hpp"
+#include "support/design_defaults.hpp"
 
 extern char** environ;
 
@@ -129,17 +130,8 @@ TEST(CliMain, ContradictionAndRefusalExitCodes) {
 TEST(CliMain, DesignPrintsWhatTheBatchDesignProduces) {
   Outcome r = runBinary(with(kDefaultDesign, {"--report", "parameters,coefficients,rom"}));
   ASSERT_EQ(r.code, 0) << r.err;
-  DesignOptions options;
-  options.type = "bandpass";
-  options.approximation = "elliptic";
-  options.fa1 = "0.2";
-  options.fp1 = "0.3";
-  options.fp2 = "0.7";
-  options.fa2 = "0.8";
-  options.ap = "0.1";
-  options.aa = "45";
   std::ostringstream out, err;
-  ASSERT_EQ(runDesign(options, out, err), 0);
+  ASSERT_EQ(runDesign(testing::dialogDefaults(), out, err), 0);
   EXPECT_EQ(r.out, out.str());
   EXPECT_NE(r.out.find("Количество звеньев:"), std::string::npos);
   EXPECT_NE(r.out.find("Карта прошивки ПЗУ фильтра. Звено 0\r\n"), std::string::npos);

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/plot_command.hpp"
 #include "engine/design_filter.hpp"
 #include "gfx/png.hpp"
-#include "cli/plot_command.hpp"
 #include "plots/response_plots.hpp"
+#include "support/plot_batch.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace iir::plots {
 namespace {
@@ -21,22 +23,8 @@ namespace fs = std::filesystem;
 using cli::kExitCantCreate;
 using cli::kExitNoResponse;
 using cli::pagePath;
-using cli::runPlotBatch;
-
-struct BatchRun {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-BatchRun runPlot(std::vector<std::string> args) {
-  args.insert(args.begin(), "plot");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  std::ostringstream out, err;
-  const int code = runPlotBatch(static_cast<int>(argv.size()), argv.data(), out, err);
-  return {code, out.str(), err.str()};
-}
+using testing::BatchRun;
+using testing::runPlot;
 
 std::vector<std::uint8_t> fileBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -53,18 +41,9 @@ class Collect : public PlotOutput {
   std::vector<gfx::Canvas> pages;
 };
 
-class PlotBatch : public ::testing::Test {
+class PlotBatch : public testing::ScratchDirTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("iir_plots_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  fs::path dir_;
+  PlotBatch() : ScratchDirTest("iir_plots_") {}
 };
 
 TEST_F(PlotBatch, TheDefaultMagnitudePageIsTheScreensPixelForPixel) {

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/design_filter.hpp"
 #include "cli/plot_command.hpp"
 #include "design/numeric.hpp"
+#include "engine/design_filter.hpp"
 #include "gfx/palette.hpp"
 #include "gfx/plot_frame.hpp"
 #include "plots/cascade_polynomials.hpp"
@@ -26,6 +26,8 @@
 #include "plots/pole_zero_plot.hpp"
 #include "plots/response_plots.hpp"
 #include "realise/realise.hpp"
+#include "support/plot_batch.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace iir::plots {
 namespace {
@@ -33,7 +35,8 @@ namespace {
 namespace fs = std::filesystem;
 using cli::kExitCantCreate;
 using cli::kExitNoResponse;
-using cli::runPlotBatch;
+using testing::BatchRun;
+using testing::runPlot;
 using Cx = std::complex<Real>;
 
 struct Design {
@@ -382,21 +385,6 @@ TEST(PoleZero, TheScaleKeepsTheCircleAndTheFarthestRoot) {
 
 // ---- The batch command: CSV and PNG files read back ----
 
-struct BatchRun {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-BatchRun runPlot(std::vector<std::string> args) {
-  args.insert(args.begin(), "plot");
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  std::ostringstream out, err;
-  const int code = runPlotBatch(static_cast<int>(argv.size()), argv.data(), out, err);
-  return {code, out.str(), err.str()};
-}
-
 struct Csv {
   std::vector<std::string> header;
   std::vector<std::vector<std::string>> rows;
@@ -473,18 +461,9 @@ int count(const Image& im, std::uint8_t colour, int x1, int y1, int x2, int y2) 
   return n;
 }
 
-class PlotKinds : public ::testing::Test {
+class PlotKinds : public testing::ScratchDirTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("iir_kinds_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  fs::path dir_;
+  PlotKinds() : ScratchDirTest("iir_kinds_") {}
   const gfx::FrameGeometry g_ = gfx::frameGeometry(639, 479);
 };
 

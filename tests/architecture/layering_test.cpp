@@ -37,7 +37,7 @@ const Rows& allowed() {
     r["device"] = {};
     r["gfx"] = {"core"};
     r["gfx/tools"] = {};
-    r["tui"] = {};
+    r["tui"] = {"core"};
     r["shell"] = with(engine, {"spec", "tui", "gfx"});
     r["input"] = with(engine, {"spec", "tui", "gfx", "shell"});
     r["reports"] = with(engine, {"spec", "tui", "gfx", "shell", "input", "device", "reports/text"});

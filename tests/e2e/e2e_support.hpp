@@ -106,6 +106,15 @@ inline void openModes(PtyScreen& s) {
   s.settle();
 }
 
+// Ticks "copy to printer" in the modes dialog and sets the modes.
+inline void copyToPrinter(PtyScreen& s) {
+  ASSERT_NO_FATAL_FAILURE(openModes(s));
+  click(s, kPrinterBox);
+  s.press(Key::Enter);  // "Установить режим"
+  ASSERT_TRUE(s.waitGone(kModesTitle));
+  s.settle();
+}
+
 // What the batch mode prints for the dialog's default specification, in
 // code page 866 as the printer and the report file get it; extra options
 // (e.g. a word length) are appended.

@@ -222,21 +222,13 @@ TEST_F(PlotsE2E, ALargerTerminalGetsALargerPage) {
 // printer up, and the page comes back and waits for its key.
 TEST_F(PlotsE2E, ThePageComesBackAfterAPrinterAlertRaisedByItsHardcopy) {
   ASSERT_NO_FATAL_FAILURE(start("/dev/full"));
-  ASSERT_NO_FATAL_FAILURE(openModes(s()));
-  click(s(), kPrinterBox);
-  s().press(Key::Enter);  // "Установить режим"
-  ASSERT_TRUE(s().waitGone(kModesTitle));
-  s().settle();
+  ASSERT_NO_FATAL_FAILURE(copyToPrinter(s()));
 
   for (Key plot : {Key::F5, Key::F4}) {
     SCOPED_TRACE(plot == Key::F5 ? "step response" : "magnitude");
     if (plot == Key::F4) {
       // Copy to printer was given up; set it again.
-      ASSERT_NO_FATAL_FAILURE(openModes(s()));
-      click(s(), kPrinterBox);
-      s().press(Key::Enter);
-      ASSERT_TRUE(s().waitGone(kModesTitle));
-      s().settle();
+      ASSERT_NO_FATAL_FAILURE(copyToPrinter(s()));
       s().press(Key::F4);
       ASSERT_TRUE(s().waitFor(kRangeDialogTitle));
       s().settle();
@@ -315,11 +307,7 @@ TEST(PlotsE2EPixels, SixelAndKittyPagesComeBackAfterAPrinterAlert) {
                 dir.path().string());
     ASSERT_TRUE(s.waitFor("Данные"));
     ASSERT_NO_FATAL_FAILURE(designDefaults(s));
-    ASSERT_NO_FATAL_FAILURE(openModes(s));
-    click(s, kPrinterBox);
-    s.press(Key::Enter);
-    ASSERT_TRUE(s.waitGone(kModesTitle));
-    s.settle();
+    ASSERT_NO_FATAL_FAILURE(copyToPrinter(s));
     s.press(Key::F5);
     ASSERT_TRUE(s.waitForRow(kBottomRow, kAlertPrompt)) << s.text();
     s.settle();

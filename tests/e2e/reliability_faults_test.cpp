@@ -175,11 +175,7 @@ class ReliabilityPrinterFifo : public ReliabilityFaults {
     ASSERT_TRUE(reader_->open());
     ASSERT_NO_FATAL_FAILURE(start(fifo_.string()));
     ASSERT_NO_FATAL_FAILURE(designDefaults(s()));
-    ASSERT_NO_FATAL_FAILURE(openModes(s()));
-    click(s(), kPrinterBox);
-    s().press(Key::Enter);
-    ASSERT_TRUE(s().waitGone(kModesTitle));
-    s().settle();
+    ASSERT_NO_FATAL_FAILURE(copyToPrinter(s()));
     // The ROM map report: one page per section, "Продолжить" (Enter) turns
     // the page, so the reader can leave between two pages of one report.
     s().press(Key::F9);

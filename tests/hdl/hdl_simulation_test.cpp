@@ -156,28 +156,31 @@ std::string passLine(const Generated& g) {
 class VerilogSimulation : public ::testing::TestWithParam<HdlCase> {};
 class VhdlSimulation : public ::testing::TestWithParam<HdlCase> {};
 
-TEST_P(VerilogSimulation, MatchesTheBitTrueModelInIcarus) {
-  IIR_REQUIRE_TOOL("iverilog");
-  const HdlCase& c = GetParam();
-  Generated g = generate(c, hw::HdlLanguage::Verilog);
+// The testbench in dir run in the language's simulator.
+hdltest::ToolRun runTestbench(hw::HdlLanguage language, const std::filesystem::path& dir) {
+  return language == hw::HdlLanguage::Verilog ? hdltest::runVerilog(dir) : hdltest::runVhdl(dir);
+}
+
+// The case generated in `language` proves what it is in the table for, and
+// its testbench passes in the simulator.
+void expectTestbenchPasses(const HdlCase& c, hw::HdlLanguage language) {
+  Generated g = generate(c, language);
   expectReached(c, g);
   ScratchDir dir;
   hdltest::writeFiles(dir.path(), hw::generateHdl(g.cascade, g.request));
-  hdltest::ToolRun run = hdltest::runVerilog(dir.path());
+  hdltest::ToolRun run = runTestbench(language, dir.path());
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find(passLine(g)), std::string::npos) << run.output;
 }
 
+TEST_P(VerilogSimulation, MatchesTheBitTrueModelInIcarus) {
+  IIR_REQUIRE_TOOL("iverilog");
+  expectTestbenchPasses(GetParam(), hw::HdlLanguage::Verilog);
+}
+
 TEST_P(VhdlSimulation, MatchesTheBitTrueModelInGhdl) {
-  const HdlCase& c = GetParam();
   IIR_REQUIRE_TOOL("ghdl");
-  Generated g = generate(c, hw::HdlLanguage::Vhdl);
-  expectReached(c, g);
-  ScratchDir dir;
-  hdltest::writeFiles(dir.path(), hw::generateHdl(g.cascade, g.request));
-  hdltest::ToolRun run = hdltest::runVhdl(dir.path());
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_NE(run.output.find(passLine(g)), std::string::npos) << run.output;
+  expectTestbenchPasses(GetParam(), hw::HdlLanguage::Vhdl);
 }
 
 std::vector<HdlCase> vhdlCases() {
@@ -204,7 +207,7 @@ TEST_P(HdlMismatch, OneWrongExpectedWordFailsTheTestbench) {
   g.request.expected[wrong] += 1;
   ScratchDir dir;
   hdltest::writeFiles(dir.path(), hw::generateHdl(g.cascade, g.request));
-  hdltest::ToolRun run = verilog ? hdltest::runVerilog(dir.path()) : hdltest::runVhdl(dir.path());
+  hdltest::ToolRun run = runTestbench(GetParam(), dir.path());
   EXPECT_NE(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("MISMATCH at sample " + std::to_string(wrong) + ":"), std::string::npos)
       << run.output;
@@ -230,7 +233,7 @@ TEST_P(HdlMismatch, TheStatedLatencyIsChecked) {
                 std::to_string(latency + 1));
   text.replace(text.find(stated), stated.size(), wrong);
   std::ofstream(dir.path() / tb) << text;
-  hdltest::ToolRun run = verilog ? hdltest::runVerilog(dir.path()) : hdltest::runVhdl(dir.path());
+  hdltest::ToolRun run = runTestbench(GetParam(), dir.path());
   EXPECT_NE(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("LATENCY at sample 0: " + std::to_string(latency) + " cycles"),
             std::string::npos)
@@ -252,7 +255,7 @@ TEST_P(HdlMismatch, MissingOutputsTimeOut) {
   ASSERT_NE(text.find(release), std::string::npos);
   text.replace(text.find(release), release.size(), verilog ? "rst = 1'b1;" : "rst <= '1';");
   std::ofstream(dir.path() / tb) << text;
-  hdltest::ToolRun run = verilog ? hdltest::runVerilog(dir.path()) : hdltest::runVhdl(dir.path());
+  hdltest::ToolRun run = runTestbench(GetParam(), dir.path());
   EXPECT_NE(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("TIMEOUT: 0 of"), std::string::npos) << run.output;
 }
