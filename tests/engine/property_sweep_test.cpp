@@ -420,17 +420,7 @@ TEST(PropertySweep, RealisedCascadesMeetTheirMaskAndPeakAtOne) {
   EXPECT_GT(designed, 1000);
 }
 
-// The complete elliptic integral K(k) = π/(2·M(1, k′)) by the arithmetic-
-// geometric mean, with k′ given directly so that k near 1 keeps its digits.
-Real completeEllipticK(Real kComplement) {
-  Real a = 1, b = kComplement;
-  for (int i = 0; i < 40 && a - b > 1e-18L * a; ++i) {
-    const Real mean = (a + b) / 2;
-    b = std::sqrt(a * b);
-    a = mean;
-  }
-  return kPi / (a + b);
-}
+using test::completeEllipticK;
 
 // The true real order of an elliptic low-pass or high-pass: the degree
 // equation n = K(k)·K′(k1)/(K′(k)·K(k1)) with k1 = 1/√D.
