@@ -462,10 +462,21 @@ TEST(PropertySweep, NarrowEllipticTransitions) {
     shapes.push_back({kBandPass, {0.1L, 0.6L + r, 0.2L, 0.6L}});
     shapes.push_back({kBandStop, {0.3L, 0.5L, 0.3L - r, 0.5L + r}});
     shapes.push_back({kBandStop, {0.2L + r, 0.6L, 0.2L, 0.7L}});
+    // Bands of 0.001: high-Q sections, whose resonances the split of the
+    // band quartics must place to a small part of their width.
+    shapes.push_back({kBandPass, {0.669L - r, 0.67L + r, 0.669L, 0.67L}});
+    shapes.push_back({kBandStop, {0.669L, 0.67L, 0.669L - r, 0.67L + r}});
     for (const auto& [type, edges] : shapes) {
       for (auto [ap, aa] : masks) specs.push_back({Approximation::Elliptic, type, edges, ap, aa});
     }
   }
+  // A band-stop of 0.001 with transitions of 1.35e-7: split on the quartics'
+  // coefficients rounded to 40 bits, its pass band ends 0.016 dB above Ap.
+  specs.push_back({Approximation::Elliptic,
+                   kBandStop,
+                   {0.668834269577L, 0.669834444036L, 0.668834134533L, 0.66983457908L},
+                   3.66188L,
+                   100.435L});
   int designed = 0, refusedOrder = 0, refusedNarrow = 0;
   Real worstPassExcess = -1e300L, worstStopShortfall = -1e300L, worstReport = 0;
   std::vector<Biquad> cascade;
