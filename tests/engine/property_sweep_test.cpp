@@ -451,7 +451,11 @@ TEST(PropertySweep, NarrowEllipticTransitions) {
   const bool verbose = std::getenv("IIR_SWEEP_VERBOSE") != nullptr;
   const auto started = std::chrono::steady_clock::now();
   constexpr Real kMaskToleranceDb = 0.01L;
-  const std::pair<Real, Real> masks[] = {{0.1L, 45}, {0.01L, 60}, {1, 30}, {3, 80}, {0.5L, 20}};
+  // A large Ap puts the poles nearer the axis still: a low-pass at Fp = 0.5
+  // with a transition of 1e-7 has its least damped pair at a damping ratio
+  // of 7e-8 for Ap = 1 dB, 7e-9 for 20 dB and 7e-10 for 40 dB.
+  const std::pair<Real, Real> masks[] = {{0.1L, 45}, {0.01L, 60}, {1, 30},  {3, 80},
+                                         {0.5L, 20}, {20, 60},    {40, 120}};
   std::vector<Spec> specs;
   for (int decade = 2; decade <= 8; ++decade) {
     const Real r = std::pow(10.0L, -static_cast<Real>(decade));
