@@ -44,9 +44,10 @@ Real ellipticNome(Real k);
 int chooseOrder(Real n, std::uint8_t filterType);
 
 // The two members of the frequency transformation; both update S and L and
-// fill the response table.
+// fill the response table. `unroundedSplit`: the band types' quartics are
+// split on their unrounded coefficients (the narrow elliptic designs).
 void transformAllPole(FilterRecord& record, Real B, Real C);
-void transformWithZeros(FilterRecord& record, Real B, Real C);
+void transformWithZeros(FilterRecord& record, Real B, Real C, bool unroundedSplit = false);
 
 // Squared magnitudes |N(jΩ)|², |D(jΩ)|² of sections 0..S as polynomials in
 // w = Ω²: (p0², p1² − 2·p0·p2, p2²) for numerator then denominator.
@@ -80,6 +81,12 @@ class EllipticFilter : public ButterworthFilter {
  protected:
   void DesignPrototype(Real k, Real D, Real& B) override;
   void TransformPrototype(Real B, Real C) override;
+
+ private:
+  // The prototype took its nome from the four-term series (exact there);
+  // otherwise its poles may be damped so lightly that the band types split
+  // their quartics unrounded (transform.cpp).
+  bool nomeSeries_ = true;
 };
 
 }  // namespace iir

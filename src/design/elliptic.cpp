@@ -185,6 +185,7 @@ Real ellipticRealOrder(Real k, Real D) { return std::log(D * 16.0L) / nomeOf(k).
 
 void EllipticFilter::DesignPrototype(Real k, Real D, Real& B) {
   const Nome nome = nomeOf(k);
+  nomeSeries_ = nome.series;
   // The transition relative to its edge in the prewarped scale: 1 − k, and
   // for the band types (1 − k)·B/(Ωp1 + Ωp2), the factor by which
   // p = (s² + C)/(B·s) or B·s/(s² + C) narrows relative distances at |p| = 1.
@@ -254,6 +255,8 @@ void EllipticFilter::DesignPrototype(Real k, Real D, Real& B) {
   }
 }
 
-void EllipticFilter::TransformPrototype(Real B, Real C) { transformWithZeros(*this, B, C); }
+void EllipticFilter::TransformPrototype(Real B, Real C) {
+  transformWithZeros(*this, B, C, !nomeSeries_);
+}
 
 }  // namespace iir

@@ -51,16 +51,39 @@ void BiquadraticRoots(Real p, Real q, Real& r1, Real& r2) {
 namespace {
 
 // Numerator and denominator of the Newton ratio, kept apart so that a zero
-// D(z) can be seen before dividing by it.
-void newtonTerms(const Quartic& A, const Quartic& B, Complex z, Complex& N, Complex& D) {
+// D(z) can be seen before dividing by it. `shortReals`: A1..A3 and B1..B3
+// rounded to short reals first, as the iteration proper uses them.
+void newtonTerms(const Quartic& A, const Quartic& B, Complex z, Complex& N, Complex& D,
+                 bool shortReals = true) {
+  auto coefficient = [shortReals](Real c) { return shortReals ? toShortReal(c) : c; };
   std::array<Complex, 5> W;
   W[0] = MakeComplex(1.0L, 0.0L);
   for (int i = 1; i <= 4; ++i) W[i] = ComplexMul(z, W[i - 1]);
   N = MakeComplex(A[0], 0.0L);
-  for (int i = 1; i <= 3; ++i) N = ComplexAdd(N, ComplexScale(toShortReal(A[i]), W[i]));
+  for (int i = 1; i <= 3; ++i) N = ComplexAdd(N, ComplexScale(coefficient(A[i]), W[i]));
   N = ComplexAdd(N, W[4]);
   D = MakeComplex(B[0], 0.0L);
-  for (int i = 1; i <= 3; ++i) D = ComplexAdd(D, ComplexScale(toShortReal(B[i]), W[i]));
+  for (int i = 1; i <= 3; ++i) D = ComplexAdd(D, ComplexScale(coefficient(B[i]), W[i]));
+}
+
+// Newton's steps on the quartic's own coefficients from a root that the
+// iteration on short reals has found, until a step no longer shrinks (the
+// last bits then only dither); at most a handful are needed, the start being
+// within about 1e-12 of the root.
+Complex polishRoot(const Quartic& A, const Quartic& B, Complex z) {
+  constexpr int kPolishSteps = 6;
+  Real lastStep = std::numeric_limits<Real>::infinity();
+  for (int step = 0; step < kPolishSteps; ++step) {
+    Complex N, D;
+    newtonTerms(A, B, z, N, D, false);
+    if (D.re * D.re + D.im * D.im == 0.0L) break;
+    const Complex q = ComplexDiv(N, D);
+    const Real size = std::fabs(q.re) + std::fabs(q.im);
+    if (!std::isfinite(size) || !(size < lastStep)) break;
+    z = MakeComplex(z.re - q.re, z.im - q.im);
+    lastStep = size;
+  }
+  return z;
 }
 
 using Root = std::complex<Real>;
@@ -172,7 +195,7 @@ Complex QuarticNewtonRatio(const Quartic& A, const Quartic& B, Complex z) {
   return ComplexDiv(N, D);
 }
 
-SplitOutcome SplitQuartic(Quartic& c) {
+SplitOutcome SplitQuartic(Quartic& c, bool polish) {
   SplitOutcome outcome;
   Complex z;
   if (c[3] == 0.0L) {
@@ -202,6 +225,7 @@ SplitOutcome SplitQuartic(Quartic& c) {
       splitByRoots(c);
       return outcome;
     }
+    if (polish) z = polishRoot(c, B, z);
   }
   // The root z = x + jy and its conjugate give z² − 2x·z + (x² + y²); the
   // cofactor keeps the quartic's cubic and constant coefficients.

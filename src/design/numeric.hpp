@@ -55,7 +55,10 @@ struct SplitOutcome {
 
 // Splits the monic quartic c in place into two real monic quadratics, the
 // first holding the complex root that Newton's iteration from −1 − j reaches.
-SplitOutcome SplitQuartic(Quartic& c);
+// With `polish` that root, once found, is refined by Newton's steps on the
+// unrounded coefficients before the factors are formed (transform.cpp says
+// which sections need it).
+SplitOutcome SplitQuartic(Quartic& c, bool polish = false);
 
 // Upper bound on the Newton steps of SplitQuartic. The quartics of the band
 // transformations need a handful; a start far from every root needs a few

@@ -29,12 +29,13 @@ Quartic bandQuartic(std::uint8_t filterType, Real p0, Real p1, Real B, Real B2, 
 }
 
 // Splits the transformed polynomial of pair section i (at `offset`) into
-// slot i and slot i + L + 1.
-void splitPair(FilterRecord& record, int i, int offset, Real B, Real B2, Real C) {
+// slot i and slot i + L + 1; `polish` refines the root on the unrounded
+// quartic (transformWithZeros says when).
+void splitPair(FilterRecord& record, int i, int offset, Real B, Real B2, Real C, bool polish) {
   const int L = record.lastPair;
   Sextet& first = record.sections[i];
   Quartic c = bandQuartic(record.filterType, first[offset], first[offset + 1], B, B2, C);
-  SplitQuartic(c);
+  SplitQuartic(c, polish);
   first[offset + 2] = 1.0L;
   first[offset + 1] = c[1];
   first[offset] = c[0];
@@ -121,7 +122,7 @@ void transformAllPole(FilterRecord& record, Real B, Real C) {
   }
 
   if (isBand(record.filterType)) {
-    for (int i = 0; i <= L; ++i) splitPair(record, i, kDenominator, B, B2, C);
+    for (int i = 0; i <= L; ++i) splitPair(record, i, kDenominator, B, B2, C, false);
     countBandSections(record);
   }
 
@@ -150,7 +151,25 @@ void transformAllPole(FilterRecord& record, Real B, Real C) {
   fillResponseTable(record);
 }
 
-void transformWithZeros(FilterRecord& record, Real B, Real C) {
+// Why the narrow elliptic designs split their quartics unrounded. The
+// band-pass quartic is (s² − pB·s + C)(s² − p̄B·s + C) for the prototype pole
+// p = −σ + jω (band-stop: B/p in place of pB). For B ≪ √C its roots next to
+// j√C are s± = −σB/2 + j(√C ± ωB/2): resonances of half-width |x| = σB/2,
+// small twice over when the band is narrow and the transition too (σ is
+// at most about (1 − k)/4 next to the band edge). Newton's iteration on coefficients
+// rounded to 40 bits finds a root of P + δP; the rounding of the even
+// coefficient c2 ≈ 2C gives |δP(s)| ≈ 2^−41·2C·|s|², and with
+// |P′(s+)| = |s+ − s−|·|s+ − s̄+|·|s+ − s̄−| ≈ 4C·ωB the root moves along the
+// axis by δy ≈ 2^−41·C/(2ωB): relative to the half-width,
+//   δy/|x| ≈ 2^−41·C/(σω·B²).
+// The loss near a resonance is a function of (Ω − y)/x, so each such section
+// moves the pass-band ripple by up to about 20·log10(1 + δy/|x|) dB: with
+// σ ≈ 1e-5 and B²/C ≈ 1.3e-5, δy/|x| ≈ 3e-3 and the cascade ends some
+// hundredths of a dB above Ap. On the quartic's own 64-bit coefficients the
+// displacement is 2^23 times smaller. Designs whose four-term nome series
+// is exact (k < 0.662, their poles far better damped) keep the rounded
+// split, and with it their sections bit for bit.
+void transformWithZeros(FilterRecord& record, Real B, Real C, bool unroundedSplit) {
   const Real B2 = B * B;
   const int S = record.lastSection;
   const int L = record.lastPair;
@@ -214,8 +233,8 @@ void transformWithZeros(FilterRecord& record, Real B, Real C) {
     // The numerators s² + 1/Ω_i² give even quartics: their factors are the
     // zero pairs s² + r1² and s² + r2² with r1·r2 = C.
     for (int i = 0; i <= L; ++i) {
-      splitPair(record, i, kNumerator, B, B2, C);
-      splitPair(record, i, kDenominator, B, B2, C);
+      splitPair(record, i, kNumerator, B, B2, C, unroundedSplit);
+      splitPair(record, i, kDenominator, B, B2, C, unroundedSplit);
     }
     countBandSections(record);
   }

@@ -17,16 +17,7 @@ namespace {
 constexpr Real kPi = std::numbers::pi_v<Real>;
 constexpr auto kElliptic = Approximation::Elliptic;
 
-// K(k) = π/(2·M(1, k′)), given k′.
-Real completeK(Real kComplement) {
-  Real a = 1, b = kComplement;
-  for (int i = 0; i < 40 && a - b > 1e-18L * a; ++i) {
-    const Real mean = (a + b) / 2;
-    b = std::sqrt(a * b);
-    a = mean;
-  }
-  return kPi / (a + b);
-}
+using test::completeEllipticK;
 
 Real complement(Real k) { return std::sqrt((1 - k) * (1 + k)); }
 
@@ -50,7 +41,7 @@ TEST(EllipticNarrow, NomeIsExpOfMinusPiKPrimeOverK) {
   const Real kc = std::pow((1 - 2 * q0Limit) / (1 + 2 * q0Limit), 2.0L);
   const Real kLimit = std::sqrt(1 - kc * kc);
   for (Real k : {kLimit * (1 - 1e-12L), kLimit * (1 + 1e-12L), 0.662L, 0.6620946L}) {
-    const Real exact = std::exp(-kPi * completeK(k) / completeK(complement(k)));
+    const Real exact = std::exp(-kPi * completeEllipticK(k) / completeEllipticK(complement(k)));
     EXPECT_NEAR(ellipticNome(k) / exact, 1, 1e-17L) << "k = " << static_cast<double>(k);
   }
 }
@@ -78,8 +69,8 @@ TEST(EllipticNarrow, OrderFollowsTheDegreeEquation) {
     const Real k = selectivity(c.type, c.fa, c.fp);
     const Real D = (std::pow(10.0L, c.aa / 10) - 1) / (std::pow(10.0L, c.ap / 10) - 1);
     const Real k1 = 1 / std::sqrt(D);
-    const Real trueOrder =
-        completeK(complement(k)) * completeK(k1) / (completeK(k) * completeK(complement(k1)));
+    const Real trueOrder = completeEllipticK(complement(k)) * completeEllipticK(k1) /
+                           (completeEllipticK(k) * completeEllipticK(complement(k1)));
     const auto r = designFilter(kElliptic, c.type, {c.fa, 0, c.fp, 0}, c.ap, c.aa);
     ASSERT_FALSE(r->refused());
     const int sections = r->lastSection + 1;

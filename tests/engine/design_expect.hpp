@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <numbers>
 #include <string>
 
 #include "design/filter_record.hpp"
@@ -61,6 +62,18 @@ inline bool inStopBand(std::uint8_t type, const Edges& edges, Real f) {
     default:
       return f >= edges[kFa1] && f <= edges[kFa2];
   }
+}
+
+// The complete elliptic integral K(k) = π/(2·M(1, k′)) by the arithmetic-
+// geometric mean, with k′ given directly so that k near 1 keeps its digits.
+inline Real completeEllipticK(Real kComplement) {
+  Real a = 1, b = kComplement;
+  for (int i = 0; i < 40 && a - b > 1e-18L * a; ++i) {
+    const Real mean = (a + b) / 2;
+    b = std::sqrt(a * b);
+    a = mean;
+  }
+  return std::numbers::pi_v<Real> / (a + b);
 }
 
 }  // namespace iir::test

@@ -186,5 +186,41 @@ TEST(DesignNumeric, SplitQuarticAlwaysTerminates) {
   }
 }
 
+// A band-pass quartic (s² − pB·s + C)(s² − p̄B·s + C) of a lightly damped
+// prototype pole p = −σ + j in a narrow band: σ = 2^−16, B = 2^−7, C = 12.2351.
+// Its real factors are s² − 2x·s + x² + y² for the roots s = x + jy of
+// s² − pB·s + C, resonances of half-width |x| ≈ σB/2 at y ≈ ±√C. Rounding the
+// s² coefficient 2C + B²|p|² to 40 bits moves y by up to 2^−41·C/(2B), a few
+// thousandths of that half-width; the split polished on the quartic itself
+// places it to the accuracy of the extended format.
+TEST(DesignNumeric, SplitQuarticPolishedOnTheUnroundedCoefficients) {
+  const Real sigma = 0x1p-16L, B = 0x1p-7L, C = 12.2351L;
+  const std::complex<Real> pB(-sigma * B, B);
+  const Quartic quartic = {C * C, -2 * pB.real() * C, std::norm(pB) + 2 * C, -2 * pB.real()};
+  const std::complex<Real> roots[] = {(pB + std::sqrt(pB * pB - 4 * C)) / 2.0L,
+                                      (pB - std::sqrt(pB * pB - 4 * C)) / 2.0L};
+  // The worst misplacement of a resonance, relative to its half-width: each
+  // factor against the root whose |s|² = x² + y² lies nearest its constant.
+  auto misplacement = [&](const Quartic& f) {
+    Real worst = 0;
+    for (int i : {0, 2}) {
+      const auto& s = std::fabs(f[i] - std::norm(roots[0])) < std::fabs(f[i] - std::norm(roots[1]))
+                          ? roots[0]
+                          : roots[1];
+      const Real y = std::sqrt(f[i] - f[i + 1] * f[i + 1] / 4);
+      worst = std::max(worst, std::fabs(y - std::fabs(s.imag())) / std::fabs(s.real()));
+    }
+    return worst;
+  };
+  Quartic polished = quartic, rounded = quartic;
+  const SplitOutcome outcome = SplitQuartic(polished, true);
+  const SplitOutcome roundedOutcome = SplitQuartic(rounded);
+  EXPECT_FALSE(outcome.rootSolve);
+  EXPECT_EQ(outcome.newtonSteps, roundedOutcome.newtonSteps);
+  EXPECT_GT(misplacement(rounded), 1e-4L);
+  EXPECT_LT(misplacement(polished), 1e-6L);
+  expectSameQuartic(multiplyFactors(polished), quartic, 1e-17L);
+}
+
 }  // namespace
 }  // namespace iir

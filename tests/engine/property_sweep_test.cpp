@@ -420,17 +420,7 @@ TEST(PropertySweep, RealisedCascadesMeetTheirMaskAndPeakAtOne) {
   EXPECT_GT(designed, 1000);
 }
 
-// The complete elliptic integral K(k) = π/(2·M(1, k′)) by the arithmetic-
-// geometric mean, with k′ given directly so that k near 1 keeps its digits.
-Real completeEllipticK(Real kComplement) {
-  Real a = 1, b = kComplement;
-  for (int i = 0; i < 40 && a - b > 1e-18L * a; ++i) {
-    const Real mean = (a + b) / 2;
-    b = std::sqrt(a * b);
-    a = mean;
-  }
-  return kPi / (a + b);
-}
+using test::completeEllipticK;
 
 // The true real order of an elliptic low-pass or high-pass: the degree
 // equation n = K(k)·K′(k1)/(K′(k)·K(k1)) with k1 = 1/√D.
@@ -461,7 +451,11 @@ TEST(PropertySweep, NarrowEllipticTransitions) {
   const bool verbose = std::getenv("IIR_SWEEP_VERBOSE") != nullptr;
   const auto started = std::chrono::steady_clock::now();
   constexpr Real kMaskToleranceDb = 0.01L;
-  const std::pair<Real, Real> masks[] = {{0.1L, 45}, {0.01L, 60}, {1, 30}, {3, 80}, {0.5L, 20}};
+  // A large Ap puts the poles nearer the axis still: a low-pass at Fp = 0.5
+  // with a transition of 1e-7 has its least damped pair at a damping ratio
+  // of 7e-8 for Ap = 1 dB, 7e-9 for 20 dB and 7e-10 for 40 dB.
+  const std::pair<Real, Real> masks[] = {{0.1L, 45}, {0.01L, 60}, {1, 30},  {3, 80},
+                                         {0.5L, 20}, {20, 60},    {40, 120}};
   std::vector<Spec> specs;
   for (int decade = 2; decade <= 8; ++decade) {
     const Real r = std::pow(10.0L, -static_cast<Real>(decade));
@@ -472,10 +466,21 @@ TEST(PropertySweep, NarrowEllipticTransitions) {
     shapes.push_back({kBandPass, {0.1L, 0.6L + r, 0.2L, 0.6L}});
     shapes.push_back({kBandStop, {0.3L, 0.5L, 0.3L - r, 0.5L + r}});
     shapes.push_back({kBandStop, {0.2L + r, 0.6L, 0.2L, 0.7L}});
+    // Bands of 0.001: high-Q sections, whose resonances the split of the
+    // band quartics must place to a small part of their width.
+    shapes.push_back({kBandPass, {0.669L - r, 0.67L + r, 0.669L, 0.67L}});
+    shapes.push_back({kBandStop, {0.669L, 0.67L, 0.669L - r, 0.67L + r}});
     for (const auto& [type, edges] : shapes) {
       for (auto [ap, aa] : masks) specs.push_back({Approximation::Elliptic, type, edges, ap, aa});
     }
   }
+  // A band-stop of 0.001 with transitions of 1.35e-7: split on the quartics'
+  // coefficients rounded to 40 bits, its pass band ends 0.016 dB above Ap.
+  specs.push_back({Approximation::Elliptic,
+                   kBandStop,
+                   {0.668834269577L, 0.669834444036L, 0.668834134533L, 0.66983457908L},
+                   3.66188L,
+                   100.435L});
   int designed = 0, refusedOrder = 0, refusedNarrow = 0;
   Real worstPassExcess = -1e300L, worstStopShortfall = -1e300L, worstReport = 0;
   std::vector<Biquad> cascade;
