@@ -14,13 +14,13 @@
 #include "device/device_alerts.hpp"
 #include "device/printer.hpp"
 #include "device/report_file.hpp"
+#include "shell/alert.hpp"
 #include "shell/settings.hpp"
 
 namespace iir::reports {
 
-// Shows alert `message` (with drive number `drive`) and returns 0 for Enter
-// (retry) or 1 for Esc (give up).
-using AlertFunction = std::function<int(int message, int drive)>;
+// Shows alert `message` (with drive number `drive`) and returns the answer.
+using AlertFunction = std::function<AlertAnswer(int message, int drive)>;
 
 class CopyChannel {
  public:

@@ -1,6 +1,7 @@
 #include "shell/alert.hpp"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "tui/palette.hpp"
@@ -49,9 +50,9 @@ std::u32string alertText(int message, int drive) {
   return text;
 }
 
-int ShowAlert(int message, int drive) {
+AlertAnswer ShowAlert(int message, int drive) {
   tui::Program* program = tui::Program::instance();
-  if (program == nullptr) return 1;
+  if (program == nullptr) return AlertAnswer::GiveUp;
   tui::Screen& screen = program->screen();
   // A graphics page in front gives way to the text screen for the question.
   const bool wasSuspended = screen.suspended();
@@ -94,20 +95,20 @@ int ShowAlert(int message, int drive) {
   program->discardTypeAhead();
   show();
 
-  int answer = -1;
-  while (answer < 0) {
+  std::optional<AlertAnswer> answer;
+  while (!answer) {
     const tui::KeyCode k = program->readKey(false, [&] {
       program->redraw();
       show();
     });
-    if (k == tui::kbEnter) answer = 0;
-    if (k == tui::kbEsc) answer = 1;
+    if (k == tui::kbEnter) answer = AlertAnswer::Retry;
+    if (k == tui::kbEsc) answer = AlertAnswer::GiveUp;
   }
 
   if (row >= 0 && row < buffer.height()) buffer.setRow(row, saved);
   program->flushBuffer();
   if (wasSuspended) program->suspendScreen();
-  return answer;
+  return *answer;
 }
 
 }  // namespace iir

@@ -186,7 +186,7 @@ class HardcopyTest : public TerminalPagesTest {
     std::ofstream{path_};  // a printer that is a plain file reads as ready
     printer_ = std::make_unique<device::Printer>(path_.string());
     channel_ = std::make_unique<reports::CopyChannel>(settings_, *printer_, file_,
-                                                      [](int, int) { return 1; });
+                                                      [](int, int) { return AlertAnswer::GiveUp; });
   }
   void TearDown() override { std::filesystem::remove(path_); }
   std::string printed() const {
@@ -245,7 +245,7 @@ TEST_F(HardcopyTest, ThePageIsShownAgainAfterEveryAlertOfItsHardcopy) {
     program_->resumeScreen();  // as the alert line does
     ++alerts;
     program_->suspendScreen();
-    return alerts < 3 ? 0 : 1;  // Enter twice, then Esc
+    return alerts < 3 ? AlertAnswer::Retry : AlertAnswer::GiveUp;  // Enter twice, then Esc
   });
   screen_->feedKey(kbF5);
   TerminalPlotOutput output(*program_, *presenter_, gfx::Adapter::Vga, &channel);

@@ -71,8 +71,8 @@ class CopyChannelTest : public ::testing::Test {
     channel_ = std::make_unique<CopyChannel>(settings_, *printer_, file_, [this](int m, int d) {
       alerts_.push_back({m, d});
       EXPECT_FALSE(answers_.empty()) << "unexpected alert " << m;
-      if (answers_.empty()) return 1;
-      const int a = answers_.front();
+      if (answers_.empty()) return AlertAnswer::GiveUp;
+      const AlertAnswer a = answers_.front() == 0 ? AlertAnswer::Retry : AlertAnswer::GiveUp;
       answers_.pop_front();
       if (onAlert_) onAlert_();
       return a;

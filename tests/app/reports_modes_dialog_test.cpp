@@ -86,7 +86,7 @@ class ModesDialogTest : public iir::testing::ScreenTest {
     return runModes(program_->desktop(), settings_, file_, [this](int m, int d) {
       alerts_.push_back(m);
       EXPECT_EQ(d, 1);
-      return 0;  // Enter: back to the dialog
+      return AlertAnswer::Retry;  // Enter: back to the dialog
     });
   }
   // Replaces the text of the input line at `at` (focusing selects it all).

@@ -59,7 +59,7 @@ class ReportWindowsTest : public iir::testing::ScreenTest {
     printer_ = std::make_unique<device::Printer>((dir_ / "printer").string());
     printer_->setStatusSource(std::make_unique<ReadyPrinter>());
     channel_ =
-        std::make_unique<CopyChannel>(settings_, *printer_, file_, [](int, int) { return 1; });
+        std::make_unique<CopyChannel>(settings_, *printer_, file_, [](int, int) { return AlertAnswer::GiveUp; });
     ASSERT_EQ(file_.create((dir_ / "vord.out").string()), 0);
     settings_.copy = kCopyToPrinter | kCopyToFile;
   }
