@@ -111,7 +111,7 @@ std::vector<Spec> specGrid() {
 bool inPassBand(const Spec& s, Real f) { return test::inPassBand(s.type, s.edges, f); }
 bool inStopBand(const Spec& s, Real f) { return test::inStopBand(s.type, s.edges, f); }
 
-// The narrowest of the spec's transition bands (in fractions of Nyquist).
+// The narrowest transition band of a specification (in fractions of Nyquist).
 Real narrowestTransition(const Spec& s) {
   const Edges& e = s.edges;
   switch (s.type) {
