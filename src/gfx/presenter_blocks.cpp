@@ -2,23 +2,10 @@
 #include <array>
 
 #include "gfx/presenter.hpp"
+#include "gfx/text_page.hpp"
 
 namespace iir::gfx {
 namespace {
-
-// Adapter colour index → ANSI colour number. The adapters count blue, green,
-// red in the bits 0, 1, 2; ANSI counts red, green, blue. The bright half is
-// 8..15 in both.
-constexpr std::array<int, 16> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-
-std::string sgrForeground(int colour) {
-  const int a = kAnsi[colour];
-  return std::to_string(a < 8 ? 30 + a : 90 + a - 8);
-}
-std::string sgrBackground(int colour) {
-  const int a = kAnsi[colour];
-  return std::to_string(a < 8 ? 40 + a : 100 + a - 8);
-}
 
 // The colour a shrunken pixel shows for the source rectangle it stands for.
 // Thin lines must survive the shrinking, so any drawn colour beats the page
@@ -88,7 +75,9 @@ std::string encodeBlocks(const Canvas& canvas, int cols, int rows) {
       const int top = small.at(col, 2 * row);
       const int bottom = small.at(col, 2 * row + 1);
       if (top != fg || bottom != bg) {
-        out += "\x1b[" + sgrForeground(top) + ";" + sgrBackground(bottom) + "m";
+        // The sixteen ANSI colours: the page is shown where nothing better is known.
+        out += "\x1b[" + sgrColour(static_cast<std::uint8_t>(top), true, {}) + ";" +
+               sgrColour(static_cast<std::uint8_t>(bottom), false, {}) + "m";
         fg = top;
         bg = bottom;
       }
