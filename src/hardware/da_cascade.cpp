@@ -130,6 +130,13 @@ Acc accumulate(const DaSection& section, const Lanes& address, int B) {
 
 }  // namespace
 
+std::vector<std::int64_t> memoryWords(const DaSection& section) {
+  if (!section.firstOrder) return {section.rom.begin(), section.rom.end()};
+  std::vector<std::int64_t> words;
+  for (int a = 0; a < 8; ++a) words.push_back(section.rom[((a & 4) << 1) | (a & 3)]);
+  return words;
+}
+
 SimulationResult simulate(const DaCascade& cascade, std::span<const std::int64_t> input,
                           int dataBits, Overflow overflow) {
   if (dataBits < 2 || dataBits > 32) {

@@ -50,6 +50,11 @@ struct DaCascade {
 // The cascade of a complete (not refused) design at its current word length.
 DaCascade daCascade(const FilterRecord& record);
 
+// The words of one section's memory in address order: the 32 of the ROM map,
+// or for a first-order section the 8 addressed by 4·Y1 + 2·X1 + X0 (the ROM
+// map's entries 0–3 and 8–11). Export files and generated HDL hold these.
+std::vector<std::int64_t> memoryWords(const DaSection& section);
+
 struct SimulationResult {
   std::vector<std::int64_t> output;      // the last section's codes, one per input
   std::vector<std::uint64_t> overflows;  // per section: results saturated or wrapped

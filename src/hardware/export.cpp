@@ -15,11 +15,6 @@ namespace iir::hw {
 
 namespace {
 
-// Memory address a → ROM-map entry of a first-order section:
-// 4·Y1 + 2·X1 + X0 → 8·Y1 + 2·X1 + X0.
-constexpr int kFirstOrderDepth = 8;
-int firstOrderEntry(int address) { return ((address & 4) << 1) | (address & 3); }
-
 std::uint64_t wordBits(std::int64_t word, int W) {
   const std::uint64_t mask = W >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << W) - 1;
   return static_cast<std::uint64_t>(word) & mask;
@@ -193,13 +188,6 @@ std::optional<ExportFormat> exportFormatOf(std::string_view name) {
   if (name == "c") return ExportFormat::C;
   if (name == "sos") return ExportFormat::Sos;
   return std::nullopt;
-}
-
-std::vector<std::int64_t> memoryWords(const DaSection& section) {
-  if (!section.firstOrder) return {section.rom.begin(), section.rom.end()};
-  std::vector<std::int64_t> words;
-  for (int a = 0; a < kFirstOrderDepth; ++a) words.push_back(section.rom[firstOrderEntry(a)]);
-  return words;
 }
 
 std::vector<ExportFile> exportFiles(const DaCascade& cascade, ExportFormat format,

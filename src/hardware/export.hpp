@@ -27,8 +27,6 @@ enum class ExportFormat { Coe, Mif, Hex, Vhdl, C, Sos };
 // The format of its command-line name (coe, mif, hex, vhdl, c, sos).
 std::optional<ExportFormat> exportFormatOf(std::string_view name);
 
-// The memory words of one section in memory order (32 or 8 of them).
-std::vector<std::int64_t> memoryWords(const DaSection& section);
 
 struct ExportFile {
   std::string name;  // file name within the output directory

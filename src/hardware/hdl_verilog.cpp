@@ -110,10 +110,10 @@ std::string verilogSection(const DaDatapath& path, bool firstOrder, Overflow ove
 std::string verilogRom(const DaCascade& cascade, std::size_t index) {
   const DaSection& section = cascade.sections[index];
   const int W = cascade.wordLength;
-  const int words = section.firstOrder ? 8 : kRomWords;
+  const std::vector<std::int64_t> words = memoryWords(section);
   const int addressBits = section.firstOrder ? 3 : 5;
   std::ostringstream v;
-  v << "// ROM of section " << index << ": " << words << " words of " << W
+  v << "// ROM of section " << index << ": " << words.size() << " words of " << W
     << " bits, two's complement.\n"
     << "module iir_da_rom_s" << index << " (\n"
     << "  input  wire [" << addressBits - 1 << ":0] addr,\n"
@@ -121,10 +121,8 @@ std::string verilogRom(const DaCascade& cascade, std::size_t index) {
     << ");\n"
     << "  always @* begin\n"
     << "    case (addr)\n";
-  for (int a = 0; a < words; ++a) {
-    // A first-order section's 8 words are the ROM map's entries 0-3 and 8-11.
-    int entry = section.firstOrder ? (a & 3) | ((a & 4) << 1) : a;
-    std::int64_t word = section.rom[entry];
+  for (std::size_t a = 0; a < words.size(); ++a) {
+    const std::int64_t word = words[a];
     v << "      " << addressBits << "'d" << a << ": word = " << W << "'h"
       << hexDigits(static_cast<std::uint64_t>(word), W) << ";  // " << word << "\n";
   }

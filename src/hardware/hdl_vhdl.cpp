@@ -142,15 +142,13 @@ std::string vhdlCascade(const DaCascade& cascade, const HdlRequest& request) {
     << "  type rom_t is array (natural range <>) of rom_word_t;\n";
   for (std::size_t i = 0; i < count; ++i) {
     const DaSection& section = cascade.sections[i];
-    const int words = section.firstOrder ? 8 : kRomWords;
+    const std::vector<std::int64_t> words = memoryWords(section);
     v << "  -- ROM of section " << i << (section.firstOrder ? " (first order)" : "") << "\n"
-      << "  constant ROM_S" << i << " : rom_t(0 to " << words - 1 << ") := (\n";
-    for (int a = 0; a < words; ++a) {
-      // A first-order section's 8 words are the ROM map's entries 0-3 and 8-11.
-      int entry = section.firstOrder ? (a & 3) | ((a & 4) << 1) : a;
-      std::int64_t word = section.rom[entry];
+      << "  constant ROM_S" << i << " : rom_t(0 to " << words.size() - 1 << ") := (\n";
+    for (std::size_t a = 0; a < words.size(); ++a) {
+      const std::int64_t word = words[a];
       v << "    \"" << binaryDigits(static_cast<std::uint64_t>(word), W) << "\""
-        << (a + 1 < words ? "," : "") << "  -- " << a << ": " << word << "\n";
+        << (a + 1 < words.size() ? "," : "") << "  -- " << a << ": " << word << "\n";
     }
     v << "  );\n";
   }
