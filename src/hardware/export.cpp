@@ -1,9 +1,12 @@
 #include "hardware/export.hpp"
 
+#include "hardware/hdl_generator.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -15,22 +18,11 @@ namespace iir::hw {
 
 namespace {
 
-std::uint64_t wordBits(std::int64_t word, int W) {
-  const std::uint64_t mask = W >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << W) - 1;
-  return static_cast<std::uint64_t>(word) & mask;
-}
-
+// A word in W-bit two's complement as upper-case hexadecimal digits, the
+// form the memory-initialisation formats are usually written in.
 std::string hexWord(std::int64_t word, int W) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%0*llX", (W + 3) / 4,
-                static_cast<unsigned long long>(wordBits(word, W)));
-  return text;
-}
-
-std::string binaryWord(std::int64_t word, int W) {
-  std::string text;
-  const std::uint64_t bits = wordBits(word, W);
-  for (int b = W - 1; b >= 0; --b) text += ((bits >> b) & 1) ? '1' : '0';
+  std::string text = hexDigits(static_cast<std::uint64_t>(word), W);
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
 }
 
@@ -96,7 +88,7 @@ std::string vhdlPackage(const DaCascade& c, const std::string& design) {
     t += "  constant ROM_S" + std::to_string(i) + " : " +
          (words.size() == kRomWords ? "rom32_t" : "rom8_t") + " := (\n";
     for (std::size_t a = 0; a < words.size(); ++a) {
-      t += "    \"" + binaryWord(words[a], c.wordLength) + "\"" +
+      t += "    \"" + binaryDigits(static_cast<std::uint64_t>(words[a]), c.wordLength) + "\"" +
            (a + 1 < words.size() ? ",\n" : ");\n");
     }
   }
