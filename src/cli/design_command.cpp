@@ -157,7 +157,7 @@ int runDesign(const DesignOptions& options, std::ostream& out, std::ostream& err
 CLI::App* addDesignCommand(CLI::App& app, DesignOptions& options) {
   CLI::App* design = app.add_subcommand(
       "design", "Design a filter from the options and print its reports or its JSON record");
-  addSpecOptions(*design, options);
+  addSpecOptions(*design, options, &options.minWordLength);
   auto* report = design
                      ->add_option("--report", options.reports,
                                   "Reports to print, comma-separated: parameters, coefficients, "

@@ -1,8 +1,13 @@
 #include "cli/spec_options.hpp"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
+#include "cli/spec_file.hpp"
 #include "realise/realise.hpp"
 #include "spec/number_syntax.hpp"
 
@@ -36,6 +41,77 @@ void presetOrRequired(CLI::Option* option, const std::string& value) {
   }
 }
 
+// Fills the options that the command line left out from the --spec file.
+void applySpecFile(const CLI::App& command, SpecOptions& options, bool* searchWordLength,
+                   const std::vector<std::string>& requiredNames) {
+  const std::string& path = *options.specFile;
+  auto refuse = [&](const std::string& message) {
+    throw CLI::ValidationError("--spec", path + ", " + message);
+  };
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  if (!in || !(text << in.rdbuf())) {
+    // An empty file reads no characters, which the stream counts as failure;
+    // the JSON reader then says what is missing.
+    if (!in.is_open()) refuse(std::string("cannot be read: ") + std::strerror(errno));
+  }
+  const SpecFileReading reading = readSpecFile(text.str());
+  if (!reading.error.empty()) refuse(reading.error);
+  const SpecFile& file = reading.spec;
+  auto given = [&](const char* name) {
+    const CLI::Option* option = command.get_option_no_throw(name);
+    return option && option->count() > 0;
+  };
+
+  if (file.type && !given("--type")) options.type = *file.type;
+  if (file.approximation && !given("--approx")) options.approximation = *file.approximation;
+  if (file.ap && !given("--ap")) options.ap = *file.ap;
+  if (file.aa && !given("--aa")) options.aa = *file.aa;
+
+  // The file's edges in the record's order; a low- or high-pass filter reads
+  // Fa1 and Fp1 as its Fa and Fp, and has no Fa2 and Fp2 to give.
+  const std::optional<FilterType> type = filterTypeNamed(options.type);
+  const bool band = type && isBand(*type);
+  struct Slot {
+    const char* option;
+    std::optional<std::string>* text;
+  };
+  const Slot slots[] = {{band ? "--fa1" : "--fa", band ? &options.fa1 : &options.fa},
+                        {"--fa2", band ? &options.fa2 : nullptr},
+                        {band ? "--fp1" : "--fp", band ? &options.fp1 : &options.fp},
+                        {"--fp2", band ? &options.fp2 : nullptr}};
+  const char* edgeKeys[] = {"fa1", "fa2", "fp1", "fp2"};
+  for (std::size_t e = 0; e < 4; ++e) {
+    if (!file.edges[e]) continue;
+    if (!slots[e].text) {
+      // Edges of another type are the file's own contradiction, unless the
+      // command line chose the type anew.
+      if (given("--type")) continue;
+      refuse("line " + std::to_string(file.edgeLines[e]) + ": \"edges." + edgeKeys[e] +
+             "\" does not apply to type " + options.type);
+    }
+    if (!given(slots[e].option) && !slots[e].text->has_value()) *slots[e].text = *file.edges[e];
+  }
+
+  const bool lengthGiven = given("--word-length") || given("--min-word-length");
+  if (file.minWordLength && searchWordLength && !lengthGiven) {
+    // The record's word length is the search's result: search again.
+    *searchWordLength = true;
+  } else if (file.wordLength && !lengthGiven) {
+    options.wordLength = file.wordLength;
+  }
+
+  for (const std::string& name : requiredNames) {
+    const std::string& value = name == "--type"     ? options.type
+                               : name == "--approx" ? options.approximation
+                               : name == "--ap"     ? options.ap
+                                                    : options.aa;
+    if (value.empty()) {
+      throw CLI::ValidationError(name, "required, on the command line or in " + path);
+    }
+  }
+}
+
 }  // namespace
 
 SpecOptions SpecOptions::withDefaults(std::string command) {
@@ -56,7 +132,7 @@ int usageError(std::ostream& err, const std::string& command, const std::string&
   return kExitUsage;
 }
 
-void addSpecOptions(CLI::App& command, SpecOptions& options) {
+void addSpecOptions(CLI::App& command, SpecOptions& options, bool* searchWordLength) {
   options.command = command.get_name();
   const std::vector<std::string> types = typeNames();
   const std::vector<std::string> approximations = approximationNames();
@@ -94,6 +170,27 @@ void addSpecOptions(CLI::App& command, SpecOptions& options) {
                    options.aa);
   command.add_option("--word-length", options.wordLength,
                      "Re-quantise at W bits, 1..255 (64..255 mean 63; default 63)");
+
+  // With a file, what the command line must give may come from the file
+  // instead; the check of those options moves to the end of parsing.
+  auto requiredNames = std::make_shared<std::vector<std::string>>();
+  command
+      .add_option("--spec", options.specFile,
+                  "Specification from a JSON file, as `design --json` writes it;\n"
+                  "the options given here override it")
+      ->type_name("FILE")
+      ->each([&command, requiredNames](const std::string&) {
+        for (const char* name : {"--type", "--approx", "--ap", "--aa"}) {
+          CLI::Option* option = command.get_option(name);
+          if (option->get_required()) {
+            requiredNames->push_back(name);
+            option->required(false);
+          }
+        }
+      });
+  command.final_callback([&command, &options, searchWordLength, requiredNames] {
+    if (options.specFile) applySpecFile(command, options, searchWordLength, *requiredNames);
+  });
 }
 
 BatchDesign readSpecOptions(const SpecOptions& options, std::ostream& err) {

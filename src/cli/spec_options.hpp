@@ -28,6 +28,7 @@ struct SpecOptions {
   std::optional<std::string> fa, fp, fa1, fp1, fp2, fa2;
   std::string ap, aa;
   std::optional<int> wordLength;  // 1..255; 64..255 mean 63
+  std::optional<std::string> specFile;  // --spec: a JSON specification under the options
   // What is not given takes the program's default specification (an elliptic
   // band-pass filter) instead of being required; --fa and --fp, which the
   // default does not use, stay required for the low- and high-pass types.
@@ -38,10 +39,16 @@ struct SpecOptions {
 };
 
 // Adds --type --approx --fa --fp --fa1 --fp1 --fp2 --fa2 --ap --aa
-// --word-length to command, bound to options (and records its name there).
-// An option with a value in options shows it as its default; --type,
-// --approx, --ap and --aa without one are required.
-void addSpecOptions(CLI::App& command, SpecOptions& options);
+// --word-length --spec to command, bound to options (and records its name
+// there). An option with a value in options shows it as its default; --type,
+// --approx, --ap and --aa without one are required, on the command line or in
+// the --spec file. When parsing ends, the file (cli/spec_file.hpp) fills the
+// options the command line did not give; a file that cannot be read or is no
+// specification is a parse error (CLI::ValidationError) naming the key and
+// its line, so that nothing is designed. A subcommand with --min-word-length
+// passes its flag as searchWordLength: a file from such a search asks for it
+// again.
+void addSpecOptions(CLI::App& command, SpecOptions& options, bool* searchWordLength = nullptr);
 
 // A design asked for on the command line: the exit code, the specification
 // read (with the edges the user gave marked), and the record when there is one.
