@@ -46,7 +46,8 @@ const Rows& allowed() {
     r["cli"] = with(engine, {"spec", "gfx", "shell", "plots", "reports/text", "hardware"});
     r["app"] = with(engine, {"spec", "tui", "gfx", "shell", "input", "device", "reports",
                              "reports/text", "plots", "hardware"});
-    r[""] = {"cli", "app", "shell"};  // main.cpp
+    r["python"] = with(engine, {"spec", "hardware"});  // the Python module
+    r[""] = {"cli", "app", "shell"};                   // main.cpp
     return r;
   }();
   return rows;
