@@ -34,7 +34,9 @@ test-asan: setup
 
 bench: build
 	@cmake --build $(BUILD) --target iir_bench -j $(JOBS)
-	./$(BUILD)/iir_bench
+	./$(BUILD)/bench/iir_bench
+	@if [ -d $(BUILD)/python ]; then \
+	  PYTHONPATH=$(BUILD)/python /usr/bin/python3 bench/python_simulate.py; fi
 
 # Yosys cell counts of the generated hardware for the default design, B = W = 16.
 hdl-cost: build

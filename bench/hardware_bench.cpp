@@ -35,6 +35,25 @@ void simulateCascade(benchmark::State& state) {
 }
 BENCHMARK(simulateCascade)->Args({16, 24})->Args({16, 63})->Args({32, 63})->Unit(benchmark::kMicrosecond);
 
+// What one simulate() call of the Python module does for a million samples
+// (bench/python_simulate.py times the same work from Python): the bit-true
+// run, the ideal cascade, the accuracy and the limit-cycle check.
+void simulateMillionSamples(benchmark::State& state) {
+  constexpr int B = 16;
+  auto record = tenSections();
+  quantise(*record, 16);
+  const DaCascade cascade = daCascade(*record);
+  const Signal signal = makeSignal({"sine:0.4", 0.9, 1'000'000, 0}, B);
+  for (auto _ : state) {
+    const SimulationResult r = simulate(cascade, signal.codes, B, Overflow::Saturate);
+    const Accuracy a = accuracy(r.output, idealOutput(cascade, signal.codes, B), B);
+    const LimitCycle cycle = findLimitCycle(r.output, signal.zeros);
+    benchmark::DoNotOptimize(a.snrDb);
+    benchmark::DoNotOptimize(cycle.period);
+  }
+}
+BENCHMARK(simulateMillionSamples)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace iir::hw
 
