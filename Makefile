@@ -3,11 +3,14 @@
 # Debian packages they need through scripts/setup.sh.
 
 BUILD      ?= build
+PREFIX     ?= /usr/local
+DESTDIR    ?=
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all setup build run test test-release test-asan bench hdl-cost fuzz soak clean
+.PHONY: all setup build run test test-release test-asan bench hdl-cost fuzz soak clean \
+        python install install-built uninstall
 
 all: build
 
@@ -17,6 +20,35 @@ setup:
 build: setup
 	@cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
+
+# The Python module alone: PYTHONPATH=$(BUILD)/python /usr/bin/python3
+python: setup
+	@cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target iirdesign_python
+
+# `make install PREFIX=/usr DESTDIR=/tmp/stage`: the program, iirdesign(1),
+# the bash and zsh completions and the Python module. What went where is
+# kept per PREFIX and DESTDIR (CMake's list names the files without
+# DESTDIR), and `make uninstall` with the same two removes exactly that.
+MANIFEST = $(BUILD)/installed$(subst /,_,$(abspath $(DESTDIR))$(PREFIX)).txt
+
+install: build
+	@$(MAKE) --no-print-directory install-built
+
+# Installs what $(BUILD) holds, without building it.
+install-built:
+	@DESTDIR="$(abspath $(DESTDIR))" cmake --install $(BUILD) --prefix $(PREFIX)
+	@cp $(BUILD)/install_manifest.txt "$(MANIFEST)"
+
+uninstall:
+	@if [ ! -f "$(MANIFEST)" ]; then \
+	  echo "uninstall: nothing was installed from $(BUILD) with PREFIX=$(PREFIX) DESTDIR=$(DESTDIR)" >&2; \
+	  exit 1; fi
+	@while IFS= read -r file || [ -n "$$file" ]; do \
+	  file="$(abspath $(DESTDIR))$$file"; \
+	  if [ -e "$$file" ] || [ -L "$$file" ]; then rm -f -- "$$file" && echo "-- Removed: $$file"; fi; \
+	done < "$(MANIFEST)"
+	@rm -f "$(MANIFEST)"
 
 run: build
 	@./$(BUILD)/iirdesign $(ARGS)
