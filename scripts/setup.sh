@@ -11,6 +11,8 @@ packages=(
   console-setup-linux
   libvterm-dev
   iverilog ghdl yosys
+  python3-dev pybind11-dev python3-numpy python3-scipy
+  help2man man-db bash-completion
 )
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang libclang-rt-14-dev)
