@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -48,13 +49,12 @@ void applySpecFile(const CLI::App& command, SpecOptions& options, bool* searchWo
   auto refuse = [&](const std::string& message) {
     throw CLI::ValidationError("--spec", path + ", " + message);
   };
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) refuse("cannot be read: it is a directory");
   std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) refuse(std::string("cannot be read: ") + std::strerror(errno));
   std::ostringstream text;
-  if (!in || !(text << in.rdbuf())) {
-    // An empty file reads no characters, which the stream counts as failure;
-    // the JSON reader then says what is missing.
-    if (!in.is_open()) refuse(std::string("cannot be read: ") + std::strerror(errno));
-  }
+  text << in.rdbuf();  // an empty file leaves the text empty, which the reader explains
   const SpecFileReading reading = readSpecFile(text.str());
   if (!reading.error.empty()) refuse(reading.error);
   const SpecFile& file = reading.spec;

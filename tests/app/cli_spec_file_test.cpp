@@ -209,9 +209,11 @@ TEST_F(CliSpecFileRun, ABadFileIsAUsageErrorAndNothingIsDesigned) {
           << r.err;
     }
   }
-  const CommandRun absent = design({"--spec", path("absent.json")});
-  EXPECT_EQ(absent.code, kExitUsage);
-  EXPECT_NE(absent.err.find("cannot be read"), std::string::npos) << absent.err;
+  for (const std::string& unreadable : {path("absent.json"), dir_.string()}) {
+    const CommandRun r = design({"--spec", unreadable});
+    EXPECT_EQ(r.code, kExitUsage);
+    EXPECT_NE(r.err.find("--spec: " + unreadable + ", cannot be read"), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace
