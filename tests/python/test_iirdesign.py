@@ -226,6 +226,15 @@ class SimulateTest(unittest.TestCase):
         with self.assertRaisesRegex(ValueError, "rom words"):
             iirdesign.simulate(tampered, "impulse")
 
+    def test_a_searched_word_length_simulates_at_that_length(self):
+        spec = DESIGNS["elliptic bandpass searched"]
+        d = iirdesign.design(**spec)
+        result = iirdesign.simulate(d, "sine:0.5", samples=100, zeros=50)
+        fixed = {k: v for k, v in spec.items() if k != "min_word_length"}
+        cli = cli_json("simulate", *option_args(fixed), "--word-length", str(d["min_word_length"]),
+                       "--signal", "sine:0.5", "--samples", "100", "--zeros", "50", "--json")
+        self.assert_same_as_cli(result, cli)
+
     def test_a_design_dict_from_the_json_simulates_as_well(self):
         cli_design = cli_json("design", *option_args(self.SPEC), "--json")
         from_json = iirdesign.simulate(cli_design, "sine:0.1", samples=100)
