@@ -343,12 +343,21 @@ class SixelPresenter : public ImagePresenter {
     } else if (p.width < canvas.width()) {
       sixel = encodeSixel(shrinkCanvas(canvas, p.width, p.height));
     }
-    if (sixel.empty()) return moveTo(ImagePlacement{}) + encodeSixel(canvas);
-    return moveTo(p) + sixel;
+    // At its own size the page goes out as it is, centred; should the
+    // resized page fail to encode, as it is from the corner.
+    const ImagePlacement at = !sixel.empty() || p.width == canvas.width() ? p : ImagePlacement{};
+    if (sixel.empty()) sixel = encodeSixel(canvas);
+    if (sixel.empty()) return {};
+    return std::string(kFromTheCursor) + moveTo(at) + sixel + std::string(kModeBack);
   }
 
  private:
   std::string_view extraQuestion() const override { return kLimitQuestion; }
+  // Sixel scrolling on (DECSDM reset), so the image starts at the cursor and
+  // not in the top-left corner, as xterm puts it by default; the terminal's
+  // own setting saved before and put back after.
+  static constexpr std::string_view kFromTheCursor = "\x1b[?80s\x1b[?80l";
+  static constexpr std::string_view kModeBack = "\x1b[?80r";
   static constexpr std::string_view kLimitQuestion = "\x1b[?2;1;0S";
   bool limitAsked_ = false;
   PixelSize limit_;

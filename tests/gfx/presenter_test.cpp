@@ -502,29 +502,40 @@ TEST(Placement, EnlargingRepeatsEveryPixel) {
 }
 
 // A window of 2000 × 1200 pixels: the sixel page goes out at 1280 × 960 from
-// the cell that centres it; kitty is told the cells to fill.
+// the cell that centres it; kitty is told the cells to fill. In 1200 × 800
+// the sixel page keeps its size, centred too.
 TEST(Presenter, PixelPagesAreEnlargedAndCentredInALargeWindow) {
-  const TerminalSize window{200, 60, 2000, 1200};
-  for (Backend backend : {Backend::Sixel, Backend::Kitty}) {
+  struct Case {
+    Backend backend;
+    TerminalSize window;
+    std::string_view start;
+    int width;
+  } cases[] = {
+      {Backend::Sixel, {200, 60, 2000, 1200}, "\x1b[6;37H\x1bP", 1280},
+      {Backend::Sixel, {120, 40, 1200, 800}, "\x1b[8;29H\x1bP", 640},
+      {Backend::Kitty, {200, 60, 2000, 1200}, "\x1b[1;22H\x1b_Ga=T,f=100,q=2,c=157,r=59,", 0},
+  };
+  for (const Case& k : cases) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     ::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
     std::string shown;
     std::thread reader([&] { shown = drainUntilClosed(fds[0]); });
-    auto presenter = makePresenter(backend, fds[1], window);
+    auto presenter = makePresenter(k.backend, fds[1], k.window);
     ASSERT_TRUE(presenter->show(framePage()));
     ::close(fds[1]);
     reader.join();
     ::close(fds[0]);
-    if (backend == Backend::Sixel) {
-      const auto dcs = shown.find("\x1b[6;37H\x1bP");
-      ASSERT_NE(dcs, std::string::npos);
-      const DecodedSixel image(shown.substr(dcs + 7));
+    const auto at = shown.find(k.start);
+    ASSERT_NE(at, std::string::npos) << k.start.substr(1);
+    if (k.backend == Backend::Sixel) {
+      // Sixel scrolling on, so the image starts at the cursor.
+      EXPECT_NE(shown.rfind("\x1b[?80l", at), std::string::npos);
+      const auto dcs = shown.find("\x1bP", at);
+      const DecodedSixel image(shown.substr(dcs, shown.find("\x1b\\", dcs) + 2 - dcs));
       ASSERT_TRUE(image.ok);
-      EXPECT_EQ(image.width, 1280);
-      EXPECT_EQ(image.height, 960);
-    } else {
-      EXPECT_NE(shown.find("\x1b[1;22H\x1b_Ga=T,f=100,q=2,c=157,r=59,"), std::string::npos);
+      EXPECT_EQ(image.width, k.width);
+      EXPECT_EQ(image.height, k.width * 3 / 4);
     }
   }
 }
