@@ -393,16 +393,19 @@ class TerminalScreen : public Screen {
   // A terminal of eight or sixteen colours that answers a colour query can
   // also be given colours: its sixteen become the VGA's. One that does not
   // shows its own, and each text then gets a foreground it stays readable in.
+  // The Linux console is not asked: its colours are the VGA's already, and
+  // it would print the question it does not know.
   void askForPalette() {
+    const char* term = std::getenv("TERM");
+    shownColours_ = assumedTerminalColours(term != nullptr ? term : "");
+    if (*shownColours_ == kVgaRgb) return;
     const std::optional<std::string> reply =
         terminalReply(STDIN_FILENO, STDOUT_FILENO, "\x1b]4;1;?\x07");
     if (reply && reply->find("\x1b]4;1;") != std::string::npos) {
+      shownColours_.reset();
       ownPalette_ = true;
       setAnsiPalette();
-      return;
     }
-    const char* term = std::getenv("TERM");
-    shownColours_ = assumedTerminalColours(term != nullptr ? term : "");
   }
 
   // ANSI colours 0..15 to the sixteen VGA colours.

@@ -133,6 +133,18 @@ TEST(ScreenColoursE2E, AnEightColourTerminalThatAnswersGetsTheVgaValues) {
   EXPECT_NE(s->output().find("\x1b]104\x07", continued), std::string::npos) << "reset at the end";
 }
 
+// The Linux console shows the VGA's colours already and would print a
+// colour query it does not know: it is not asked, and keeps every colour.
+TEST(ScreenColoursE2E, TheLinuxConsoleIsNotAskedAboutItsColours) {
+  auto s = startIn(25, 80, {"TERM=linux"});
+  s->answerColourQueries();
+  ASSERT_TRUE(s->waitForRow(0, "Выход"));
+  s->settle();
+  EXPECT_EQ(s->output().find("\x1b]4;"), std::string::npos);
+  EXPECT_EQ(s->cell(0, 79).bg, 7);
+  quit(*s);
+}
+
 // Killed by a signal, it puts the terminal's colours back as well.
 TEST(ScreenColoursE2E, AFatalSignalPutsTheEightColourTerminalsColoursBack) {
   auto s = startIn(25, 80, {"TERM=xterm"});
