@@ -77,9 +77,11 @@ CLI::App* addPlotCommand(CLI::App& app, PlotOptions& o) {
       std::string(kNumberSyntaxHelp) +
       " Without design options the\n"
       "dialog's defaults apply: elliptic band-pass 0.2/0.3/0.7/0.8, Ap 0.1 dB, Aa 45 dB.\n"
-      "Phase (unwrapped, radians), group delay (samples) and poles and zeros are those of\n"
-      "the coefficients quantised at --word-length; pole-zero also marks the unquantised\n"
-      "ones, so that the drift of a short word shows. At least one of --png and --csv.\n"
+      "Phase (radians, unwrapped: no step between neighbouring points exceeds pi, so\n"
+      "the whole turns of a multiple zero on the unit circle are left out), group delay\n"
+      "(samples) and poles and zeros are those of the coefficients quantised at\n"
+      "--word-length; pole-zero also marks the unquantised ones, so that the drift of a\n"
+      "short word shows. At least one of --png and --csv.\n"
       "CSV columns, after a header line: frequency,attenuation_db (magnitude); n,y (step,\n"
       "impulse); frequency,phase_rad; frequency,group_delay_samples; kind,section,real,\n"
       "imaginary (pole-zero: kind zero, pole, unquantised zero or unquantised pole;\n"
@@ -128,6 +130,12 @@ int runPlot(const PlotOptions& o, std::ostream& out, std::ostream& err) {
   std::vector<plots::CsvTable> tables;
   const std::vector<plots::SectionPolynomials> quantised =
       plots::cascadePolynomials(record.quantised, record.lastSection);
+  // A section that passes nothing leaves no response to draw: no finite
+  // attenuation, no phase to follow.
+  if (overFrequency && plots::passesNothing(quantised)) {
+    err << "Разрядность недостаточна для реализации фильтра\n";
+    return kExitNoResponse;
+  }
   if (o.kind == "magnitude") {
     plots::plotMagnitude(record, *range, pages);
     tables = plots::magnitudeCsv(record, *range, geometry.pw);
@@ -141,11 +149,6 @@ int runPlot(const PlotOptions& o, std::ostream& out, std::ostream& err) {
     plots::roundForDisplay(response, record.wordLength);
     tables.push_back(plots::timeResponseCsv(response));
   } else if (o.kind == "phase" || o.kind == "group-delay") {
-    // A section that passes nothing leaves no phase to follow.
-    if (plots::passesNothing(quantised)) {
-      err << "Разрядность недостаточна для реализации фильтра\n";
-      return kExitNoResponse;
-    }
     const std::vector<Real> grid = plots::frequencyGrid(range->minf, range->maxf, geometry.pw);
     const bool phase = o.kind == "phase";
     const plots::FrequencyCurve curve =

@@ -45,6 +45,7 @@ void describeXGridLine(FrameDescription& f, int x) {
 void describeXScale(FrameDescription& f, Real xmin, Real xmax) {
   const FrameGeometry& g = f.geometry;
   const int labelTop = g.maxY - 3 * Canvas::textHeight("H");
+  f.xScaleSpan = 6 * g.gridStepX;
   for (int i = 0; i <= 6; ++i) {
     const int x = g.x0 + i * g.gridStepX;
     f.texts.push_back({FrameTextRole::XLabel, x, labelTop, HorizAlign::Centre, VertAlign::Top,

@@ -73,6 +73,10 @@ struct FrameDescription {
   FrameGeometry geometry;
   std::uint8_t background = kBlue;
   std::uint8_t curveColour = kWhite;
+  // Pixels from the y axis to the x grid's value at the curve's right end
+  // (the x of point PW): six grid steps on a frame of six equal steps, 0
+  // where the grid and the curve share their columns (PW itself).
+  int xScaleSpan = 0;
   std::vector<FrameText> texts;
   std::vector<FrameLine> lines;
 };

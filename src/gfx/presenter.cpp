@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
+#include "core/terminal_reply.hpp"
 
 namespace iir::gfx {
 
@@ -47,6 +50,84 @@ TerminalSize terminalSize(int fd) {
     size.pixelHeight = ws.ws_ypixel;
   }
   return size;
+}
+
+namespace {
+
+// The numbers of a reply CSI `lead` n ; n ; … `final`, from its first
+// occurrence in `reply`.
+std::vector<int> replyNumbers(std::string_view reply, std::string_view lead, char final) {
+  for (auto at = reply.find(lead); at != std::string_view::npos; at = reply.find(lead, at + 1)) {
+    std::vector<int> numbers{0};
+    std::size_t i = at + lead.size();
+    for (; i < reply.size(); ++i) {
+      const char c = reply[i];
+      if (c >= '0' && c <= '9') {
+        numbers.back() = std::min(numbers.back() * 10 + (c - '0'), 1 << 20);
+      } else if (c == ';') {
+        numbers.push_back(0);
+      } else {
+        break;
+      }
+    }
+    if (i < reply.size() && reply[i] == final) return numbers;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<PixelSize> parseWindowPixels(std::string_view reply) {
+  const std::vector<int> n = replyNumbers(reply, "\x1b[4;", 't');
+  if (n.size() != 2 || n[0] <= 0 || n[1] <= 0) return std::nullopt;
+  return PixelSize{n[1], n[0]};
+}
+
+std::optional<PixelSize> parseSixelLimit(std::string_view reply) {
+  const std::vector<int> n = replyNumbers(reply, "\x1b[?2;", 'S');
+  if (n.size() != 3 || n[0] != 0 || n[1] <= 0 || n[2] <= 0) return std::nullopt;
+  return PixelSize{n[1], n[2]};
+}
+
+ImagePlacement placeImage(int pageWidth, int pageHeight, const TerminalSize& size,
+                          bool wholeFactors, PixelSize limit) {
+  ImagePlacement p{pageWidth, pageHeight, 0, 0, 0, 0};
+  if (size.pixelWidth <= 0 || size.pixelHeight <= 0 || size.cols <= 0 || size.rows <= 1 ||
+      pageWidth <= 0 || pageHeight <= 0)
+    return p;
+  const double cellWidth = static_cast<double>(size.pixelWidth) / size.cols;
+  const double cellHeight = static_cast<double>(size.pixelHeight) / size.rows;
+  const int windowHigh = size.pixelHeight - size.pixelHeight / size.rows;
+  int room = size.pixelWidth;
+  int roomHigh = windowHigh;
+  if (limit.width > 0) room = std::min(room, limit.width);
+  if (limit.height > 0) roomHigh = std::min(roomHigh, limit.height);
+  const double fit = std::min(static_cast<double>(room) / pageWidth,
+                              static_cast<double>(roomHigh) / pageHeight);
+  const double scale = fit < 1 || !wholeFactors ? fit : std::floor(fit);
+  // Whole pixels, not one lost to the rounding of the factor.
+  constexpr double kSlack = 1e-9;
+  p.width = std::max(1, static_cast<int>(pageWidth * scale + kSlack));
+  p.height = std::max(1, static_cast<int>(pageHeight * scale + kSlack));
+  if (!wholeFactors) {
+    // The terminal stretches the image over whole cells.
+    p.cols = std::max(1, static_cast<int>(p.width / cellWidth));
+    p.rows = std::max(1, static_cast<int>(p.height / cellHeight));
+    p.col = std::max(0, (size.cols - p.cols) / 2);
+    p.row = std::max(0, (size.rows - 1 - p.rows) / 2);
+    return p;
+  }
+  p.col = std::max(0, static_cast<int>((size.pixelWidth - p.width) / 2 / cellWidth));
+  p.row = std::max(0, static_cast<int>((windowHigh - p.height) / 2 / cellHeight));
+  return p;
+}
+
+Canvas enlargeCanvas(const Canvas& canvas, int factor) {
+  if (factor <= 1) return canvas;
+  Canvas out(canvas.width() * factor, canvas.height() * factor);
+  for (int y = 0; y < out.height(); ++y)
+    for (int x = 0; x < out.width(); ++x) out.putPixel(x, y, canvas.at(x / factor, y / factor));
+  return out;
 }
 
 TerminalHints hintsFromEnvironment() {
@@ -95,43 +176,9 @@ Backend chooseBackend(Backend requested, const TerminalHints& hints,
 }
 
 std::optional<std::string> queryDa1(int inFd, int outFd, int timeoutMs) {
-  if (::isatty(inFd) == 0 || ::isatty(outFd) == 0) return std::nullopt;
-  termios saved{};
-  if (::tcgetattr(inFd, &saved) != 0) return std::nullopt;
-  termios raw = saved;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  raw.c_cc[VMIN] = 0;
-  raw.c_cc[VTIME] = 0;
-  if (::tcsetattr(inFd, TCSANOW, &raw) != 0) return std::nullopt;
-
-  std::optional<std::string> result;
-  constexpr char kQuery[] = "\x1b[c";
-  if (::write(outFd, kQuery, sizeof kQuery - 1) == static_cast<ssize_t>(sizeof kQuery - 1)) {
-    std::string reply;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            deadline - std::chrono::steady_clock::now())
-                            .count();
-      if (left <= 0) break;
-      pollfd pfd{inFd, POLLIN, 0};
-      const int ready = ::poll(&pfd, 1, static_cast<int>(left));
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready <= 0) break;
-      char buf[64];
-      const ssize_t got = ::read(inFd, buf, sizeof buf);
-      if (got <= 0) break;
-      reply.append(buf, static_cast<std::size_t>(got));
-      const auto start = reply.find("\x1b[?");
-      if (start != std::string::npos && reply.find('c', start) != std::string::npos) {
-        result = reply.substr(start);
-        break;
-      }
-      if (reply.size() > 256) break;  // not a DA1 reply
-    }
-  }
-  ::tcsetattr(inFd, TCSANOW, &saved);
-  return result;
+  std::optional<std::string> reply = terminalReply(inFd, outFd, {}, timeoutMs);
+  if (!reply) return std::nullopt;
+  return reply->substr(reply->find("\x1b[?"));
 }
 
 Backend detectBackend(Backend requested, int inFd, int outFd) {
@@ -212,7 +259,8 @@ class TextPresenter : public Presenter {
 };
 
 // A page sent to the terminal as an image over a background of the page's
-// colour; should the image fail to encode, the page still appears, as text.
+// colour, centred in the window; should the image fail to encode, the page
+// still appears, as text.
 class ImagePresenter : public Presenter {
  public:
   ImagePresenter(Backend backend, int fd, TerminalSize size, TextColours colours)
@@ -222,16 +270,48 @@ class ImagePresenter : public Presenter {
         blocks_(fd, size, colours_) {}
   bool show(const Canvas& page, const PlotPage* description) final {
     const Canvas canvas = displayedCanvas(page);
-    const std::string image = encode(canvas, sizeFor(fd(), size_));
+    const std::string image = encode(canvas, windowSize());
     if (image.empty()) return blocks_.show(page, description);
     return writeAll(onClearedScreen(backgroundFill(canvas, colours_) + image));
   }
 
  protected:
-  // The image's escapes for a terminal of the given size; empty on failure.
-  virtual std::string encode(const Canvas& canvas, const TerminalSize& size) const = 0;
+  // The image's escapes for a window of the given size, from the cursor's
+  // place on; empty on failure.
+  virtual std::string encode(const Canvas& canvas, const TerminalSize& size) = 0;
+
+  // Asks the terminal (once) a question about its pixels, answered with the
+  // window's size or nothing; `extra` is asked along.
+  std::optional<std::string> ask(std::string_view extra) {
+    return terminalReply(fd(), fd(), std::string("\x1b[14t") + std::string(extra));
+  }
+  std::string reply_;  // what the terminal answered, once asked
+  bool asked_ = false;
+
+  // The cursor to the placement's cell.
+  static std::string moveTo(const ImagePlacement& p) {
+    return "\x1b[" + std::to_string(p.row + 1) + ';' + std::to_string(p.col + 1) + 'H';
+  }
 
  private:
+  // The window in cells and pixels: as given, else as the terminal tells,
+  // its pixels asked with CSI 14 t where the kernel does not know them.
+  TerminalSize windowSize() {
+    TerminalSize size = sizeFor(fd(), size_);
+    if (size.pixelWidth > 0 && size.pixelHeight > 0) return size;
+    if (size_.cols > 0 && size_.rows > 0) return size;  // fixed by the caller
+    if (!asked_) {
+      asked_ = true;
+      reply_ = ask(extraQuestion()).value_or(std::string{});
+    }
+    if (const std::optional<PixelSize> window = parseWindowPixels(reply_)) {
+      size.pixelWidth = window->width;
+      size.pixelHeight = window->height;
+    }
+    return size;
+  }
+  virtual std::string_view extraQuestion() const { return {}; }
+
   TerminalSize size_;
   TextColours colours_;
   TextPresenter blocks_;
@@ -244,23 +324,43 @@ class SixelPresenter : public ImagePresenter {
   bool clear() override { return writeAll(clearedScreen()); }
 
  protected:
-  std::string encode(const Canvas& canvas, const TerminalSize& size) const override {
-    // A sixel image is drawn at its pixel size and scrolls the screen when it
-    // reaches the bottom line; shrink the page to fit above the last text row
-    // when the terminal says it is smaller.
-    if (size.pixelWidth > 0 && size.pixelHeight > 0 && size.rows > 1) {
-      const int usableHeight = size.pixelHeight - size.pixelHeight / size.rows;
-      const double scale = std::min({1.0, static_cast<double>(size.pixelWidth) / canvas.width(),
-                                     static_cast<double>(usableHeight) / canvas.height()});
-      if (scale < 1.0) {
-        std::string sixel =
-            encodeSixel(shrinkCanvas(canvas, static_cast<int>(canvas.width() * scale),
-                                     static_cast<int>(canvas.height() * scale)));
-        if (!sixel.empty()) return sixel;
+  std::string encode(const Canvas& canvas, const TerminalSize& size) override {
+    // A sixel image is drawn at its pixel size from the cursor: enlarged by
+    // whole factors, every pixel stays a sharp square; shrunk to fit a
+    // small window. The terminal's largest image bounds both.
+    if (!limitAsked_) {
+      limitAsked_ = true;
+      if (!asked_ && ::isatty(fd()) != 0) {
+        asked_ = true;
+        reply_ = ask(kLimitQuestion).value_or(std::string{});
       }
+      limit_ = parseSixelLimit(reply_).value_or(PixelSize{});
     }
-    return encodeSixel(canvas);
+    const ImagePlacement p = placeImage(canvas.width(), canvas.height(), size, true, limit_);
+    std::string sixel;
+    if (p.width > canvas.width()) {
+      sixel = encodeSixel(enlargeCanvas(canvas, p.width / canvas.width()));
+    } else if (p.width < canvas.width()) {
+      sixel = encodeSixel(shrinkCanvas(canvas, p.width, p.height));
+    }
+    // At its own size the page goes out as it is, centred; should the
+    // resized page fail to encode, as it is from the corner.
+    const ImagePlacement at = !sixel.empty() || p.width == canvas.width() ? p : ImagePlacement{};
+    if (sixel.empty()) sixel = encodeSixel(canvas);
+    if (sixel.empty()) return {};
+    return std::string(kFromTheCursor) + moveTo(at) + sixel + std::string(kModeBack);
   }
+
+ private:
+  std::string_view extraQuestion() const override { return kLimitQuestion; }
+  // Sixel scrolling on (DECSDM reset), so the image starts at the cursor and
+  // not in the top-left corner, as xterm puts it by default; the terminal's
+  // own setting saved before and put back after.
+  static constexpr std::string_view kFromTheCursor = "\x1b[?80s\x1b[?80l";
+  static constexpr std::string_view kModeBack = "\x1b[?80r";
+  static constexpr std::string_view kLimitQuestion = "\x1b[?2;1;0S";
+  bool limitAsked_ = false;
+  PixelSize limit_;
 };
 
 class KittyPresenter : public ImagePresenter {
@@ -273,21 +373,12 @@ class KittyPresenter : public ImagePresenter {
   }
 
  protected:
-  std::string encode(const Canvas& canvas, const TerminalSize& size) const override {
-    int cols = 0;
-    int rows = 0;
-    // Scale down only when the page would not fit; the terminal knows its
-    // cell size in pixels, without which the natural size is the best guess.
-    if (size.pixelWidth > 0 && size.pixelHeight > 0 &&
-        (canvas.width() > size.pixelWidth || canvas.height() > size.pixelHeight)) {
-      const double cellW = static_cast<double>(size.pixelWidth) / size.cols;
-      const double cellH = static_cast<double>(size.pixelHeight) / size.rows;
-      const double scale = std::min(static_cast<double>(size.pixelWidth) / canvas.width(),
-                                    static_cast<double>(size.pixelHeight) / canvas.height());
-      cols = std::max(1, static_cast<int>(canvas.width() * scale / cellW));
-      rows = std::max(1, static_cast<int>(canvas.height() * scale / cellH));
-    }
-    return encodeKitty(canvas, cols, rows);
+  std::string encode(const Canvas& canvas, const TerminalSize& size) override {
+    // The terminal scales the image over the cells it is given, smoothly:
+    // the page fills the window as far as its shape allows. Without the
+    // cell size in pixels the natural size is the best guess.
+    const ImagePlacement p = placeImage(canvas.width(), canvas.height(), size, false);
+    return moveTo(p) + encodeKitty(canvas, p.cols, p.rows);
   }
 };
 

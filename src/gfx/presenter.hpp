@@ -37,6 +37,43 @@ struct TerminalSize {
 // The size of the terminal behind fd; 80×24 cells when it cannot be asked.
 TerminalSize terminalSize(int fd);
 
+// The terminal's answers about its pixels: the window's size in pixels
+// (CSI 4 ; height ; width t, the reply to CSI 14 t) and the largest sixel
+// image it shows (CSI ? 2 ; 0 ; width ; height S, the reply to
+// XTSMGRAPHICS). nullopt when the reply holds no such answer.
+struct PixelSize {
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const PixelSize&, const PixelSize&) = default;
+};
+std::optional<PixelSize> parseWindowPixels(std::string_view reply);
+std::optional<PixelSize> parseSixelLimit(std::string_view reply);
+
+// Where an image page goes on the screen: its size there in pixels, the
+// cell of its top-left corner (0-based) and, for a protocol that scales the
+// image itself, the cells it spans.
+struct ImagePlacement {
+  int width = 0;
+  int height = 0;
+  int col = 0;
+  int row = 0;
+  int cols = 0;  // 0: at its own pixel size
+  int rows = 0;
+  friend bool operator==(const ImagePlacement&, const ImagePlacement&) = default;
+};
+// A page of pageWidth × pageHeight pixels in the window of `size`, less its
+// last row (an image that reaches it scrolls the screen) and within `limit`
+// where the terminal names one: enlarged by the largest whole factor that
+// fits (wholeFactors, for pixels copied as they are), else by the largest
+// factor (for a protocol that scales smoothly itself); shrunk to fit when
+// even its own size does not; centred. Without the window's pixel size, the
+// page at its own size in the top-left corner.
+ImagePlacement placeImage(int pageWidth, int pageHeight, const TerminalSize& size,
+                          bool wholeFactors, PixelSize limit = {});
+
+// The page with every pixel repeated factor × factor times.
+Canvas enlargeCanvas(const Canvas& canvas, int factor);
+
 // What the environment tells about the terminal.
 struct TerminalHints {
   std::string term;          // $TERM

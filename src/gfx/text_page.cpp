@@ -33,55 +33,81 @@ constexpr std::array<std::array<std::uint8_t, 4>, 2> kDotBit = {{
 // row, one per cell down a column, too sparse to read as a curve.
 constexpr int kGridDotSpacing = 4;
 
-// The pixel row of the top grid line: ten grid steps above the x axis, which
-// may lie a pixel above the plot area's own top edge.
-int gridTop(const FrameGeometry& g) { return std::min(g.y0 - g.ph, g.y0 - 10 * g.gridStepY); }
-
 // Pixel → cell mappings of one page.
+//
+// Inside the plot area one linear scale per direction serves the labels,
+// ticks, grid and curve alike, so a value always lands on the row (column)
+// of the label that names it. The scale runs in cell units: the top grid
+// line is the centre of the top row, the x axis the centre of the axis row;
+// a position belongs to the nearest row, and its Braille dot is the quarter
+// of that row it falls in (halves across a column). The axes' own row and
+// column are part of the area: the curve is drawn over them where it
+// reaches them, as the pixel page draws it over its yellow axes.
+//
+// The frame and the curve measure the same values in slightly different
+// pixels: ten grid steps span 360 rows where the curve's full height is
+// PH = 359, six frequency steps 480 columns where its width is PW = 479.
+// Each is taken on its own span, so both give a value the same place.
 class Mapping {
  public:
-  Mapping(const FrameGeometry& g, const TextPageLayout& l, int cols)
-      : g_(g), l_(l), cols_(cols), top_(gridTop(g)) {}
+  Mapping(const FrameDescription& f, const TextPageLayout& l, int cols)
+      : g_(f.geometry),
+        l_(l),
+        cols_(cols),
+        ySpan_(std::max(1, 10 * g_.gridStepY)),
+        xSpan_(std::max(1, f.xScaleSpan > 0 ? f.xScaleSpan : g_.pw)),
+        top_(g_.y0 - ySpan_) {}
 
+  // Proportional column of a pixel column, for the texts outside the area.
   int col(int x) const {
     return std::clamp(static_cast<int>(static_cast<long>(x) * cols_ / (g_.maxX + 1)), 0, cols_ - 1);
   }
 
-  // The row of a pixel row: proportional within each of the three bands
-  // (above the plot area, the plot area down to the x axis, below it).
+  // The scales in cell units: u down the rows, v across the columns, of a
+  // pixel of the frame and of a point of the curve.
+  double u(double y) const { return l_.topRow + (y - top_) * height() / ySpan_; }
+  double v(double x) const { return l_.axisCol + (x - g_.x0) * width() / xSpan_; }
+  double curveU(double y) const { return l_.topRow + y * height() / std::max(1, g_.ph); }
+  double curveV(double x) const { return l_.axisCol + x * width() / std::max(1, g_.pw); }
+
+  // The row of a pixel row: on the area's scale from the top grid line down
+  // to the x axis, proportional in the bands above and below it.
   int row(int y) const {
     if (y < top_) {
       if (l_.topRow == 0 || top_ <= 0) return 0;
       return std::clamp(y * l_.topRow / top_, 0, l_.topRow - 1);
     }
-    if (y <= g_.y0) {
-      const int span = std::max(1, g_.y0 - top_);
-      return l_.topRow + static_cast<int>(std::lround(static_cast<double>(y - top_) *
-                                                      (l_.axisRow - l_.topRow) / span));
-    }
+    if (y <= g_.y0) return nearest(u(y));
     const int below = l_.pageRows - 1 - l_.axisRow;
     if (below <= 0) return l_.pageRows - 1;
     const int span = std::max(1, g_.maxY - g_.y0);
     return std::min(l_.pageRows - 1, l_.axisRow + 1 + (y - g_.y0 - 1) * below / span);
   }
+  // The column of a pixel column within the area's width.
+  int areaCol(double x) const { return nearest(v(x)); }
 
-  // Dot coordinates of a pixel of the screen, within the dot area.
-  int dotX(int x) const {
-    if (l_.dotsWide <= 1 || g_.pw <= 0) return 0;
-    const int px = std::clamp(x - g_.x0, 0, g_.pw);
-    return static_cast<int>(std::lround(static_cast<double>(px) * (l_.dotsWide - 1) / g_.pw));
+  // The dot of a scale position, counted from the top-left dot of the area
+  // (its top row, the y axis's column); beyond the area they clamp to its
+  // edge dots.
+  int dotY(double u) const {
+    return std::clamp(static_cast<int>(std::floor((u - l_.topRow + 0.5) * 4)), 0,
+                      std::max(l_.dotsHigh - 1, 0));
   }
-  int dotY(int y) const {
-    if (l_.dotsHigh <= 1) return 0;
-    const int py = std::clamp(y, top_, g_.y0) - top_;
-    return static_cast<int>(
-        std::lround(static_cast<double>(py) * (l_.dotsHigh - 1) / std::max(1, g_.y0 - top_)));
+  int dotX(double v) const {
+    return std::clamp(static_cast<int>(std::floor((v - l_.axisCol + 0.5) * 2)), 0,
+                      std::max(l_.dotsWide - 1, 0));
   }
 
  private:
+  static int nearest(double x) { return static_cast<int>(std::floor(x + 0.5)); }
+  double height() const { return l_.axisRow - l_.topRow; }
+  double width() const { return l_.rightCol - l_.axisCol; }
+
   const FrameGeometry& g_;
   const TextPageLayout& l_;
   int cols_;
+  int ySpan_;
+  int xSpan_;
   int top_;
 };
 
@@ -170,40 +196,56 @@ std::string TextPage::rowText(int row) const {
   return out;
 }
 
-TextPageLayout textPageLayout(const FrameGeometry& g, int cols, int rows, int labelWidth) {
+TextPageLayout textPageLayout(const FrameGeometry& g, int cols, int rows, const TextWidths& w) {
   TextPageLayout l{};
   cols = std::max(cols, 1);
   // The hint needs a row of its own below the page; a terminal of one or
   // two rows has only the page.
   l.pageRows = rows > 2 ? rows - 1 : std::max(rows, 1);
-  const int height = g.maxY + 1;
-  const int top = gridTop(g);
-  // Two rows below the x axis (labels, caption), the band above in
-  // proportion to its pixels, the plot area in between with at least a row.
+  // Two rows below the x axis (labels, caption). Above the area the title
+  // and the y caption share the top row, the y axis's arrowhead beside the
+  // caption; a caption wider than the labels takes a row of its own.
   l.axisRow = std::max(l.pageRows - 3, 0);
-  l.topRow =
-      std::clamp(static_cast<int>(std::lround(static_cast<double>(top) * l.pageRows / height)), 0,
-                 std::max(l.axisRow - 1, 0));
-  // The y axis at its scaled column, but never over the labels left of it.
-  l.axisCol = std::clamp(
-      std::max(static_cast<int>(static_cast<long>(g.x0) * cols / (g.maxX + 1)), labelWidth), 0,
-      std::max(cols - 3, 0));
-  l.rightCol = std::clamp(static_cast<int>(static_cast<long>(g.x0 + g.pw) * cols / (g.maxX + 1)),
-                          l.axisCol, cols - 1);
-  l.dotsWide = 2 * (l.rightCol - l.axisCol);
-  l.dotsHigh = 4 * (l.axisRow - l.topRow);
+  // The y axis right of the labels, or at its scaled column without them.
+  const int scaledAxis = static_cast<int>(static_cast<long>(g.x0) * cols / (g.maxX + 1));
+  l.axisCol = std::clamp(w.yLabels > 0 ? w.yLabels : scaledAxis, 0, std::max(cols - 3, 0));
+  l.topRow = std::clamp(w.yCaption <= l.axisCol ? 1 : 2, 0, std::max(l.axisRow - 1, 0));
+  // The area reaches right as far as the last x label, centred on its right
+  // edge, and the x axis's arrowhead beyond it leave room for.
+  l.rightCol =
+      std::clamp(cols - 1 - (w.xLabels + 1) / 2 - 2, std::min(l.axisCol + 1, cols - 1), cols - 1);
+  // Ten grid steps down, six across: an even number of rows and a number of
+  // columns that is not an odd multiple of three keep every grid line off
+  // the border between two cells, where the pixel the curve rounds its value
+  // to could fall on the other side of it.
+  if ((l.axisRow - l.topRow) % 2 == 1 && l.axisRow - l.topRow > 2) ++l.topRow;
+  if ((l.rightCol - l.axisCol) % 6 == 3) --l.rightCol;
+  l.dotsWide = 2 * (l.rightCol - l.axisCol + 1);
+  l.dotsHigh = 4 * (l.axisRow - l.topRow + 1);
   return l;
 }
 
+TextWidths textWidths(const FrameDescription& frame) {
+  TextWidths w{0, 0, 0};
+  for (const FrameText& t : frame.texts) {
+    const int len = static_cast<int>(decodeUtf8(t.text).size());
+    if (t.role == FrameTextRole::YLabel) w.yLabels = std::max(w.yLabels, len);
+    if (t.role == FrameTextRole::XLabel) w.xLabels = std::max(w.xLabels, len);
+    if (t.role == FrameTextRole::YCaption) w.yCaption = std::max(w.yCaption, len);
+  }
+  return w;
+}
+
+TextPageLayout textPageLayout(const FrameDescription& frame, int cols, int rows) {
+  return textPageLayout(frame.geometry, cols, rows, textWidths(frame));
+}
+
 std::u32string pageHint(int pageNumber, int pageCount) {
-  constexpr std::u32string_view kAnyKey = U"нажмите любую клавишу";
-  if (pageCount <= 1) return U"Н" + std::u32string(kAnyKey.substr(1));
   std::u32string out = U"Страница ";
   for (char c : std::to_string(pageNumber)) out += static_cast<char32_t>(c);
   out += U" из ";
-  for (char c : std::to_string(pageCount)) out += static_cast<char32_t>(c);
-  out += U" · ";
-  out += kAnyKey;
+  for (char c : std::to_string(std::max(pageCount, 1))) out += static_cast<char32_t>(c);
+  out += U" · нажмите любую клавишу";
   return out;
 }
 
@@ -212,45 +254,36 @@ TextPage composeTextPage(const PlotPage& page, int cols, int rows) {
   const FrameGeometry& g = frame.geometry;
   TextPage out(cols, rows);
   if (out.cols() == 0 || out.rows() == 0) return out;
-  int labelWidth = 0;
-  for (const FrameText& t : frame.texts) {
-    if (t.role == FrameTextRole::YLabel)
-      labelWidth = std::max(labelWidth, static_cast<int>(decodeUtf8(t.text).size()));
-  }
-  const TextPageLayout l = textPageLayout(g, out.cols(), out.rows(), labelWidth);
-  const Mapping map(g, l, out.cols());
+  const TextPageLayout l = textPageLayout(frame, out.cols(), out.rows());
+  const Mapping map(frame, l, out.cols());
   const std::uint8_t bg = frame.background;
 
   for (int r = 0; r < l.pageRows; ++r) {
     for (int c = 0; c < out.cols(); ++c) out.set(c, r, {U' ', kLightGrey, bg});
   }
 
-  // The plot area: grid dots on the labelled rows and columns, then the
-  // curve as a connected path through its points.
+  // The plot area, axes included: grid dots along the grid lines, then the
+  // curve as a connected path through its points, all on the one scale.
   DotGrid dots(l.dotsWide, l.dotsHigh);
   std::vector<int> gridRows;  // cell rows of the horizontal grid lines
   std::vector<int> gridCols;  // cell columns of the vertical ones
   for (const FrameLine& line : frame.lines) {
     if (line.role == FrameLineRole::GridY) {
-      const int row = map.row(line.y1);
-      gridRows.push_back(row);
-      if (row >= l.axisRow) continue;  // the x axis itself
-      // On the labelled row, wherever the scaling puts the pixel row within it.
-      const int dy = std::clamp(map.dotY(line.y1), 4 * (row - l.topRow), 4 * (row - l.topRow) + 3);
+      gridRows.push_back(map.row(line.y1));
+      const int dy = map.dotY(map.u(line.y1));
       for (int dx = kGridDotSpacing - 1; dx < l.dotsWide; dx += kGridDotSpacing)
         dots.setGrid(dx, dy);
     } else if (line.role == FrameLineRole::GridX) {
-      if (line.x1 <= g.x0) continue;  // the y axis itself
-      const int dx = map.dotX(line.x1);
-      gridCols.push_back(l.axisCol + 1 + dx / 2);
+      gridCols.push_back(map.areaCol(line.x1));
+      const int dx = map.dotX(map.v(line.x1));
       for (int dy = 0; dy < l.dotsHigh; dy += kGridDotSpacing) dots.setGrid(dx, dy);
     }
   }
   int lastX = 0;
   int lastY = 0;
   for (std::size_t k = 0; k < page.curve.size(); ++k) {
-    const int x = map.dotX(g.x0 + page.curve[k].first);
-    const int y = map.dotY(g.y0 - g.ph + page.curve[k].second);
+    const int x = map.dotX(map.curveV(page.curve[k].first));
+    const int y = map.dotY(map.curveU(page.curve[k].second));
     if (k == 0) {
       dots.setCurve(x, y);
     } else {
@@ -258,16 +291,6 @@ TextPage composeTextPage(const PlotPage& page, int cols, int rows) {
     }
     lastX = x;
     lastY = y;
-  }
-  for (int cy = 0; cy < l.axisRow - l.topRow; ++cy) {
-    for (int cx = 0; cx < l.rightCol - l.axisCol; ++cx) {
-      const std::uint8_t curve = dots.pattern(cx, cy, true);
-      const std::uint8_t grid = curve != 0 ? 0 : dots.pattern(cx, cy, false);
-      out.set(
-          l.axisCol + 1 + cx, l.topRow + cy,
-          {static_cast<char32_t>(kBrailleBlank + (curve | grid)),
-           curve != 0 ? frame.curveColour : std::uint8_t{kLightGrey}, bg, curve == 0 && grid != 0});
-    }
   }
 
   // The axes, in the colour the frame gives them.
@@ -282,25 +305,44 @@ TextPage composeTextPage(const PlotPage& page, int cols, int rows) {
   }
   // The arrowheads on the cells of the axes' ends, at least one cell beyond
   // the plot area.
-  const int arrowCol = std::min(std::max(map.col(xAxisEnd), l.rightCol + 1), out.cols() - 1);
+  const int arrowCol = std::min(std::max(map.areaCol(xAxisEnd), l.rightCol + 1), out.cols() - 1);
   const int arrowRow = std::max(std::min(map.row(yAxisTop), l.topRow - 1), 0);
-  for (int c = l.axisCol; c < arrowCol; ++c) {
-    const bool tick = std::find(gridCols.begin(), gridCols.end(), c) != gridCols.end();
-    out.set(c, l.axisRow, {tick ? kTickDown : kHorizontal, axisColour, bg});
+  auto listed = [](const std::vector<int>& v, int x) {
+    return std::find(v.begin(), v.end(), x) != v.end();
+  };
+  for (int cy = 0; cy <= l.axisRow - l.topRow; ++cy) {
+    for (int cx = 0; cx <= l.rightCol - l.axisCol; ++cx) {
+      const int c = l.axisCol + cx;
+      const int r = l.topRow + cy;
+      const std::uint8_t curve = dots.pattern(cx, cy, true);
+      if (curve != 0) {
+        out.set(c, r, {static_cast<char32_t>(kBrailleBlank + curve), frame.curveColour, bg});
+      } else if (r == l.axisRow) {
+        out.set(c, r,
+                {c == l.axisCol        ? kCorner
+                 : listed(gridCols, c) ? kTickDown
+                                       : kHorizontal,
+                 axisColour, bg});
+      } else if (c == l.axisCol) {
+        out.set(c, r, {listed(gridRows, r) ? kTickLeft : kVertical, axisColour, bg});
+      } else {
+        const std::uint8_t grid = dots.pattern(cx, cy, false);
+        out.set(c, r, {static_cast<char32_t>(kBrailleBlank + grid), kLightGrey, bg, grid != 0});
+      }
+    }
   }
-  for (int r = arrowRow + 1; r < l.axisRow; ++r) {
-    const bool tick = std::find(gridRows.begin(), gridRows.end(), r) != gridRows.end();
-    out.set(l.axisCol, r, {tick ? kTickLeft : kVertical, axisColour, bg});
-  }
-  out.set(l.axisCol, l.axisRow, {kCorner, axisColour, bg});
-  if (arrowCol > l.axisCol) out.set(arrowCol, l.axisRow, {kArrowRight, axisColour, bg});
-  if (arrowRow < l.axisRow) out.set(l.axisCol, arrowRow, {kArrowUp, axisColour, bg});
+  for (int c = l.rightCol + 1; c < arrowCol; ++c)
+    out.set(c, l.axisRow, {kHorizontal, axisColour, bg});
+  for (int r = arrowRow + 1; r < l.topRow; ++r) out.set(l.axisCol, r, {kVertical, axisColour, bg});
+  if (arrowCol > l.rightCol) out.set(arrowCol, l.axisRow, {kArrowRight, axisColour, bg});
+  if (arrowRow < l.topRow) out.set(l.axisCol, arrowRow, {kArrowUp, axisColour, bg});
 
-  // The texts, each on the row of its middle pixel row, starting at the
-  // column of its left edge (a y label at the left edge of the page); labels
-  // first, so a title that lacks room wins. A label that would cover another
-  // is left out, as the pixel frame thins its sample axis; a title or
-  // caption that would cover another text moves a row down.
+  // The texts: a y label at the left edge of the row its value has on the
+  // area's scale, an x label centred on the column of its anchor, the
+  // others on the row of their middle pixel row from the column of their
+  // left edge. Labels first, so a title that lacks room wins. A label that
+  // would cover another is left out, as the pixel frame thins its sample
+  // axis; a title or caption that would cover another text moves a row down.
   std::vector<std::vector<bool>> taken(static_cast<std::size_t>(l.pageRows),
                                        std::vector<bool>(static_cast<std::size_t>(out.cols())));
   for (int pass = 0; pass < 2; ++pass) {
@@ -310,9 +352,14 @@ TextPage composeTextPage(const PlotPage& page, int cols, int rows) {
       const std::u32string text = decodeUtf8(t.text);
       const int len = static_cast<int>(text.size());
       const int width = Canvas::textWidth(t.text);
-      const int left = t.horiz == HorizAlign::Left ? t.x : t.x - width / 2;
+      int left = 0;
+      if (t.role == FrameTextRole::XLabel && t.horiz == HorizAlign::Centre) {
+        left = map.areaCol(t.x) - len / 2;
+      } else {
+        left = map.col(t.horiz == HorizAlign::Left ? t.x : t.x - width / 2);
+      }
       const int middle = t.vert == VertAlign::Top ? t.y + Canvas::textHeight(t.text) / 2 : t.y;
-      const int col = std::clamp(map.col(left), 0, std::max(out.cols() - len, 0));
+      const int col = std::clamp(left, 0, std::max(out.cols() - len, 0));
       int row = map.row(middle);
       auto covers = [&](int r) {
         for (int k = 0; k < len && col + k < out.cols(); ++k)
@@ -322,7 +369,7 @@ TextPage composeTextPage(const PlotPage& page, int cols, int rows) {
       if (row < 0 || row >= l.pageRows) continue;
       if (label && covers(row)) continue;
       if (!label) {
-        while (row + 1 < l.pageRows && covers(row) && (row + 1 < l.topRow || row >= l.axisRow)) {
+        while (row + 1 < l.pageRows && covers(row) && (row + 1 < l.topRow || row > l.axisRow)) {
           ++row;
         }
       }

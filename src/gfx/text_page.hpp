@@ -1,20 +1,22 @@
 // A plot page set in a character terminal: the frame's texts as real
 // characters, the plot area as Braille cells.
 //
-// The page keeps the pixel frame's layout, scaled to cols × (rows − 1)
-// cells; the last row, outside the page, tells which page this is and that a
-// key is awaited. Texts keep their strings and colours and sit at the cell
-// of their scaled anchor. The plot area is a grid of Braille cells, each
-// 2 dots wide and 4 high (U+2800 + a bit per dot), so an 80 × 25 terminal
-// gives about 120 × 68 dots for the curve. The axes are box-drawing lines
-// with a tick where a grid line meets them; the grid is a sparse pattern of
-// dim dots on the labelled rows and columns only, and a cell that holds any
-// part of the curve shows the curve alone, in bright white.
+// The page keeps the pixel frame's layout in cols × (rows − 1) cells; the
+// last row, outside the page, tells which page this is and that a key is
+// awaited. Texts keep their strings and colours. The plot area is a grid of
+// Braille cells, each 2 dots wide and 4 high (U+2800 + a bit per dot), from
+// the y axis's column to the right and from the top grid line down to the x
+// axis's row, so an 80 × 25 terminal gives 130 × 84 dots. Labels, ticks,
+// grid and curve take their rows and columns from one scale, so a value is
+// drawn on the row of the label that names it. The axes are box-drawing
+// lines with a tick where a grid line meets them; the grid is a sparse
+// pattern of dim dots along the grid lines, and a cell that holds any part
+// of the curve shows the curve alone, in bright white, over an axis too.
 //
-// Rows, top to bottom: the texts above the plot area (title, y caption, the
-// y axis's arrow) in proportion to their pixel rows; the plot area from the
-// top grid line down to the x axis; below it the x labels and the x caption
-// on rows of their own, as the pixel frame has them.
+// Rows, top to bottom: the title, the y caption and the y axis's arrow
+// above the plot area; the plot area from the top grid line down to the x
+// axis; below it the x labels and the x caption on rows of their own, as
+// the pixel frame has them.
 #pragma once
 
 #include <array>
@@ -55,22 +57,31 @@ class TextPage {
   std::vector<TextCell> cells_;
 };
 
-// Where the plot area lies on a text page of cols × rows cells.
+// Where the plot area lies on a text page of cols × rows cells. The area
+// takes in the axes' row and column: the curve may run along them.
 struct TextPageLayout {
   int pageRows;  // rows of the page proper; the hint takes the row below
-  int axisCol;   // the y axis
+  int axisCol;   // the y axis, the area's left column
   int rightCol;  // last column of the plot area
   int topRow;    // row of the top grid line
-  int axisRow;   // the x axis
-  int dotsWide;  // Braille dots between the y axis and the right edge
-  int dotsHigh;  // Braille dots between the top row and the x axis
+  int axisRow;   // the x axis, the area's bottom row
+  int dotsWide;  // Braille dots across the area, axis column included
+  int dotsHigh;  // Braille dots down the area, axis row included
 };
-// labelWidth: characters of the widest y label, which the y axis keeps clear
-// of in a narrow terminal.
-TextPageLayout textPageLayout(const FrameGeometry& g, int cols, int rows, int labelWidth = 0);
+// Characters of the widest texts the layout makes room for: the y labels
+// left of the y axis, the y caption left of the axis's arrowhead, half an x
+// label right of the area.
+struct TextWidths {
+  int yLabels = 0;
+  int yCaption = 0;
+  int xLabels = 8;
+};
+TextPageLayout textPageLayout(const FrameGeometry& g, int cols, int rows, const TextWidths& widths);
+TextWidths textWidths(const FrameDescription& frame);
+TextPageLayout textPageLayout(const FrameDescription& frame, int cols, int rows);
 
-// "Страница 2 из 5 · нажмите любую клавишу", or only the request for a key
-// on a plot of one page.
+// "Страница 2 из 5 · нажмите любую клавишу"; a plot of one page is page 1
+// of 1.
 std::u32string pageHint(int pageNumber, int pageCount);
 
 TextPage composeTextPage(const PlotPage& page, int cols, int rows);

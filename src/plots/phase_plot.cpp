@@ -19,9 +19,15 @@
 // is positive for |ρ| < 1. That sum is the unwrapped phase itself, however
 // fast a pole close to the circle turns it between two points of the grid;
 // it only has to be right to well within π to choose the multiple of 2π. A
-// zero on the circle makes the phase jump by π where it lies, as it must.
-// As unwrapping does, the curve starts from the principal value at its first
-// defined point.
+// zero on the circle makes the phase jump by π where it lies, and a zero of
+// multiplicity m by mπ.
+//
+// Unwrapped as every engineer's tool does: the curve starts from the
+// principal value at its first defined point, and no step between two
+// neighbouring points exceeds π. The whole turns of a multiple zero (and of
+// a pole that turns the phase by more than π between two points) are taken
+// out of its step, which otherwise would throw the rest of the curve several
+// π away and stretch the page's scale over them.
 #include "plots/phase_plot.hpp"
 
 #include <cmath>
@@ -83,6 +89,15 @@ Real continuousPhase(const Factored& f, Real w) {
   return phase;
 }
 
+// A step d between neighbouring points less its whole turns: in (−π, π],
+// where a step of π, the mark of a single zero on the circle, stays +π even
+// when the continuation carries it a rounding error beyond.
+Real stepWithoutTurns(Real d) {
+  constexpr Real kSlack = 1e-9L;
+  const Real twoPi = 2 * kPi;
+  return d - twoPi * std::ceil((d - kPi - kSlack) / twoPi);
+}
+
 // d reduced to (−π, π] by a multiple of 2π.
 Real wrapToPi(Real d) {
   const Real twoPi = 2 * kPi;
@@ -112,6 +127,7 @@ FrequencyCurve phaseCurve(const std::vector<SectionPolynomials>& cascade,
   };
   bool started = false;
   Real shift = 0;
+  Real last = 0;  // the value at the previous defined point
   for (Real f : frequency) {
     const Real w = f * kPi;
     Real principal = 0;
@@ -129,10 +145,22 @@ FrequencyCurve phaseCurve(const std::vector<SectionPolynomials>& cascade,
     }
     const Real along = continuous(w);
     if (!started) shift = wrapToPi(principal) - along;
+    // The branch of the continuation, its value exactly on the principal
+    // value's grid of 2π, then the step from the last point without turns.
+    Real value =
+        principal + 2 * kPi * std::nearbyint((along + shift - principal) / (2 * kPi));
+    if (started) {
+      const Real step = value - last;
+      const Real kept = stepWithoutTurns(step);
+      if (kept != step) {
+        const Real turns = std::nearbyint((step - kept) / (2 * kPi));
+        value -= 2 * kPi * turns;
+        shift -= 2 * kPi * turns;
+      }
+    }
     started = true;
-    const Real unwrapped = along + shift;
-    curve.value.push_back(principal +
-                          2 * kPi * std::nearbyint((unwrapped - principal) / (2 * kPi)));
+    last = value;
+    curve.value.push_back(value);
   }
   return curve;
 }

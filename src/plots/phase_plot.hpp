@@ -13,11 +13,12 @@ inline constexpr std::string_view kPhaseTitle = "ФЧХ ФИЛЬТРА";
 inline constexpr std::string_view kPhaseCaption = "Ф(jw), рад";
 
 // arg H(e^jw) of the cascade at the frequencies (fractions of Fн, in
-// increasing order), unwrapped: the principal value at the first defined
-// point, continuous from there on except for the jump of π at a zero on the
-// unit circle, and NaN on such a zero itself. The continuation is exact, not
-// guessed from the neighbouring points, so a pole close to the circle that
-// turns the phase by nearly 2π between two of them is followed too.
+// increasing order), unwrapped as engineers expect: the principal value at
+// the first defined point, and from there no step between neighbouring
+// points larger than π (a zero of multiplicity m on the unit circle turns
+// the phase by mπ; its whole turns are left out, a single zero's π stays);
+// NaN on such a zero itself. Between the points the continuation is exact,
+// not guessed from the neighbours.
 FrequencyCurve phaseCurve(const std::vector<SectionPolynomials>& cascade,
                           const std::vector<Real>& frequency);
 

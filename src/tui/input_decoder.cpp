@@ -19,6 +19,11 @@ void appendDigit(int& value, char digit) {
 
 constexpr char kEsc = '\x1b';
 
+// The Latin-1 letters À..ÿ, which no field of the program takes as text: the
+// 8-bit form of Alt with the characters @, A..Z, [ … and a..z, { ….
+constexpr char32_t kFirstMetaChar = 0xC0;
+constexpr char32_t kLastMetaChar = 0xFF;
+
 // The key of a CSI sequence ending in `final` with first parameter p1 and
 // modifier parameter mod (1 = none, 2 = Shift, 3 = Alt, 5 = Ctrl, …).
 KeyCode csiKey(char final, int p1, int mod) {
@@ -157,6 +162,12 @@ std::size_t InputDecoder::decodeOne(bool final, std::vector<Event>& out) {
       return 1;
     }
     const std::u32string cs = toU32(std::string_view(b).substr(0, len));
+    if (cs.size() == 1 && cs[0] >= kFirstMetaChar && cs[0] <= kLastMetaChar) {
+      // xterm's default meta: Alt sets the top bit of the key's byte, and the
+      // terminal sends that byte as a Latin-1 character.
+      out.push_back(Event::keyDown(altKey(cs[0] - 0x80)));
+      return static_cast<std::size_t>(len);
+    }
     out.push_back(Event::keyDown(cs.size() == 1 ? cs[0] : U'\uFFFD'));
     return cs.size() == 1 ? static_cast<std::size_t>(len) : 1;
   }

@@ -2,7 +2,8 @@
 // so it can be tested with byte tables and fuzzed.
 //
 // Understood: UTF-8 characters; C0 controls (Enter as CR or LF, Tab,
-// Backspace as BS or DEL, Esc); ESC + character as Alt+character; CSI and
+// Backspace as BS or DEL, Esc); ESC + character as Alt+character, and so a
+// Latin-1 letter U+00C0..U+00FF (xterm's 8-bit meta: Alt-x arrives as ø); CSI and
 // SS3 sequences of xterm, VT220 and the Linux console for arrows, Home/End,
 // Ins/Del, PgUp/PgDn, F1–F12 and Shift-Tab (modifiers: Shift on arrows and
 // Home/End; others ignored); SGR (1006) and X10 mouse reports.

@@ -1,5 +1,8 @@
 #include "tui/palette.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace iir::tui {
 
 const Palette& Palette::grayDialog() {
@@ -91,6 +94,74 @@ int nearestXterm256(Color colour) {
     }
   }
   return best;
+}
+
+std::array<Rgb, 16> assumedTerminalColours(std::string_view term) {
+  if (term == "linux" || term.starts_with("linux-")) return kVgaRgb;
+  return {{
+      {0x00, 0x00, 0x00},
+      {0x00, 0x00, 0xEE},
+      {0x00, 0xCD, 0x00},
+      {0x00, 0xCD, 0xCD},
+      {0xCD, 0x00, 0x00},
+      {0xCD, 0x00, 0xCD},
+      {0xCD, 0xCD, 0x00},
+      {0xE5, 0xE5, 0xE5},
+      {0x7F, 0x7F, 0x7F},
+      {0x5C, 0x5C, 0xFF},
+      {0x00, 0xFF, 0x00},
+      {0x00, 0xFF, 0xFF},
+      {0xFF, 0x00, 0x00},
+      {0xFF, 0x00, 0xFF},
+      {0xFF, 0xFF, 0x00},
+      {0xFF, 0xFF, 0xFF},
+  }};
+}
+
+namespace {
+
+// Relative luminance of an sRGB colour.
+double luminance(Rgb c) {
+  auto linear = [](std::uint8_t v) {
+    const double s = v / 255.0;
+    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+
+long distance2(Rgb a, Rgb b) {
+  const long dr = a.r - b.r;
+  const long dg = a.g - b.g;
+  const long db = a.b - b.b;
+  return dr * dr + dg * dg + db * db;
+}
+
+}  // namespace
+
+double contrastRatio(Rgb a, Rgb b) {
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+Color readableForeground(Color fg, Color bg, const std::array<Rgb, 16>& shown,
+                         bool eightBackgrounds) {
+  constexpr double kUnnoticed = 0.95;
+  const Rgb back = shown[eightBackgrounds ? bg & 7 : bg & 15];
+  const double wanted =
+      std::min(kReadable, kUnnoticed * contrastRatio(kVgaRgb[fg & 15], kVgaRgb[bg & 15]));
+  if (contrastRatio(shown[fg & 15], back) >= wanted) return fg;
+  int best = -1;
+  int strongest = 0;
+  for (int c = 0; c < 16; ++c) {
+    const double contrast = contrastRatio(shown[static_cast<std::size_t>(c)], back);
+    if (contrast > contrastRatio(shown[static_cast<std::size_t>(strongest)], back)) strongest = c;
+    if (contrast < wanted) continue;
+    if (best < 0 || distance2(shown[static_cast<std::size_t>(c)], kVgaRgb[fg & 15]) <
+                        distance2(shown[static_cast<std::size_t>(best)], kVgaRgb[fg & 15]))
+      best = c;
+  }
+  return static_cast<Color>(best >= 0 ? best : strongest);
 }
 
 int cursesLevel(std::uint8_t component) { return (component * 1000 + 254) / 255; }

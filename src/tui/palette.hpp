@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "core/vga_palette.hpp"
 #include "tui/screen.hpp"
@@ -70,6 +71,28 @@ using iir::Rgb;
 // The colour of the xterm 256-colour palette (the 6×6×6 cube from 16 and the
 // grey ramp from 232) nearest to `colour`, by squared distance.
 int nearestXterm256(Color colour);
+
+// The colours a terminal shows for its sixteen ANSI colours when it cannot
+// be given others, in the PC order: the Linux console's are the VGA's own,
+// any other terminal is taken for an xterm with its default colours (light
+// grey #e5e5e5, blue #0000ee …), the commonest set.
+std::array<Rgb, 16> assumedTerminalColours(std::string_view term);
+
+// The contrast of two colours: the ratio of their relative luminances, each
+// plus 0.05 (1 for equal colours, 21 for black on white).
+double contrastRatio(Rgb a, Rgb b);
+
+// The contrast at which body text reads easily (WCAG's level AA).
+inline constexpr double kReadable = 4.5;
+
+// The foreground to send for `fg` on `bg` to a terminal that shows the
+// sixteen colours as `shown` (and, with eightBackgrounds, only the low eight
+// as backgrounds): `fg` itself where the text keeps at least the contrast
+// the VGA gives the pair (to within 5 %, which no eye tells apart) or reads
+// easily anyway, else the colour nearest to it in value that does, or
+// failing that the one of the highest contrast.
+Color readableForeground(Color fg, Color bg, const std::array<Rgb, 16>& shown,
+                         bool eightBackgrounds);
 
 // An 8-bit component on the 0..1000 scale of curses' colour definitions,
 // chosen so that the terminal's conversion back (v·255/1000, truncated)

@@ -18,11 +18,13 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <string>
 
+#include "core/terminal_reply.hpp"
 #include "tui/input_decoder.hpp"
 #include "tui/palette.hpp"
 #include "tui/program.hpp"
@@ -37,6 +39,10 @@ namespace {
 struct termios gSavedTermios;
 volatile sig_atomic_t gTerminalActive = 0;
 volatile sig_atomic_t gPaletteChanged = 0;
+// The palette was given by our own escapes, which curses knows nothing of,
+// so a stop (Ctrl-Z) has to put the terminal's colours back itself.
+volatile sig_atomic_t gOwnPalette = 0;
+struct sigaction gPreviousStop {};
 // The palette entries of the sixteen colours, when they are not the ANSI ones.
 std::optional<std::array<int, 16>> gPaletteEntries;
 int gWakePipe[2] = {-1, -1};
@@ -81,6 +87,42 @@ void wake(char why) {
 void onWindowChange(int) { wake('w'); }
 void onContinue(int) { wake('c'); }
 
+// Ctrl-Z: the terminal's own colours back, then the stop as it would have
+// happened without us (curses' handler where it set one).
+void onStop(int sig) {
+  if (gTerminalActive && gOwnPalette) {
+    writeAll(STDOUT_FILENO, kResetPalette, sizeof kResetPalette - 1);
+  }
+  if (gPreviousStop.sa_handler == SIG_IGN) return;
+  if (gPreviousStop.sa_handler != SIG_DFL) {
+    gPreviousStop.sa_handler(sig);
+    return;
+  }
+  struct sigaction dfl {};
+  struct sigaction mine {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  ::sigaction(SIGTSTP, &dfl, &mine);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  std::raise(SIGTSTP);
+  ::sigaction(SIGTSTP, &mine, nullptr);
+}
+
+// Adapter colour index ↔ ANSI colour number: the adapters count blue, green,
+// red in the bits 0, 1, 2, ANSI red, green, blue; the bright half is 8..15 in
+// both. The table is its own inverse.
+constexpr int kAnsiOrder[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+// OSC 4 for one palette entry.
+std::string paletteEntry(int entry, Rgb c) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "\x1b]4;%d;rgb:%02X/%02X/%02X\x1b\\", entry, c.r, c.g, c.b);
+  return buf;
+}
+
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
                                  SIGBUS, SIGFPE,  SIGILL, SIGABRT};
 
@@ -118,6 +160,7 @@ class TerminalScreen : public Screen {
       chooseColourMode();
       notePaletteEntries();
     }
+    if (colourMode_ == ColourMode::Ansi8 || colourMode_ == ColourMode::Ansi16) askForPalette();
     if (::pipe(gWakePipe) == 0) {
       ::fcntl(gWakePipe[0], F_SETFL, O_NONBLOCK);
       ::fcntl(gWakePipe[1], F_SETFL, O_NONBLOCK);
@@ -131,6 +174,10 @@ class TerminalScreen : public Screen {
     ::sigaction(SIGWINCH, &sa, nullptr);
     sa.sa_handler = onContinue;
     ::sigaction(SIGCONT, &sa, nullptr);
+    if (ownPalette_) {
+      sa.sa_handler = onStop;
+      ::sigaction(SIGTSTP, &sa, &gPreviousStop);
+    }
     // xterm-style mouse reports where the terminal describes a mouse.
     const char* kmous = ::tigetstr(const_cast<char*>("kmous"));
     if (kmous != nullptr && kmous != reinterpret_cast<char*>(-1)) {
@@ -197,6 +244,7 @@ class TerminalScreen : public Screen {
         for (ssize_t got; (got = ::read(gWakePipe[0], drain, sizeof drain)) > 0;)
           continued = continued || std::memchr(drain, 'c', static_cast<std::size_t>(got)) != nullptr;
         if (continued && colourMode_ == ColourMode::Redefined) setVgaPalette();
+        if (continued && ownPalette_) setAnsiPalette();
         readSize();
         shown_ = CellBuffer();  // everything is sent again
         Event e;
@@ -270,6 +318,11 @@ class TerminalScreen : public Screen {
     ::curs_set(1);
     ::endwin();
     gPaletteEntries.reset();
+    if (ownPalette_) {
+      ownPalette_ = false;
+      gOwnPalette = 0;
+      ::sigaction(SIGTSTP, &gPreviousStop, nullptr);
+    }
     if (gPaletteChanged) {
       gPaletteChanged = 0;
       writeAll(STDOUT_FILENO, kResetPalette, sizeof kResetPalette - 1);
@@ -337,6 +390,33 @@ class TerminalScreen : public Screen {
     gPaletteChanged = 1;
   }
 
+  // A terminal of eight or sixteen colours that answers a colour query can
+  // also be given colours: its sixteen become the VGA's. One that does not
+  // shows its own, and each text then gets a foreground it stays readable in.
+  // The Linux console is not asked: its colours are the VGA's already, and
+  // it would print the question it does not know.
+  void askForPalette() {
+    const char* term = std::getenv("TERM");
+    shownColours_ = assumedTerminalColours(term != nullptr ? term : "");
+    if (*shownColours_ == kVgaRgb) return;
+    const std::optional<std::string> reply =
+        terminalReply(STDIN_FILENO, STDOUT_FILENO, "\x1b]4;1;?\x07");
+    if (reply && reply->find("\x1b]4;1;") != std::string::npos) {
+      shownColours_.reset();
+      ownPalette_ = true;
+      setAnsiPalette();
+    }
+  }
+
+  // ANSI colours 0..15 to the sixteen VGA colours.
+  void setAnsiPalette() {
+    std::string out;
+    for (int ansi = 0; ansi < 16; ++ansi) out += paletteEntry(ansi, kVgaRgb[kAnsiOrder[ansi]]);
+    writeRaw(out);
+    gPaletteChanged = 1;
+    gOwnPalette = 1;
+  }
+
   // The curses colour number of one of the sixteen colours.
   int colourNumber(Color c) const {
     switch (colourMode_) {
@@ -373,13 +453,17 @@ class TerminalScreen : public Screen {
       if (background(a) != Black) extra |= A_REVERSE;
       return 0;
     }
-    if (colourMode_ == ColourMode::Ansi8 && (foreground(a) & 8) != 0) extra |= A_BOLD;
-    const int key = (background(a) << 4) | foreground(a);
+    const Color fg = shownColours_
+                         ? readableForeground(foreground(a), background(a), *shownColours_,
+                                              colourMode_ == ColourMode::Ansi8)
+                         : foreground(a);
+    if (colourMode_ == ColourMode::Ansi8 && (fg & 8) != 0) extra |= A_BOLD;
+    const int key = (background(a) << 4) | fg;
     auto it = pairs_.find(key);
     if (it != pairs_.end()) return it->second;
     if (nextPair_ >= COLOR_PAIRS || nextPair_ > 0x7FFF) return 0;
     const int pair = nextPair_++;
-    ::init_extended_pair(pair, colourNumber(foreground(a)), colourNumber(background(a)));
+    ::init_extended_pair(pair, colourNumber(fg), colourNumber(background(a)));
     pairs_[key] = pair;
     return pair;
   }
@@ -395,6 +479,9 @@ class TerminalScreen : public Screen {
 
   SCREEN* screen_ = nullptr;
   ColourMode colourMode_ = ColourMode::Mono;
+  bool ownPalette_ = false;  // the ANSI colours set to the VGA's by our escapes
+  // The colours of a terminal whose ANSI colours could not be set.
+  std::optional<std::array<Rgb, 16>> shownColours_;
   bool mouse_ = false;
   bool suspended_ = false;
   int width_ = 80, height_ = 25;

@@ -86,6 +86,16 @@ const Design kDesigns[] = {
      30,
      16,
      false},
+    // Every zero of a Chebyshev band-stop lies at the notch: one zero of
+    // multiplicity six on the circle.
+    {"ChebyshevBandStopMultipleZero",
+     Approximation::Chebyshev,
+     kBandStop,
+     {0.3L, 0.6L, 0.2L, 0.7L},
+     1,
+     40,
+     63,
+     false},
 };
 
 std::unique_ptr<FilterRecord> designed(const Design& d) {
@@ -203,13 +213,11 @@ TEST_P(EveryDesign, PhaseIsTheWholeFiltersArgumentUnwrapped) {
       EXPECT_LE(phase.value[p], kPi);
       unwrapped = phase.value[p];
     } else if (!GetParam().zerosOnlyAtTheEnds) {
-      // A zero on the circle between two points turns the phase by π, and
-      // always the same way.
+      // A zero on the circle between two points turns the phase by π, a
+      // multiple one by mπ; its whole turns are left out, so no step between
+      // neighbours exceeds π.
       const Real step = phase.value[p] - previousPhase;
-      if (std::fabs(step) > kPi / 2) {
-        EXPECT_GT(step, kPi / 2) << "f = " << grid[p];
-        EXPECT_LT(step, 3 * kPi / 2) << "f = " << grid[p];
-      }
+      EXPECT_LE(std::fabs(step), kPi + 1e-9L) << "f = " << grid[p];
     } else {
       // Without zeros of transmission inside the band the phase is smooth,
       // and unwrapping the direct values point by point gives the same curve.
@@ -639,6 +647,17 @@ TEST_F(PlotKinds, RefusalsAndFailuresHaveTheirExitCodes) {
     EXPECT_EQ(r.err, "Разрядность недостаточна для реализации фильтра\n");
   }
   EXPECT_FALSE(fs::exists(path("x.png")));
+  // At 8 bits the default band-pass keeps a section whose numerator rounds
+  // to nothing: no plot over frequency or time has a response to show, the
+  // magnitude (which would be an infinite attenuation) no more than the rest.
+  for (const char* kind : {"magnitude", "phase", "group-delay", "step"}) {
+    const BatchRun r =
+        runPlot({kind, "--word-length", "8", "--png", path("w8.png"), "--csv", path("w8.csv")});
+    EXPECT_EQ(r.code, kExitNoResponse) << kind;
+    EXPECT_EQ(r.err, "Разрядность недостаточна для реализации фильтра\n") << kind;
+  }
+  EXPECT_FALSE(fs::exists(path("w8.png")));
+  EXPECT_FALSE(fs::exists(path("w8.csv")));
   // The poles are still there to be seen.
   EXPECT_EQ(runPlot({"pole-zero", "--word-length", "1", "--csv", path("pz.csv")}).code, 0);
   EXPECT_EQ(runPlot({"phase", "--minf", "0.5", "--maxf", "0.5", "--csv", path("p.csv")}).code, 2);

@@ -9,6 +9,7 @@
 
 #include "engine/design_filter.hpp"
 #include "gfx/plot_frame.hpp"
+#include "gfx/text_page.hpp"
 #include "plots/response_plots.hpp"
 #include "realise/realise.hpp"
 #include "support/hand_record.hpp"
@@ -93,6 +94,36 @@ TEST(MagnitudePlot, TheCurveRunsOnItsRowInThePlotArea) {
   }
   // Nothing white right of the plot area: the curve is clipped to it.
   for (int y = 0; y <= page.maxY(); ++y) EXPECT_NE(page.at(g.x0 + g.pw + 2, y), gfx::kWhite);
+}
+
+// On a text page the stop band reads where it lies: the low-pass elliptic
+// Fa 0.35, Fp 0.25, Ap 0.5, Aa 50 (which achieves about 64 dB) has the tops
+// of its stop-band lobes on the row of the 64 dB label, at every size.
+TEST(MagnitudePlot, OnATextPageTheStopBandLobesSitOnTheirLabelsRow) {
+  auto record =
+      designFilter(Approximation::Elliptic, kLowPass, Edges{0.35L, 0, 0.25L, 0}, 0.5L, 50);
+  const gfx::FrameGeometry g = gfx::frameGeometry(gfx::Canvas(gfx::Adapter::Vga));
+  const MagnitudeRange range{0, 1, 80, 1};
+  const auto pages = computeMagnitudePages(*record, range, g.pw, g.ph);
+  ASSERT_EQ(pages.size(), 1u);
+  const gfx::PlotPage page = describeMagnitudePage(g, range, pages[0]);
+  // The lobe tops: the least attenuation beyond the stop-band edge.
+  const int stopEdge = static_cast<int>(0.35 * g.pw) + 2;
+  const int top = *std::min_element(pages[0].rows.begin() + stopEdge, pages[0].rows.end());
+  ASSERT_NEAR(top * 80.0 / g.ph, 64, 0.5) << "the lobes reach about 64 dB";
+  for (auto [cols, rows] : {std::pair{80, 25}, {120, 40}, {200, 60}}) {
+    const gfx::TextPage text = gfx::composeTextPage(page, cols, rows);
+    const gfx::TextPageLayout l = gfx::textPageLayout(page.frame, cols, rows);
+    int labelRow = -1;
+    int lobeRow = -1;
+    for (int r = 0; r < l.pageRows; ++r) {
+      if (text.rowText(r).starts_with(" 64.00000")) labelRow = r;
+      // The first row, from the top, with curve cells right of the edge.
+      for (int c = l.axisCol + (l.rightCol - l.axisCol) * 36 / 100; c <= l.rightCol; ++c)
+        if (lobeRow < 0 && text.at(c, r).fg == gfx::kWhite) lobeRow = r;
+    }
+    EXPECT_EQ(lobeRow, labelRow) << cols << "x" << rows;
+  }
 }
 
 TEST(MagnitudePlot, ATinyMaxyClipsToTheEdgesOfThePlotArea) {

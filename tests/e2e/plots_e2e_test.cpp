@@ -15,11 +15,12 @@ namespace {
 
 constexpr const char* kRangeDialogTitle = "Ввод данных для построения графика";
 constexpr const char* kHint = "нажмите любую клавишу";
+constexpr const char* kSinglePageHint = "Страница 1 из 1 · нажмите любую клавишу";
 
 // Rows of the page at 80 × 25: the plot area from the 0 dB grid row to the
 // x axis, then the x labels and the x caption; the hint below the page.
-constexpr int kTitleRow = 1;
-constexpr int kTopGridRow = 4;
+constexpr int kTitleRow = 0;
+constexpr int kTopGridRow = 1;
 constexpr int kAxisRow = 21;
 constexpr int kXLabelRow = 22;
 constexpr int kXCaptionRow = 23;
@@ -102,15 +103,16 @@ TEST_F(PlotsE2E, TheMagnitudePageReadsAsTextInTheFramesColours) {
     ++at;
   }
   EXPECT_TRUE(has(s().row(kXCaptionRow), "w * Fн"));
-  EXPECT_TRUE(has(s().row(kHintRow), "Нажмите любую клавишу")) << s().row(kHintRow);
+  EXPECT_TRUE(has(s().row(kHintRow), kSinglePageHint)) << s().row(kHintRow);
 
   // Colours: grey labels, yellow title and axes, a white curve, all on blue.
   const int titleCol = static_cast<int>(s().row32(kTitleRow).find(U"АЧХ"));
   EXPECT_EQ(s().cell(kTitleRow, titleCol).fg, kTitleYellow);
   EXPECT_EQ(s().cell(kTitleRow, titleCol).bg, kPageBlue);
   EXPECT_EQ(s().cell(kAxisRow, 1).fg, kLabelGrey);
-  EXPECT_EQ(s().cell(kAxisRow, 9).ch, U'└');
-  EXPECT_EQ(s().cell(kAxisRow, 9).fg, kTitleYellow);
+  // The x axis, where the curve (in the pass band, near 0 dB) leaves it.
+  EXPECT_EQ(s().cell(kAxisRow, 40).ch, U'─');
+  EXPECT_EQ(s().cell(kAxisRow, 40).fg, kTitleYellow);
   EXPECT_GT(curveCells(), 60) << "the curve crosses the plot area";
   EXPECT_NE(s().output().find("\x1b]4;31;rgb:FF/FF/FF\x1b\\"), std::string::npos);
 
@@ -211,7 +213,7 @@ TEST_F(PlotsE2E, ALargerTerminalGetsALargerPage) {
   EXPECT_EQ(s().row(36).substr(0, 9), " 80.00000") << s().text();  // the x axis
   EXPECT_TRUE(has(s().row(37), " 1.00000"));
   EXPECT_GT(s().row32(37).find(U" 1.00000"), 90u);
-  EXPECT_TRUE(has(s().row(39), "Нажмите любую клавишу"));
+  EXPECT_TRUE(has(s().row(39), kSinglePageHint));
   EXPECT_GT(curveCells(), 90);
   s().type(" ");
   ASSERT_TRUE(s().waitGone(kPlotPageMark));
@@ -245,7 +247,7 @@ TEST_F(PlotsE2E, ThePageComesBackAfterAPrinterAlertRaisedByItsHardcopy) {
     ASSERT_TRUE(s().waitFor(kPlotPageMark)) << s().text();
     s().settle();
     EXPECT_FALSE(has(s().text(), kAlertPrompt));
-    EXPECT_TRUE(has(s().row(kHintRow), "Нажмите любую клавишу")) << s().row(kHintRow);
+    EXPECT_TRUE(has(s().row(kHintRow), kSinglePageHint)) << s().row(kHintRow);
     EXPECT_GT(curveCells(), 60);
     s().settle(300);
     EXPECT_TRUE(onPlotPage()) << "the page waits for its key";

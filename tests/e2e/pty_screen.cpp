@@ -118,9 +118,31 @@ void PtyScreen::readAvailable(int timeoutMs) {
     ssize_t n = ::read(master_, buf, sizeof buf);
     if (n <= 0) break;
     output_.append(buf, static_cast<size_t>(n));
+    if (answerColours_) replyToColourQueries(std::string_view(buf, static_cast<size_t>(n)));
     vterm_input_write(vt_, buf, static_cast<size_t>(n));
   }
   vterm_screen_flush_damage(screen_);
+}
+
+// Each OSC 4 query (ESC ] 4 ; n ; ? BEL) answered with xterm's default
+// colour n, before libvterm answers whatever follows it in the same chunk.
+void PtyScreen::replyToColourQueries(std::string_view chunk) {
+  static const char* const kXtermColours[16] = {
+      "0000/0000/0000", "cdcd/0000/0000", "0000/cdcd/0000", "cdcd/cdcd/0000",
+      "0000/0000/eeee", "cdcd/0000/cdcd", "0000/cdcd/cdcd", "e5e5/e5e5/e5e5",
+      "7f7f/7f7f/7f7f", "ffff/0000/0000", "0000/ffff/0000", "ffff/ffff/0000",
+      "5c5c/5c5c/ffff", "ffff/0000/ffff", "0000/ffff/ffff", "ffff/ffff/ffff"};
+  for (auto at = chunk.find("\x1b]4;"); at != std::string_view::npos;
+       at = chunk.find("\x1b]4;", at + 1)) {
+    std::size_t i = at + 4;
+    int entry = 0;
+    while (i < chunk.size() && chunk[i] >= '0' && chunk[i] <= '9')
+      entry = entry * 10 + (chunk[i++] - '0');
+    if (chunk.substr(i, 2) != ";?" || entry > 15) continue;
+    const std::string reply =
+        "\x1b]4;" + std::to_string(entry) + ";rgb:" + kXtermColours[entry] + "\x07";
+    outputCallback(reply.data(), reply.size(), this);
+  }
 }
 
 void PtyScreen::pump(int ms) {

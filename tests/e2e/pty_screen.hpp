@@ -66,6 +66,10 @@ class PtyScreen {
   bool altScreen() const { return altScreen_; }
   const std::string& output() const { return output_; }  // every byte received
 
+  // Answer the program's OSC 4 colour queries as xterm does (the terminal
+  // under test is silent about them by default, as many are).
+  void answerColourQueries(bool on = true) { answerColours_ = on; }
+
   void resize(int rows, int cols);
   void signal(int sig);
   // Waits for the program to end; returns its exit code, 128+signal when it
@@ -78,6 +82,7 @@ class PtyScreen {
   friend struct PtyScreenAccess;
   static void outputCallback(const char* s, size_t len, void* user);
   void readAvailable(int timeoutMs);
+  void replyToColourQueries(std::string_view chunk);
 
   int rows_, cols_;
   int master_ = -1;
@@ -86,6 +91,7 @@ class PtyScreen {
   bool exited_ = false;
   bool cursorVisible_ = true;
   bool altScreen_ = false;
+  bool answerColours_ = false;
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   std::string output_;

@@ -3,7 +3,10 @@
 // them, and the 80 × 25 screen centred in a larger terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,16 +51,111 @@ TEST(ScreenColoursE2E, A256ColourTerminalGetsTheExactVgaValues) {
   EXPECT_NE(s->output().rfind("\x1b]104\x07"), std::string::npos) << "the palette is reset";
 }
 
-// A terminal described with 8 colours that cannot be changed (a plain
-// "xterm") keeps the 16-colour form: its own colours, bold for the bright.
-TEST(ScreenColoursE2E, AnEightColourTerminalKeepsItsOwnColours) {
+// xterm's default colours, by ANSI number, as relative luminances.
+double xtermLuminance(int ansi) {
+  static const std::uint32_t kXterm[16] = {
+      0x000000, 0xcd0000, 0x00cd00, 0xcdcd00, 0x0000ee, 0xcd00cd, 0x00cdcd, 0xe5e5e5,
+      0x7f7f7f, 0xff0000, 0x00ff00, 0xffff00, 0x5c5cff, 0xff00ff, 0x00ffff, 0xffffff};
+  auto linear = [](std::uint32_t v) {
+    const double s = v / 255.0;
+    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  const std::uint32_t c = kXterm[ansi & 15];
+  return 0.2126 * linear(c >> 16) + 0.7152 * linear((c >> 8) & 0xFF) + 0.0722 * linear(c & 0xFF);
+}
+
+// The contrast of a cell's text in a default xterm; an 8-colour terminal
+// shows a bold low colour as its bright one.
+double xtermContrast(const ScreenCell& cell) {
+  const int fg = cell.fg + (cell.bold && cell.fg < 8 ? 8 : 0);
+  const double a = xtermLuminance(fg);
+  const double b = xtermLuminance(cell.bg);
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// A plain "xterm" (8 colours, no colour changes in its description) that
+// answers no colour query keeps its own colours; every text on the screen
+// still reads, the focused white label on the grey dialog included, which
+// would be #ffffff on #e5e5e5 as it stands.
+TEST(ScreenColoursE2E, ASilentEightColourTerminalKeepsItsColoursAndEveryTextReads) {
   auto s = startIn(25, 80, {"TERM=xterm"});
+  ASSERT_TRUE(s->waitForRow(0, "Выход"));
+  s->settle();
+  EXPECT_EQ(s->output().find("rgb:"), std::string::npos) << "no colour was set";
+  EXPECT_EQ(s->cell(0, 79).bg, 7);
+  EXPECT_EQ(s->cell(12, 40).fg, 4);  // ANSI blue
+  s->press(Key::F2);
+  ASSERT_TRUE(s->waitFor(kSpecTitle));
+  s->settle();
+  int cells = 0;
+  for (int r = 0; r < 25; ++r) {
+    for (int c = 0; c < 80; ++c) {
+      const ScreenCell cell = s->cell(r, c);
+      if (cell.ch == U' ' || cell.ch == U'░' || cell.fg < 0 || cell.bg < 0) continue;
+      ++cells;
+      // The faintest pair the VGA itself shows is the close mark's light
+      // green on grey, 1.75; the terminal may fall 5 % short of a pair.
+      EXPECT_GE(xtermContrast(cell), 0.95 * 1.75) << r << "," << c << ": " << s->row(r);
+    }
+  }
+  EXPECT_GT(cells, 300);
+  s->press(Key::Escape);
+  ASSERT_TRUE(s->waitGone(kSpecTitle));
+  quit(*s);
+}
+
+// The same terminal answering the colour query (as xterm does) is given the
+// VGA's values for its sixteen ANSI colours, and gets its own back when the
+// program stops (Ctrl-Z) and ends; a continue sets them again.
+TEST(ScreenColoursE2E, AnEightColourTerminalThatAnswersGetsTheVgaValues) {
+  auto s = startIn(25, 80, {"TERM=xterm"});
+  s->answerColourQueries();
+  ASSERT_TRUE(s->waitForRow(0, "Выход"));
+  s->settle();
+  const std::string& out = s->output();
+  EXPECT_NE(out.find("\x1b]4;1;?"), std::string::npos) << "asked";
+  EXPECT_NE(out.find("\x1b]4;7;rgb:AA/AA/AA\x1b\\"), std::string::npos) << "light grey";
+  EXPECT_NE(out.find("\x1b]4;4;rgb:00/00/AA\x1b\\"), std::string::npos) << "blue";
+  EXPECT_NE(out.find("\x1b]4;3;rgb:AA/55/00\x1b\\"), std::string::npos) << "brown";
+  EXPECT_NE(out.find("\x1b]4;15;rgb:FF/FF/FF\x1b\\"), std::string::npos) << "white";
+  EXPECT_EQ(s->cell(0, 79).bg, 7);  // the menu bar: ANSI 7, now #aaaaaa
+
+  s->signal(SIGTSTP);
+  s->settle(300);
+  const std::size_t stopped = s->output().size();
+  EXPECT_NE(s->output().find("\x1b]104\x07"), std::string::npos) << "reset while stopped";
+  s->signal(SIGCONT);
+  s->settle(300);
+  ASSERT_TRUE(s->running());
+  EXPECT_NE(s->output().find("\x1b]4;7;rgb:AA/AA/AA\x1b\\", stopped), std::string::npos);
+  const std::size_t continued = s->output().size();
+  quit(*s);
+  EXPECT_NE(s->output().find("\x1b]104\x07", continued), std::string::npos) << "reset at the end";
+}
+
+// The Linux console shows the VGA's colours already and would print a
+// colour query it does not know: it is not asked, and keeps every colour.
+TEST(ScreenColoursE2E, TheLinuxConsoleIsNotAskedAboutItsColours) {
+  auto s = startIn(25, 80, {"TERM=linux"});
+  s->answerColourQueries();
   ASSERT_TRUE(s->waitForRow(0, "Выход"));
   s->settle();
   EXPECT_EQ(s->output().find("\x1b]4;"), std::string::npos);
   EXPECT_EQ(s->cell(0, 79).bg, 7);
-  EXPECT_EQ(s->cell(12, 40).fg, 4);  // ANSI blue
   quit(*s);
+}
+
+// Killed by a signal, it puts the terminal's colours back as well.
+TEST(ScreenColoursE2E, AFatalSignalPutsTheEightColourTerminalsColoursBack) {
+  auto s = startIn(25, 80, {"TERM=xterm"});
+  s->answerColourQueries();
+  ASSERT_TRUE(s->waitForRow(0, "Выход"));
+  s->settle();
+  const std::size_t before = s->output().size();
+  s->signal(SIGTERM);
+  s->waitExit();
+  s->pump(100);
+  EXPECT_NE(s->output().find("\x1b]104\x07", before), std::string::npos);
 }
 
 // 120 × 40: the screen sits in the middle, 20 columns and 7 rows in, the

@@ -109,6 +109,16 @@ TEST(ShellE2E, EscKeepsTheMenuBarOpen) {
   quit(*s);
 }
 
+// xterm's default 8-bit meta sends Alt-X as the byte 0xF8, which a UTF-8
+// xterm delivers as ø: it quits as the ESC-prefixed form does.
+TEST(ShellE2E, AltXFromXtermsEightBitMetaQuits) {
+  auto s = start();
+  ASSERT_TRUE(s->waitForRow(0, "Выход"));
+  s->settle();
+  s->sendRaw("\xc3\xb8");
+  EXPECT_EQ(s->waitExit(), 0);
+}
+
 TEST(ShellE2E, HelpAndAboutOpenAndCloseWithEsc) {
   auto s = start();
   ASSERT_TRUE(s->waitForRow(0, "Выход"));

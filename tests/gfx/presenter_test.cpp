@@ -1,11 +1,14 @@
 #include "gfx/presenter.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sixel.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -297,6 +300,15 @@ TEST(Detection, AsksTheTerminalAndGivesUpAfterTheTimeout) {
   ::close(fds[1]);
 }
 
+std::string drainUntilClosed(int fd) {
+  std::string out;
+  char buf[65536];
+  ssize_t n;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0) out.append(buf, static_cast<std::size_t>(n));
+  return out;
+}
+
 std::string drain(int fd) {
   std::string out;
   char buf[65536];
@@ -438,6 +450,134 @@ TEST(Presenter, PixelPagesSitOnTheirOwnBackgroundAndEgaPagesKeepTheScreensShape)
       EXPECT_EQ(decoded.height, 480);
     }
   }
+}
+
+}  // namespace
+}  // namespace iir::gfx
+
+namespace iir::gfx {
+namespace {
+
+TEST(Placement, TheTerminalsPixelAnswersAreRead) {
+  EXPECT_EQ(parseWindowPixels("\x1b[4;800;1200t\x1b[?62;4c"), (PixelSize{1200, 800}));
+  EXPECT_EQ(parseWindowPixels("\x1b[?62;4c"), std::nullopt);
+  EXPECT_EQ(parseWindowPixels("\x1b[4;0;0t"), std::nullopt);
+  EXPECT_EQ(parseSixelLimit("\x1b[4;8;9t\x1b[?2;0;1000;1000S\x1b[?62c"), (PixelSize{1000, 1000}));
+  EXPECT_EQ(parseSixelLimit("\x1b[?2;3;0S"), std::nullopt);  // an error status
+}
+
+// Cells of 10 × 20 pixels. A sixel page is enlarged by the largest whole
+// factor that fits above the last row and within the terminal's largest
+// image, and centred to the cell; kitty scales smoothly over whole cells.
+TEST(Placement, PagesFillTheWindowCentred) {
+  struct Case {
+    const char* name;
+    TerminalSize size;
+    bool whole;
+    PixelSize limit;
+    ImagePlacement want;
+  } cases[] = {
+      {"120x40 fits once", {120, 40, 1200, 800}, true, {}, {640, 480, 28, 7, 0, 0}},
+      {"200x60 twice", {200, 60, 2000, 1200}, true, {}, {1280, 960, 36, 5, 0, 0}},
+      {"200x60 within xterm's limit", {200, 60, 2000, 1200}, true, {1000, 1000},
+       {640, 480, 68, 17, 0, 0}},
+      {"too small shrinks", {80, 24, 320, 240}, true, {}, {306, 230, 1, 0, 0, 0}},
+      {"kitty 200x60", {200, 60, 2000, 1200}, false, {}, {1573, 1180, 21, 0, 157, 59}},
+      {"kitty 120x40", {120, 40, 1200, 800}, false, {}, {1040, 780, 8, 0, 104, 39}},
+      {"no pixel size", {120, 40, 0, 0}, true, {}, {640, 480, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(placeImage(640, 480, c.size, c.whole, c.limit), c.want) << c.name;
+}
+
+TEST(Placement, EnlargingRepeatsEveryPixel) {
+  Canvas small(3, 2);
+  small.putPixel(1, 0, kWhite);
+  small.putPixel(2, 1, kYellow);
+  const Canvas big = enlargeCanvas(small, 3);
+  ASSERT_EQ(big.width(), 9);
+  ASSERT_EQ(big.height(), 6);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 9; ++x) EXPECT_EQ(big.at(x, y), small.at(x / 3, y / 3)) << x << "," << y;
+}
+
+// A window of 2000 × 1200 pixels: the sixel page goes out at 1280 × 960 from
+// the cell that centres it; kitty is told the cells to fill. In 1200 × 800
+// the sixel page keeps its size, centred too.
+TEST(Presenter, PixelPagesAreEnlargedAndCentredInALargeWindow) {
+  struct Case {
+    Backend backend;
+    TerminalSize window;
+    std::string_view start;
+    int width;
+  } cases[] = {
+      {Backend::Sixel, {200, 60, 2000, 1200}, "\x1b[6;37H\x1bP", 1280},
+      {Backend::Sixel, {120, 40, 1200, 800}, "\x1b[8;29H\x1bP", 640},
+      {Backend::Kitty, {200, 60, 2000, 1200}, "\x1b[1;22H\x1b_Ga=T,f=100,q=2,c=157,r=59,", 0},
+  };
+  for (const Case& k : cases) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
+    std::string shown;
+    std::thread reader([&] { shown = drainUntilClosed(fds[0]); });
+    auto presenter = makePresenter(k.backend, fds[1], k.window);
+    ASSERT_TRUE(presenter->show(framePage()));
+    ::close(fds[1]);
+    reader.join();
+    ::close(fds[0]);
+    const auto at = shown.find(k.start);
+    ASSERT_NE(at, std::string::npos) << k.start.substr(1);
+    if (k.backend == Backend::Sixel) {
+      // Sixel scrolling on, so the image starts at the cursor.
+      EXPECT_NE(shown.rfind("\x1b[?80l", at), std::string::npos);
+      const auto dcs = shown.find("\x1bP", at);
+      const DecodedSixel image(shown.substr(dcs, shown.find("\x1b\\", dcs) + 2 - dcs));
+      ASSERT_TRUE(image.ok);
+      EXPECT_EQ(image.width, k.width);
+      EXPECT_EQ(image.height, k.width * 3 / 4);
+    }
+  }
+}
+
+// Without the pixel size from the kernel the presenter asks the terminal
+// (CSI 14 t, and for sixel the largest image) and places the page by the
+// answer.
+TEST(Presenter, AsksTheTerminalForItsWindowInPixels) {
+  Pty pty;
+  winsize ws{};
+  ws.ws_col = 120;
+  ws.ws_row = 40;
+  ASSERT_EQ(::ioctl(pty.slave, TIOCSWINSZ, &ws), 0);
+  std::string asked;
+  std::string shown;
+  std::thread terminal([&] {
+    char buf[65536];
+    bool answered = false;
+    for (int i = 0; i < 400; ++i) {
+      pollfd pfd{pty.master, POLLIN, 0};
+      if (::poll(&pfd, 1, 10) <= 0) {
+        if (shown.find("\x1b\\") != std::string::npos) break;
+        continue;
+      }
+      const ssize_t n = ::read(pty.master, buf, sizeof buf);
+      if (n <= 0) break;
+      (answered ? shown : asked).append(buf, static_cast<std::size_t>(n));
+      if (!answered && asked.find("\x1b[c") != std::string::npos) {
+        answered = true;
+        const char reply[] = "\x1b[4;1200;2000t\x1b[?2;0;4096;4096S\x1b[?62;4c";
+        ASSERT_EQ(::write(pty.master, reply, sizeof reply - 1), ssize_t(sizeof reply - 1));
+      }
+    }
+  });
+  auto presenter = makePresenter(Backend::Sixel, pty.slave);
+  ASSERT_TRUE(presenter->show(framePage()));
+  terminal.join();
+  EXPECT_NE(asked.find("\x1b[14t"), std::string::npos);
+  EXPECT_NE(asked.find("\x1b[?2;1;0S"), std::string::npos);
+  // 120 × 40 cells of 16⅔ × 30 pixels: twice the page, 1280 × 960, fits
+  // above the last row (1170 pixels); centred from column 22, row 3.
+  EXPECT_NE(shown.find("\x1b[4;22H\x1bP"), std::string::npos);
 }
 
 }  // namespace

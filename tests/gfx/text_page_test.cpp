@@ -30,22 +30,26 @@ int find(const TextPage& p, int row, const std::string& text) {
   return at == std::u32string::npos ? -1 : static_cast<int>(at);
 }
 
-TEST(TextPageLayout, At80x25ThePlotAreaFollowsTheFrameAndLeavesTheLastRowFree) {
-  const TextPageLayout l = textPageLayout(kVga, 80, 25);
+TEST(TextPageLayout, At80x25ThePlotAreaTakesAllButTheTextsRoomAndLeavesTheLastRowFree) {
+  const TextPageLayout l = textPageLayout(magnitudePage().frame, 80, 25);
   EXPECT_EQ(l.pageRows, 24);
-  EXPECT_EQ(l.axisCol, 9);    // x0 = 79 px, 8 px per column
-  EXPECT_EQ(l.rightCol, 69);  // x0 + pw = 558 px
+  EXPECT_EQ(l.axisCol, 9);    // right of the nine-character y labels
+  EXPECT_EQ(l.rightCol, 73);  // half an x label and the arrowhead beyond
   EXPECT_EQ(l.axisRow, 21);   // two rows below it: x labels and caption
-  EXPECT_EQ(l.topRow, 4);
-  EXPECT_EQ(l.dotsWide, 120);
-  EXPECT_EQ(l.dotsHigh, 68);
+  EXPECT_EQ(l.topRow, 1);     // title, caption and arrowhead above
+  EXPECT_EQ(l.dotsWide, 130);
+  EXPECT_EQ(l.dotsHigh, 84);
+  // A y caption wider than the labels gets a row of its own, and the area
+  // an even number of rows, which keeps the middle grid line off a border.
+  PlotPage phase{describeLinearFrame(kVga, 0, 1, -3, 3, "ФЧХ", "Ф(jw), рад", "w * Fн"), {}};
+  EXPECT_EQ(textPageLayout(phase.frame, 80, 25).topRow, 3);
 }
 
 // Every label of the pixel frame, with its very string, on its own row or in
 // its own place, in the frame's colours on the page's blue.
 TEST(TextPage, LabelsTitleAndCaptionsAreTheFramesOwnTexts) {
   const TextPage p = composeTextPage(magnitudePage(), 80, 25);
-  const TextPageLayout l = textPageLayout(kVga, 80, 25);
+  const TextPageLayout l = textPageLayout(magnitudePage().frame, 80, 25);
 
   // Y labels at the left edge: 0 dB on the top grid row, 80 dB on the x axis.
   EXPECT_EQ(find(p, l.topRow, "  0.00000"), 0);
@@ -65,29 +69,29 @@ TEST(TextPage, LabelsTitleAndCaptionsAreTheFramesOwnTexts) {
     previous = at;
   }
   // Title centred on the screen, captions at their corners, all yellow.
-  const int title = find(p, 1, "АЧХ ФИЛЬТРА");
+  const int title = find(p, 0, "АЧХ ФИЛЬТРА");
   EXPECT_EQ(title, 34);  // (639 − 88) div 2 = 275 px
-  EXPECT_EQ(find(p, 1, "H(jw), дБ"), 0);
+  EXPECT_EQ(find(p, 0, "H(jw), дБ"), 0);
   EXPECT_EQ(find(p, l.pageRows - 1, "w * Fн"), 73);
-  EXPECT_EQ(p.at(title, 1).fg, kYellow);
-  EXPECT_EQ(p.at(0, 1).fg, kYellow);
+  EXPECT_EQ(p.at(title, 0).fg, kYellow);
+  EXPECT_EQ(p.at(0, 0).fg, kYellow);
   EXPECT_EQ(p.at(1, l.topRow).fg, kLightGrey);
   EXPECT_EQ(p.at(1, l.topRow).bg, kBlue);
 
   // The hint, outside the page, in the terminal's own colours.
-  EXPECT_EQ(find(p, 24, "Нажмите любую клавишу"), 0);
+  EXPECT_EQ(find(p, 24, "Страница 1 из 1 · нажмите любую клавишу"), 0);
   EXPECT_EQ(p.at(0, 24).bg, kDefaultColour);
 }
 
 TEST(TextPage, AxesAreBoxLinesWithTicksAtTheGridAndArrowheads) {
   const TextPage p = composeTextPage(magnitudePage(), 80, 25);
-  const TextPageLayout l = textPageLayout(kVga, 80, 25);
+  const TextPageLayout l = textPageLayout(magnitudePage().frame, 80, 25);
   EXPECT_EQ(p.at(l.axisCol, l.axisRow).ch, U'└');
   EXPECT_EQ(p.at(l.axisCol, l.topRow).ch, U'┤');  // the 0 dB grid line
-  EXPECT_EQ(p.at(l.axisCol, l.topRow - 2).ch, U'▲');
-  EXPECT_EQ(p.at(73, l.axisRow).ch, U'►');  // the x axis ends at 586 px
+  EXPECT_EQ(p.at(l.axisCol, l.topRow - 1).ch, U'▲');
+  EXPECT_EQ(p.at(77, l.axisRow).ch, U'►');  // the x axis ends at 586 px
   int ticks = 0;
-  for (int c = l.axisCol + 1; c < 73; ++c) {
+  for (int c = l.axisCol + 1; c < 77; ++c) {
     const char32_t ch = p.at(c, l.axisRow).ch;
     EXPECT_TRUE(ch == U'─' || ch == U'┬') << c;
     ticks += ch == U'┬';
@@ -97,7 +101,7 @@ TEST(TextPage, AxesAreBoxLinesWithTicksAtTheGridAndArrowheads) {
 }
 
 TEST(TextPage, TheGridIsSparseGreyDotsAndTheCurveBrightWhite) {
-  const TextPageLayout l = textPageLayout(kVga, 80, 25);
+  const TextPageLayout l = textPageLayout(magnitudePage().frame, 80, 25);
   // A flat curve halfway down the plot area.
   const TextPage p =
       composeTextPage(magnitudePage({{0, kVga.ph / 2}, {kVga.pw, kVga.ph / 2}}), 80, 25);
@@ -133,7 +137,7 @@ TEST(TextPage, TimeResponsesAreAConnectedPathThroughEverySample) {
   for (int n = 0; n <= 239; ++n) zigzag.emplace_back(2 * n, n % 2 == 0 ? 0 : kVga.ph);
   PlotPage page{describeTimeFrame(kVga, -1, 1, 239, "ИМПУЛЬСНАЯ ХАРАКТЕРИСТИКА ФИЛЬТРА"), zigzag};
   const TextPage p = composeTextPage(page, 80, 25);
-  const TextPageLayout l = textPageLayout(kVga, 80, 25);
+  const TextPageLayout l = textPageLayout(page.frame, 80, 25);
   for (int c = l.axisCol + 1; c < l.rightCol; ++c) {
     EXPECT_EQ(p.at(c, l.topRow).fg, kWhite) << c;
     EXPECT_EQ(p.at(c, l.axisRow - 1).fg, kWhite) << c;
@@ -155,7 +159,7 @@ TEST(TextPage, TimeResponsesAreAConnectedPathThroughEverySample) {
 TEST(TextPage, NarrowTerminalsThinTheLabelsInsteadOfOverprintingThem) {
   PlotPage page{describeTimeFrame(kVga, -1, 1, 239, "ИХ"), {{0, 0}, {478, kVga.ph}}};
   const TextPage p = composeTextPage(page, 40, 12);
-  const TextPageLayout l = textPageLayout(kVga, 40, 12, 9);
+  const TextPageLayout l = textPageLayout(page.frame, 40, 12);
   EXPECT_EQ(l.axisCol, 9);
   EXPECT_EQ(p.at(l.axisCol, l.axisRow).ch, U'└');
   EXPECT_EQ(find(p, l.axisRow, " -1.00000"), 0);
@@ -170,17 +174,81 @@ TEST(TextPage, NarrowTerminalsThinTheLabelsInsteadOfOverprintingThem) {
 
 TEST(TextPage, ALargerTerminalIsUsedWhole) {
   const TextPage p = composeTextPage(magnitudePage({{0, 0}, {kVga.pw, kVga.ph}}), 200, 60);
-  const TextPageLayout l = textPageLayout(kVga, 200, 60);
+  const TextPageLayout l = textPageLayout(magnitudePage().frame, 200, 60);
   EXPECT_EQ(l.pageRows, 59);
   EXPECT_EQ(l.axisRow, 56);
   EXPECT_GE(l.rightCol, 170);
   EXPECT_GE(l.dotsHigh, 4 * 45);
   EXPECT_EQ(find(p, l.axisRow, " 80.00000"), 0);
   EXPECT_GE(find(p, l.axisRow + 1, " 1.00000"), 160);
-  EXPECT_GE(find(p, 59, "Нажмите"), 0);
+  EXPECT_EQ(find(p, 59, "Страница 1 из 1"), 0);
   // The diagonal runs from the top-left to the bottom-right cell of the area.
-  EXPECT_EQ(p.at(l.axisCol + 1, l.topRow).fg, kWhite);
-  EXPECT_EQ(p.at(l.rightCol, l.axisRow - 1).fg, kWhite);
+  EXPECT_EQ(p.at(l.axisCol, l.topRow).fg, kWhite);
+  EXPECT_EQ(p.at(l.rightCol, l.axisRow).fg, kWhite);
+}
+
+// The rows where a page's curve shows (white cells right of the y axis).
+std::vector<int> curveRows(const TextPage& p, const TextPageLayout& l) {
+  std::vector<int> rows;
+  for (int r = 0; r < l.pageRows; ++r) {
+    for (int c = l.axisCol + 1; c <= l.rightCol; ++c) {
+      if (p.at(c, r).fg == kWhite) {
+        rows.push_back(r);
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
+// One scale for labels, ticks, grid and curve: a curve that is constant at
+// a y label's value lies on that label's row, and a vertical stroke at an x
+// label's value in that label's column, at every terminal size.
+TEST(TextPage, EachLabelNamesTheRowAndColumnOfItsValue) {
+  const std::pair<int, int> sizes[] = {{80, 25},  {120, 40}, {200, 60},
+                                       {100, 30}, {64, 20},  {90, 50}};
+  for (auto [cols, rows] : sizes) {
+    SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
+    const PlotPage empty = magnitudePage();
+    const TextPageLayout l = textPageLayout(empty.frame, cols, rows);
+    const TextPage grid = composeTextPage(empty, cols, rows);
+    for (int i = 0; i <= 10; ++i) {
+      // Label i reads 80·(1 − 0.1·i) dB; its curve row is that attenuation
+      // times ph / maxy, rounded, below the top of the plot area.
+      const std::string label = formatFixed5(80 * (1 - 0.1L * i), 9);
+      int labelRow = -1;
+      for (int r = 0; r < l.pageRows; ++r)
+        if (find(grid, r, label) == 0) labelRow = r;
+      ASSERT_GE(labelRow, 0) << label;
+      const int y = static_cast<int>(std::lround(kVga.ph * (1 - 0.1 * i)));
+      const TextPage flat = composeTextPage(magnitudePage({{0, y}, {kVga.pw, y}}), cols, rows);
+      EXPECT_EQ(curveRows(flat, l), std::vector<int>{labelRow}) << label;
+      // The tick on the axis and the grid's dots on the same row.
+      EXPECT_EQ(grid.at(l.axisCol, labelRow).ch, i == 0 ? U'└' : U'┤') << label;
+      int gridDots = 0;
+      for (int c = l.axisCol + 1; c <= l.rightCol; ++c)
+        gridDots += dotCount(grid.at(c, labelRow).ch);
+      if (i > 0) {
+        EXPECT_GT(gridDots, 0) << label;
+      }
+    }
+    for (int i = 0; i <= 6; ++i) {
+      const std::string label = formatFixed5(i / 6.0L, 8);
+      const int left = find(grid, l.axisRow + 1, label);
+      ASSERT_GE(left, 0) << label;
+      const int centre = left + 4;  // "0.16667" after a space, centred on its column
+      // The curve's x for the frequency i/6 of the plot's n = pw steps.
+      const int x = static_cast<int>(std::lround(kVga.pw * i / 6.0));
+      const TextPage stroke = composeTextPage(magnitudePage({{x, 0}, {x, kVga.ph}}), cols, rows);
+      for (int r = l.topRow; r < l.axisRow; ++r) {
+        for (int c = l.axisCol; c <= l.rightCol; ++c)
+          EXPECT_EQ(stroke.at(c, r).fg == kWhite, c == centre) << label << " at " << r << "," << c;
+      }
+      if (i > 0) {
+        EXPECT_EQ(grid.at(centre, l.axisRow).ch, U'┬') << label;
+      }
+    }
+  }
 }
 
 TEST(TextPage, PagesOfAPlotAreNumberedInTheHint) {

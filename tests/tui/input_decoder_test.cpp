@@ -56,6 +56,12 @@ TEST(InputDecoder, DecodesEachKeyOfTheTable) {
       {"alt x", "\x1bx", altKey(U'x')},
       {"alt shift P folds", "\x1bP", altKey(U'p')},
       {"alt cyrillic", "\x1b\xd0\x9c", altKey(U'м')},
+      // xterm's 8-bit meta in a UTF-8 terminal: the key's byte with the top
+      // bit set, sent as that Latin-1 character.
+      {"meta alt x", "\xc3\xb8", altKey(U'x')},
+      {"meta alt c", "\xc3\xa3", altKey(U'c')},
+      {"meta alt shift P folds", "\xc3\x90", altKey(U'p')},
+      {"latin-1 below the letters stays text", "\xc2\xb0", U'°'},
   };
   for (const KeyCase& c : cases) {
     const auto events = decode(c.bytes);
