@@ -22,9 +22,6 @@ using namespace iir::tui;
 constexpr int kDialogTop = 1;
 constexpr int kBottomRow = 24;
 
-bool rowHas(const MemoryScreen& screen, int row, const std::string& text) {
-  return screen.rowText(row).find(text) != std::string::npos;
-}
 
 class SpecificationDialogTest : public iir::testing::ScreenTest {
  protected:

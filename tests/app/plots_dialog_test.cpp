@@ -27,9 +27,6 @@ using namespace iir::tui;
 
 constexpr int kDialogTop = 1;  // the desktop starts on screen row 1
 
-bool rowHas(const MemoryScreen& screen, int row, const std::string& text) {
-  return screen.rowText(row).find(text) != std::string::npos;
-}
 
 class ProgramTest : public iir::testing::ScreenTest {
  protected:
