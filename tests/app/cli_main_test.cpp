@@ -120,11 +120,14 @@ TEST(CliMain, ContradictionAndRefusalExitCodes) {
   Outcome contradiction = runBinary({"design", "--type", "lowpass", "--approx", "chebyshev", "--fa",
                                      "0.3", "--fp", "0.3", "--ap", "1", "--aa", "40"});
   EXPECT_EQ(contradiction.code, kExitContradiction);
-  EXPECT_EQ(contradiction.err, "Противоречие в данных\n");
+  EXPECT_EQ(contradiction.err,
+            "iirdesign design: Противоречие в данных: Fp must lie below Fa for a low-pass\n");
   Outcome refused = runBinary({"design", "--type", "lowpass", "--approx", "butterworth", "--fa",
                                "0.305", "--fp", "0.3", "--ap", "1", "--aa", "120"});
   EXPECT_EQ(refused.code, kExitRefused);
-  EXPECT_EQ(refused.err, "Количество звеньев больше 20\n");
+  EXPECT_EQ(refused.err,
+            "iirdesign design: Количество звеньев больше 20: the order needs 376 sections, 20 is "
+            "the limit\n");
 }
 
 TEST(CliMain, DesignPrintsWhatTheBatchDesignProduces) {
