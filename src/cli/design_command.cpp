@@ -208,7 +208,8 @@ CLI::App* addDesignCommand(CLI::App& app, DesignOptions& options) {
       ->excludes(design->get_option("--word-length"));
   design->footer(
       std::string(kNumberSyntaxHelp) + "\n" +
-      exitCodesHelp({kExitOk, kExitContradiction, kExitRefused, kExitWordLength, kExitUsage}) +
+      exitCodesHelp({kExitOk, kExitContradiction, kExitRefused, kExitWordLength, kExitUsage,
+                     kExitIoError}) +
       "\nExample:\n"
       "  iirdesign design --type bandpass --approx elliptic \\\n"
       "      --fa1 0.2 --fp1 0.3 --fp2 0.7 --fa2 0.8 --ap 0.1 --aa 45 --report coefficients\n"

@@ -63,7 +63,8 @@ CLI::App* addExportCommand(CLI::App& app, ExportOptions& options) {
           "                          quantised values in full precision\n"
           "The set is written whole or not at all (see --force).\n") +
       kNumberSyntaxHelp + "\n" +
-      exitCodesHelp({kExitOk, kExitContradiction, kExitRefused, kExitUsage, kExitCantCreate}) +
+      exitCodesHelp({kExitOk, kExitContradiction, kExitRefused, kExitUsage, kExitCantCreate,
+                     kExitIoError}) +
       "\nExample:\n"
       "  iirdesign export --type lowpass --approx elliptic --fa 0.3 --fp 0.2 \\\n"
       "      --ap 1 --aa 60 --word-length 16 --format coe --out rom");

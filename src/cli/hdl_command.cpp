@@ -92,7 +92,7 @@ CLI::App* addHdlCommand(CLI::App& app, HdlOptions& o) {
                   "2..63 here (default: the design's 63). ") +
       kNumberSyntaxHelp + "\n" + kSignalHelp + "\n" +
       exitCodesHelp({kExitOk, kExitContradiction, kExitRefused, kExitUsage, kExitDataError,
-                     kExitCantCreate}) +
+                     kExitCantCreate, kExitIoError}) +
       "\nExample:\n"
       "  iirdesign hdl --lang verilog --out filter --word-length 16 --data-bits 16\n"
       "  cd filter && iverilog -g2005 -o tb.vvp *.v && vvp -n tb.vvp");

@@ -119,7 +119,7 @@ CLI::App* addPlotCommand(CLI::App& app, PlotOptions& o) {
       "imaginary (pole-zero: kind zero, pole, unquantised zero or unquantised pole;\n"
       "sections count from 0 as in the reports). Frequencies are fractions of Fн.\n" +
       exitCodesHelp({kExitOk, kExitContradiction, kExitRefused, kExitNoResponse, kExitUsage,
-                     kExitCantCreate}) +
+                     kExitCantCreate, kExitIoError}) +
       "\nExample:\n"
       "  iirdesign plot magnitude --per-section --maxy 60 --png bandpass.png\n"
       "  iirdesign plot pole-zero --word-length 10 --png pz.png --csv pz.csv\n"

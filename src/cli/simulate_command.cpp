@@ -51,7 +51,8 @@ CLI::App* addSimulateCommand(CLI::App& app, SimulateOptions& options) {
           "error against the ideal (unquantised, unrounded) cascade, and whether the\n"
           "output settles at 0 or ends in a limit cycle over the appended zeros.\n") +
       kSignalHelp + "\n" + kNumberSyntaxHelp + "\n" +
-      exitCodesHelp({kExitOk, kExitContradiction, kExitRefused, kExitUsage, kExitDataError}) +
+      exitCodesHelp({kExitOk, kExitContradiction, kExitRefused, kExitUsage, kExitDataError,
+                     kExitIoError}) +
       "\nExample:\n"
       "  iirdesign simulate --type lowpass --approx elliptic --fa 0.3 --fp 0.2 \\\n"
       "      --ap 1 --aa 60 --word-length 16 --data-bits 16 --signal sine:0.1 --zeros 200");
