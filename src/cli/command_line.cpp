@@ -1,6 +1,7 @@
 #include "cli/command_line.hpp"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -13,6 +14,7 @@
 #include "cli/export_command.hpp"
 #include "cli/hdl_command.hpp"
 #include "cli/output_files.hpp"
+#include "cli/refusal.hpp"
 #include "cli/plot_command.hpp"
 #include "cli/simulate_command.hpp"
 
@@ -91,9 +93,14 @@ CommandLineOutcome handleCommandLine(int argc, char** argv, std::ostream& out, s
     if (command.empty()) {
       err << "iirdesign: " << e.what() << "\nRun 'iirdesign --help' for the options.\n";
       outcome.exitCode = kExitUsage;
-    } else {
-      outcome.exitCode = usageError(err, command, e.what());
+      return outcome;
     }
+    // A script that asked for JSON gets the error as JSON, whatever failed.
+    const bool json = std::any_of(argv + 1, argv + argc, [](const char* arg) {
+      return std::string_view(arg) == "--json";
+    });
+    const Refusal refusal = usageRefusal(e.what());
+    outcome.exitCode = finishOutput(refuse(refusal, command, json, out, err), out, err, command);
     return outcome;
   }
 

@@ -417,6 +417,10 @@ TEST_F(CliOutput, EveryMessageHasOneStyle) {
 }
 
 TEST_F(CliOutput, SimulateRefusesInJsonToo) {
+  const Outcome usage = iirdesign(lowPass({"simulate", "--json", "--data-bits", "0x10"}));
+  EXPECT_EQ(usage.code, kExitUsage);
+  EXPECT_EQ(nlohmann::json::parse(usage.out).at("error").at("exit"), kExitUsage);
+
   const Outcome r = iirdesign(lowPass({"simulate", "--json", "--signal", "file:" + path("nosuch")}));
   EXPECT_EQ(r.code, kExitDataError);
   const auto error = nlohmann::json::parse(r.out).at("error");
