@@ -155,7 +155,9 @@ class Staging {
       }
       if (::rename(s.temporary.c_str(), s.target.c_str()) != 0) {
         message = failure("cannot write " + s.target.string(), errno);
-        if (!d.backup.empty()) ::unlink(d.backup.c_str());
+        // The backup is the earlier file itself (a second name, or the file
+        // moved aside): it goes back under its name.
+        if (!d.backup.empty()) ::rename(d.backup.c_str(), d.path.c_str());
         undo();
         return false;
       }
@@ -198,10 +200,15 @@ class Staging {
       ::close(fd);
       ::unlink(backup.c_str());
       if (::link(path.c_str(), backup.c_str()) == 0) return true;
-      if (errno != EEXIST) {
-        backup.clear();
-        return false;
-      }
+      if (errno == EEXIST) continue;
+      // A file system without hard links: move the file aside instead; the
+      // name is empty only until the new file is renamed onto it.
+      const int fresh = freshFileBeside(path, backup);
+      if (fresh >= 0) ::close(fresh);
+      if (fresh >= 0 && ::rename(path.c_str(), backup.c_str()) == 0) return true;
+      if (fresh >= 0) ::unlink(backup.c_str());
+      backup.clear();
+      return false;
     }
     backup.clear();
     errno = EEXIST;

@@ -2,6 +2,8 @@
 // version, usage errors and the batch design's exit codes and output.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,7 +114,10 @@ TEST(CliMain, UsageErrorsExitSixtyFour) {
     Outcome r = runBinary(args);
     EXPECT_EQ(r.code, kExitUsage) << args.back();
     EXPECT_FALSE(r.err.empty()) << args.back();
-    EXPECT_TRUE(r.out.empty()) << args.back();
+    // With --json the error goes to standard output as well, for scripts.
+    const bool json = std::find(args.begin(), args.end(), "--json") != args.end();
+    EXPECT_EQ(r.out.rfind("{\"error\":{\"exit\":64,", 0), json ? 0u : std::string::npos)
+        << r.out;
   }
 }
 
