@@ -7,13 +7,17 @@
 // subcommand (design, plot, simulate, export, hdl) and 6 passes the
 // arguments as they are; anything else runs `design`, so that inputs kept
 // from before still mean what they meant. Files are written into a scratch
-// folder of the fuzzer's own, and a command line whose arguments could name
-// a path outside it is skipped.
+// folder of the fuzzer's own (so its corpus must be named by absolute
+// paths), and a command line whose arguments could name a path outside it is
+// skipped.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,9 +46,12 @@ bool harmless(const std::vector<std::string>& args) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Reports and help go to standard output; keep the fuzzer's log readable.
   if (!std::freopen("/dev/null", "w", stdout)) std::abort();
-  if (!std::freopen("/dev/null", "w", stderr)) std::abort();
-  char scratch[] = "/tmp/iir_fuzz_cli_XXXXXX";
+  static char scratch[] = "/tmp/iir_fuzz_cli_XXXXXX";
   if (::mkdtemp(scratch) == nullptr || ::chdir(scratch) != 0) std::abort();
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+  });
   return 0;
 }
 
@@ -74,7 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  auto outcome = iir::cli::handleCommandLine(static_cast<int>(args.size()), argv.data());
+  // The commands' messages are dropped; the fuzzer's own log is on stderr.
+  std::ostringstream messages;
+  auto outcome = iir::cli::handleCommandLine(static_cast<int>(args.size()), argv.data(),
+                                             std::cout, messages);
   if (!outcome.exitCode) {
     // Only a command line without a subcommand may start the program.
     if (from == 1 && data[0] == 6) return 0;

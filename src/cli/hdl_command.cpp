@@ -88,8 +88,8 @@ CLI::App* addHdlCommand(CLI::App& app, HdlOptions& o) {
   hdl->footer(
       std::string("Writes iir_da_cascade.v|.vhd, tb_iir_da_cascade.v|.vhd, vectors_in.hex,\n"
                   "vectors_out.hex (the bit-true model's output for the signal, as `simulate`\n"
-                  "computes it) and README.txt, all or nothing (see --force). The ROM word length W lies in\n"
-                  "2..63 here (default: the design's 63). ") +
+                  "computes it) and README.txt, all or nothing (see --force). The ROM word\n"
+                  "length W lies in 2..63 here (default: the design's 63). ") +
       kNumberSyntaxHelp + "\n" + kSignalHelp + "\n" +
       exitCodesHelp({kExitOk, kExitContradiction, kExitRefused, kExitUsage, kExitDataError,
                      kExitCantCreate, kExitIoError}) +

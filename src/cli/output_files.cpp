@@ -361,9 +361,8 @@ WriteOutcome writeFileSet(const fs::path& dir, const std::vector<OutputFile>& fi
 void addFileSetOptions(CLI::App& command, std::string& out, bool& force) {
   command
       .add_option("--out", out,
-                  "Folder for the files, created with its parents when missing; it keeps a "
-                  "list of them in " + std::string(kFileSetManifest) +
-                      ", and the next run into it replaces that set whole")
+                  "Folder for the files (created when missing); a run replaces the set that "
+                  "the last one listed in " + std::string(kFileSetManifest) + " there")
       ->required();
   command.add_flag("--force", force,
                    "Overwrite files of the same names that no earlier run wrote");
