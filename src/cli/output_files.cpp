@@ -77,7 +77,10 @@ class Staging {
   bool createFolders(const fs::path& dir, std::string& message) {
     if (dir.empty()) return true;
     std::vector<fs::path> missing;
-    for (fs::path p = dir; !p.empty(); p = p.parent_path()) {
+    // "out/" names the folder out.
+    fs::path start = dir.lexically_normal();
+    if (!start.has_filename() && start.has_relative_path()) start = start.parent_path();
+    for (fs::path p = start; !p.empty(); p = p.parent_path()) {
       const Standing standing = standingAt(p);
       if (standing == Standing::Folder) break;
       if (standing == Standing::Other) {

@@ -340,7 +340,7 @@ TEST_F(CliOutput, EveryCommandCreatesMissingFoldersAndRefusesAnEmptyOut) {
     EXPECT_EQ(empty.code, kExitUsage) << command[0];
     EXPECT_EQ(empty.err, "iirdesign " + command[0] + ": --out needs a folder\nRun 'iirdesign " +
                              command[0] + " --help' for the options.\n");
-    const fs::path nested = dir_ / command[0] / "a" / "b";
+    const fs::path nested = dir_ / command[0] / "a" / "b" / "";
     const Outcome r = iirdesign(args(command, {"--out", nested.string()}));
     EXPECT_EQ(r.code, kExitOk) << r.err;
     EXPECT_TRUE(fs::exists(nested / kFileSetManifest)) << command[0];
