@@ -4,7 +4,8 @@
 # are merged into it. A crash leaves its input in fuzz/out/ and fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# Absolute paths: a fuzzer may work in a scratch folder of its own.
+# Absolute paths: a fuzzer may work in a scratch folder of its own, and
+# the merge starts the fuzzer again by the name it was started with.
 root=$PWD
 seconds=${FUZZ_SECONDS:-60}
 build=build-fuzz
@@ -12,7 +13,7 @@ CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -D
 cmake --build "$build" -j "$(nproc)"
 mkdir -p fuzz/out
 status=0
-for fuzzer in "$build"/fuzzers/fuzz_*; do
+for fuzzer in "$root/$build"/fuzzers/fuzz_*; do
   name=$(basename "$fuzzer")
   corpus=$root/fuzz/corpus/$name
   scratch=$(mktemp -d)
