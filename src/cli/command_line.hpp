@@ -1,8 +1,9 @@
 // The program's command line: options of the full-screen program and the
-// batch subcommands `design` and `plot`.
+// batch subcommands design, plot, simulate, export and hdl.
 #pragma once
 
 #include <optional>
+#include <ostream>
 
 #include "shell/app_options.hpp"
 
@@ -16,7 +17,12 @@ struct CommandLineOutcome {
   AppOptions application;
 };
 
-// Parses argv and runs a batch subcommand if one is named.
+// Parses argv and runs a batch subcommand if one is named, with its output
+// on out and its messages on err. The subcommand succeeds only when out has
+// taken everything it wrote (kExitIoError otherwise).
+CommandLineOutcome handleCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err);
+
+// The same on standard output and standard error.
 CommandLineOutcome handleCommandLine(int argc, char** argv);
 
 }  // namespace iir::cli

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "hardware/hdl_generator.hpp"
 #include "hardware/word_length.hpp"
+#include "cli/refusal.hpp"
 #include "realise/realise.hpp"
 #include "reports/text/cp866.hpp"
 #include "reports/text/report_lines.hpp"
@@ -15,10 +17,6 @@ namespace iir::cli {
 namespace {
 
 const std::vector<std::string> kReportNames = {"parameters", "coefficients", "rom"};
-
-int usage(std::ostream& err, const std::string& message) {
-  return usageError(err, "design", message);
-}
 
 // Reals go into the JSON text as raw numbers of 21 significant digits, which
 // an 80-bit extended real needs to read back unchanged. The JSON library
@@ -91,33 +89,57 @@ std::string designJson(const FilterRecord& record, const Edges& edges,
     auto sections = nlohmann::ordered_json::array();
     auto quantised = nlohmann::ordered_json::array();
     auto rom = nlohmann::ordered_json::array();
+    auto romHex = nlohmann::ordered_json::array();
     for (int i = 0; i <= record.lastSection && i < kSectionSlots; ++i) {
       auto slot = static_cast<std::size_t>(i);
       sections.push_back(sectionJson(record.sections[slot]));
       quantised.push_back(sectionJson(record.quantised[slot]));
       rom.push_back(record.rom[slot]);
+      // The same words as W-bit two's complement: exact where a reader
+      // holds numbers as doubles and rounds 64-bit integers.
+      auto words = nlohmann::ordered_json::array();
+      for (std::int64_t word : record.rom[slot]) {
+        words.push_back(hw::hexDigits(static_cast<std::uint64_t>(word), record.wordLength));
+      }
+      romHex.push_back(words);
     }
     json["sections"] = sections;
     json["quantised"] = quantised;
     json["rom_integer_bits"] = record.romIntegerBits();
     json["rom"] = rom;
+    json["rom_hex"] = romHex;
   }
   return unmarkReals(json.dump());
 }
 
 int runDesign(const DesignOptions& options, std::ostream& out, std::ostream& err) {
   BatchDesign design = readSpecOptions(options, err);
-  if (design.exitCode != kExitOk) return design.exitCode;
-  if (options.json && !options.reports.empty()) {
-    return usage(err, "--json and --report exclude each other");
+  auto refused = [&](const Refusal& refusal) {
+    return refuse(refusal, options.command, options.json, out, err);
+  };
+  if (design.exitCode != kExitOk) {
+    if (options.json) out << refusalJson(design.refusal) << '\n';
+    return design.exitCode;
   }
-  for (const std::string& report : options.reports) {
+  if (options.json && !options.reports.empty()) {
+    return refused(usageRefusal("--json and --report exclude each other", "--report"));
+  }
+  for (std::size_t i = 0; i < options.reports.size(); ++i) {
+    const std::string& report = options.reports[i];
     if (std::find(kReportNames.begin(), kReportNames.end(), report) == kReportNames.end()) {
-      return usage(err, "--report takes parameters, coefficients and rom, not '" + report + "'");
+      return refused(usageRefusal(
+          "--report takes parameters, coefficients and rom, not '" + report + "'", "--report"));
+    }
+    if (std::find(options.reports.begin(), options.reports.begin() + static_cast<long>(i),
+                  report) != options.reports.begin() + static_cast<long>(i)) {
+      return refused(usageRefusal("--report names " + report + " twice", "--report"));
     }
   }
-  if (options.encoding != "utf-8" && options.encoding != "cp866") {
-    return usage(err, "--encoding must be utf-8 or cp866");
+  if (options.encoding && *options.encoding != "utf-8" && *options.encoding != "cp866") {
+    return refused(usageRefusal("--encoding must be utf-8 or cp866", "--encoding"));
+  }
+  if (options.encoding && options.json) {
+    return refused(usageRefusal("--encoding applies to the reports, not to --json", "--encoding"));
   }
 
   designSpecification(design, options.wordLength, err);
@@ -126,17 +148,25 @@ int runDesign(const DesignOptions& options, std::ostream& out, std::ostream& err
   if (options.minWordLength && design.exitCode == kExitOk) {
     minWordLength = hw::minWordLength(*design.record, spec.aa);
     if (minWordLength == 0) {
-      err << "iirdesign design: no word length up to 63 bits meets the mask (pass band within "
-             "Ap, stop band at least Aa)\n";
-      return kExitWordLength;
+      return refused({kExitWordLength, "",
+                      "no word length up to 63 bits meets the mask (pass band within Ap, stop "
+                      "band at least Aa)",
+                      "--min-word-length"});
     }
   }
-  // Only contradictory values leave no record; a refused one still goes out as JSON.
-  if (options.json && design.record) {
-    std::string json = designJson(*design.record, spec.edges, design.entered, spec.aa);
+  // Contradictory values leave no record, only the error; a refused record
+  // still goes out as JSON, with the error as one more key.
+  if (options.json) {
+    std::string json = design.record
+                           ? designJson(*design.record, spec.edges, design.entered, spec.aa)
+                           : refusalJson(design.refusal);
     // One more key at the end of the object, the rest exactly as designJson writes it.
     if (minWordLength != 0) {
       json.insert(json.rfind('}'), ",\"min_word_length\":" + std::to_string(minWordLength));
+    }
+    if (design.record && design.exitCode != kExitOk) {
+      const std::string error = refusalJson(design.refusal);
+      json.insert(json.rfind('}'), "," + error.substr(1, error.size() - 2));
     }
     out << json << '\n';
   }
@@ -164,17 +194,22 @@ CLI::App* addDesignCommand(CLI::App& app, DesignOptions& options) {
                                   "rom (default: all three)")
                      ->delimiter(',')
                      ->check(CLI::IsMember(kReportNames));
-  design->add_flag("--json", options.json, "Print the design as one JSON object instead")
-      ->excludes(report);
+  auto* encoding =
+      design->add_option("--encoding", options.encoding, "Encoding of the reports (default utf-8)")
+          ->check(CLI::IsMember(std::vector<std::string>{"utf-8", "cp866"}));
+  design
+      ->add_flag("--json", options.json,
+                 "Print the design as one JSON object instead (a refusal as {\"error\": ...})")
+      ->excludes(report)
+      ->excludes(encoding);
   design->add_flag("--min-word-length", options.minWordLength,
                    "Quantise at the shortest word (2..63) that, with every longer one, still "
                    "meets the mask; the JSON gets min_word_length")
       ->excludes(design->get_option("--word-length"));
-  design->add_option("--encoding", options.encoding, "Encoding of the reports (default utf-8)")
-      ->check(CLI::IsMember(std::vector<std::string>{"utf-8", "cp866"}));
   design->footer(
       std::string(kNumberSyntaxHelp) + "\n" +
-      exitCodesHelp({kExitOk, kExitContradiction, kExitRefused, kExitWordLength, kExitUsage}) +
+      exitCodesHelp({kExitOk, kExitContradiction, kExitRefused, kExitWordLength, kExitUsage,
+                     kExitIoError}) +
       "\nExample:\n"
       "  iirdesign design --type bandpass --approx elliptic \\\n"
       "      --fa1 0.2 --fp1 0.3 --fp2 0.7 --fa2 0.8 --ap 0.1 --aa 45 --report coefficients\n"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ namespace iir::cli {
 struct DesignOptions : SpecOptions {
   std::vector<std::string> reports;
   bool json = false;
-  std::string encoding = "utf-8";  // of the reports: utf-8 | cp866
+  std::optional<std::string> encoding;  // of the reports: utf-8 (the default) | cp866
   bool minWordLength = false;      // quantise at the shortest word that meets the mask
 };
 
@@ -34,7 +35,8 @@ int runDesign(const DesignOptions& options, std::ostream& out, std::ostream& err
 
 // The JSON record of a design: keys type, approximation, refused, order,
 // last_section, word_length, ap, aa, achieved_attenuation, edges, sections,
-// quantised, rom_integer_bits, rom. Reals are written with 21 significant
+// quantised, rom_integer_bits, rom, rom_hex (the ROM words as W-bit two's
+// complement in hexadecimal, which a reader of doubles cannot round). Reals are written with 21 significant
 // digits so that an extended real reads back exactly. `entered` marks the
 // edges the user gave (the others are null); a refused record keeps only the
 // specification.

@@ -20,6 +20,8 @@ std::string exitCodeMeaning(int code) {
       return "bad input data";
     case kExitCantCreate:
       return "a file could not be written";
+    case kExitIoError:
+      return "standard output could not be written";
     default:
       return "";
   }

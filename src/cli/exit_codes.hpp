@@ -15,6 +15,7 @@ inline constexpr int kExitWordLength = 5;     // no word length up to 63 meets t
 inline constexpr int kExitUsage = 64;         // bad command line (sysexits EX_USAGE)
 inline constexpr int kExitDataError = 65;     // bad input data (EX_DATAERR)
 inline constexpr int kExitCantCreate = 73;    // an output file could not be written (EX_CANTCREAT)
+inline constexpr int kExitIoError = 74;       // standard output could not be written (EX_IOERR)
 
 // What each code means, as the help prints it ("3 more than 20 sections").
 std::string exitCodeMeaning(int code);

@@ -2,12 +2,17 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <filesystem>
 
 #include "cli/exit_codes.hpp"
+#include "cli/output_files.hpp"
+#include "cli/refusal.hpp"
 #include "hardware/da_cascade.hpp"
 #include "hardware/export.hpp"
 
 namespace iir::cli {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -41,8 +46,7 @@ CLI::App* addExportCommand(CLI::App& app, ExportOptions& options) {
   command->add_option("--format", options.format, "coe, mif, hex, vhdl, c or sos")
       ->required()
       ->check(CLI::IsMember(kFormatNames));
-  command->add_option("--out", options.out, "Directory for the files (created when missing)")
-      ->required();
+  addFileSetOptions(*command, options.out, options.force);
   command->footer(
       std::string(
           "Files, for the ROM map at word length W (--word-length, default 63); one\n"
@@ -57,9 +61,10 @@ CLI::App* addExportCommand(CLI::App& app, ExportOptions& options) {
           "                          and the ROM words\n"
           "  sos   sos.csv           b0,b1,b2,a0,a1,a2 per section, numerator first, the\n"
           "                          quantised values in full precision\n"
-          "Each file is written under a temporary name and renamed when complete.\n") +
+          "The set is written whole or not at all (see --force).\n") +
       kNumberSyntaxHelp + "\n" +
-      exitCodesHelp({kExitOk, kExitContradiction, kExitRefused, kExitUsage, kExitCantCreate}) +
+      exitCodesHelp({kExitOk, kExitContradiction, kExitRefused, kExitUsage, kExitCantCreate,
+                     kExitIoError}) +
       "\nExample:\n"
       "  iirdesign export --type lowpass --approx elliptic --fa 0.3 --fp 0.2 \\\n"
       "      --ap 1 --aa 60 --word-length 16 --format coe --out rom");
@@ -71,18 +76,20 @@ int runExport(const ExportOptions& options, std::ostream& out, std::ostream& err
   if (!format) {
     return usageError(err, options.command, "--format must be one of coe, mif, hex, vhdl, c, sos");
   }
-  if (options.out.empty()) return usageError(err, options.command, "--out needs a directory");
+  if (options.out.empty()) return usageError(err, options.command, kOutNeedsAFolder);
   BatchDesign design = designFromOptions(options, err);
   if (design.exitCode != kExitOk) return design.exitCode;
 
   const hw::DaCascade cascade = hw::daCascade(*design.record);
-  const hw::WriteOutcome written =
-      hw::writeFiles(options.out, hw::exportFiles(cascade, *format, designLabel(design.spec)));
-  for (const std::string& path : written.written) out << path << '\n';
-  if (!written.ok) {
-    err << "iirdesign " << options.command << ": " << written.message << '\n';
-    return kExitCantCreate;
+  std::vector<OutputFile> files;
+  for (hw::ExportFile& file : hw::exportFiles(cascade, *format, designLabel(design.spec))) {
+    files.push_back({std::move(file.name), std::move(file.text)});
   }
+  const WriteOutcome written = writeFileSet(options.out, files, options.force);
+  if (!written.ok()) {
+    return sayRefusal({written.exitCode, "", written.message, "--out"}, options.command, err);
+  }
+  for (const OutputFile& file : files) out << (fs::path(options.out) / file.name).string() << '\n';
   return kExitOk;
 }
 

@@ -18,6 +18,7 @@ namespace iir::cli {
 struct ExportOptions : SpecOptions {
   std::string format;
   std::string out;
+  bool force = false;  // overwrite files that no earlier run wrote
 };
 
 // Adds the `export` subcommand and its options to app, bound to options.

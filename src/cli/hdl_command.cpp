@@ -1,79 +1,20 @@
 #include "cli/hdl_command.hpp"
 
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <sstream>
-#include <system_error>
 
 #include "cli/exit_codes.hpp"
+#include "cli/output_files.hpp"
+#include "cli/refusal.hpp"
 #include "hardware/da_cascade.hpp"
 #include "spec/specification.hpp"
 
 namespace iir::cli {
 
-namespace fs = std::filesystem;
-
-namespace {
-
-std::string describe(const fs::path& path, const std::string& what, int error) {
-  return "cannot " + what + " " + path.string() + ": " + std::strerror(error);
-}
-
-}  // namespace
-
-std::string writeFileSet(const fs::path& dir, const std::vector<hw::HdlFile>& files) {
-  std::error_code ec;
-  bool created = false;
-  if (fs::exists(dir, ec)) {
-    if (!fs::is_directory(dir, ec)) return dir.string() + " exists and is not a directory";
-  } else {
-    if (!fs::create_directory(dir, ec)) return describe(dir, "create directory", ec.value());
-    created = true;
-  }
-
-  std::vector<fs::path> temporaries;
-  auto undo = [&](std::size_t renamed) {
-    std::error_code ignored;
-    for (std::size_t i = 0; i < temporaries.size(); ++i)
-      fs::remove(i < renamed ? dir / files[i].name : temporaries[i], ignored);
-    if (created) fs::remove(dir, ignored);
-  };
-
-  const std::string suffix = ".tmp" + std::to_string(::getpid());
-  for (const hw::HdlFile& file : files) {
-    fs::path temporary = dir / ("." + file.name + suffix);
-    errno = 0;
-    std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-    if (stream) temporaries.push_back(temporary);
-    stream << file.text;
-    stream.close();
-    if (!stream) {
-      int error = errno ? errno : EIO;
-      undo(0);
-      return describe(dir / file.name, "write", error);
-    }
-  }
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    fs::rename(temporaries[i], dir / files[i].name, ec);
-    if (ec) {
-      undo(i);
-      return describe(dir / files[i].name, "write", ec.value());
-    }
-  }
-  return {};
-}
-
 int writeHdl(const FilterRecord& record, const HdlJob& job, std::ostream& out, std::ostream& err) {
   hw::DaCascade cascade = hw::daCascade(record);
   std::string refusal = hw::hdlRefusal(cascade, job.dataBits);
-  if (!refusal.empty()) {
-    err << "iirdesign hdl: " << refusal << '\n';
-    return kExitUsage;
-  }
+  if (!refusal.empty()) return sayRefusal(usageRefusal(refusal), "hdl", err);
   hw::HdlRequest request;
   request.language = job.language;
   request.dataBits = job.dataBits;
@@ -82,11 +23,12 @@ int writeHdl(const FilterRecord& record, const HdlJob& job, std::ostream& out, s
   request.input = job.input;
   request.expected = hw::simulate(cascade, job.input, job.dataBits, job.overflow).output;
 
-  std::string failure = writeFileSet(job.dir, hw::generateHdl(cascade, request));
-  if (!failure.empty()) {
-    err << "iirdesign hdl: " << failure << "; nothing written\n";
-    return kExitCantCreate;
+  std::vector<OutputFile> files;
+  for (hw::HdlFile& file : hw::generateHdl(cascade, request)) {
+    files.push_back({std::move(file.name), std::move(file.text)});
   }
+  const WriteOutcome written = writeFileSet(job.dir, files, job.force);
+  if (!written.ok()) return sayRefusal({written.exitCode, "", written.message, "--out"}, "hdl", err);
   hw::DaDatapath path = hw::daDatapath(cascade, job.dataBits);
   out << "hdl: " << (job.language == hw::HdlLanguage::Verilog ? "Verilog" : "VHDL") << " of "
       << path.sections << " section(s), W = " << path.wordLength << ", B = " << path.dataBits
@@ -106,8 +48,7 @@ const std::vector<std::string> kLanguages = {"verilog", "vhdl"};
 const std::vector<std::string> kOverflows = {"saturate", "wrap"};
 
 int hdlUsage(std::ostream& err, const std::string& message) {
-  err << "iirdesign hdl: " << message << "\nRun 'iirdesign hdl --help' for the options.\n";
-  return kExitUsage;
+  return usageError(err, "hdl", message);
 }
 
 std::string numberText(Real value) {
@@ -138,7 +79,7 @@ CLI::App* addHdlCommand(CLI::App& app, HdlOptions& o) {
   hdl->add_option("--lang", o.language, "Verilog-2005 or VHDL-2008")
       ->required()
       ->check(CLI::IsMember(kLanguages));
-  hdl->add_option("--out", o.out, "Directory for the files (created if missing)")->required();
+  addFileSetOptions(*hdl, o.out, o.force);
   addSpecOptions(*hdl, o);
   hdl->add_option("--overflow", o.overflow, "What a result outside B bits does")
       ->capture_default_str()
@@ -147,11 +88,11 @@ CLI::App* addHdlCommand(CLI::App& app, HdlOptions& o) {
   hdl->footer(
       std::string("Writes iir_da_cascade.v|.vhd, tb_iir_da_cascade.v|.vhd, vectors_in.hex,\n"
                   "vectors_out.hex (the bit-true model's output for the signal, as `simulate`\n"
-                  "computes it) and README.txt, all or nothing. The ROM word length W lies in\n"
-                  "2..63 here (default: the design's 63). ") +
+                  "computes it) and README.txt, all or nothing (see --force). The ROM word\n"
+                  "length W lies in 2..63 here (default: the design's 63). ") +
       kNumberSyntaxHelp + "\n" + kSignalHelp + "\n" +
       exitCodesHelp({kExitOk, kExitContradiction, kExitRefused, kExitUsage, kExitDataError,
-                     kExitCantCreate}) +
+                     kExitCantCreate, kExitIoError}) +
       "\nExample:\n"
       "  iirdesign hdl --lang verilog --out filter --word-length 16 --data-bits 16\n"
       "  cd filter && iverilog -g2005 -o tb.vvp *.v && vvp -n tb.vvp");
@@ -164,6 +105,7 @@ int runHdl(const HdlOptions& o, std::ostream& out, std::ostream& err) {
     return hdlUsage(err, "--word-length must be " + std::to_string(hw::kHdlMinWordLength) + ".." +
                              std::to_string(hw::kHdlMaxWordLength));
   }
+  if (o.out.empty()) return hdlUsage(err, kOutNeedsAFolder);
   hw::Signal signal;
   if (int code = signalFromOptions(o.signal, signal, err, "hdl"); code != kExitOk) return code;
   if (signal.codes.empty()) return hdlUsage(err, "the test signal has no samples");
@@ -174,6 +116,7 @@ int runHdl(const HdlOptions& o, std::ostream& out, std::ostream& err) {
   job.description = describeDesign(design.spec);
   job.language = o.language == "vhdl" ? hw::HdlLanguage::Vhdl : hw::HdlLanguage::Verilog;
   job.dir = o.out;
+  job.force = o.force;
   job.dataBits = o.signal.dataBits;
   job.overflow = o.overflow == "wrap" ? hw::Overflow::Wrap : hw::Overflow::Saturate;
   job.description += ", W " + std::to_string(design.record->wordLength) + ", B " +

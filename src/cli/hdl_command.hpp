@@ -26,7 +26,8 @@ namespace iir::cli {
 struct HdlOptions : SpecOptions {
   HdlOptions() : SpecOptions(withDefaults("hdl")) {}
   std::string language;  // verilog | vhdl
-  std::string out;       // the directory
+  std::string out;       // the folder
+  bool force = false;    // overwrite files that no earlier run wrote
   std::string overflow = "saturate";
   SignalOptions signal;  // B and the testbench's test signal
 };
@@ -38,18 +39,14 @@ CLI::App* addHdlCommand(CLI::App& app, HdlOptions& options);
 // model and writes the file set; returns the exit code.
 int runHdl(const HdlOptions& options, std::ostream& out, std::ostream& err);
 
-// Writes every file into dir, all or nothing: each goes to a hidden temporary
-// beside its final name and is renamed only when all have been written; on a
-// failure the temporaries (and dir, when this call created it) are removed
-// again. Returns what went wrong, or an empty string.
-std::string writeFileSet(const std::filesystem::path& dir, const std::vector<hw::HdlFile>& files);
-
 // The HDL of a complete design at its current word length, with the test
-// vectors of `input` run through the bit-true model, written into dir.
+// vectors of `input` run through the bit-true model, written into dir as a
+// set of files (output_files.hpp).
 // Returns the exit code; the reason for a failure goes to err.
 struct HdlJob {
   hw::HdlLanguage language = hw::HdlLanguage::Verilog;
   std::filesystem::path dir;
+  bool force = false;
   int dataBits = 16;
   hw::Overflow overflow = hw::Overflow::Saturate;
   std::string description;

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "cli/output_files.hpp"
+#include "cli/refusal.hpp"
 #include "gfx/plot_frame.hpp"
 #include "gfx/png.hpp"
 #include "plots/cascade_polynomials.hpp"
@@ -39,6 +41,38 @@ class PageCollector : public plots::PlotOutput {
   gfx::Adapter adapter_;
 };
 
+// The plot range dialog's values before anything is typed.
+constexpr struct {
+  std::string_view minf = "0", maxf = "1", maxy = "80";
+} kRangeDefaults;
+
+// The rule of the plot range that the values break, in words.
+std::string rangeReason(const plots::MagnitudeRange& r, const Specification& spec) {
+  const Real limit = plots::maxfLimit(static_cast<std::uint16_t>(spec.approximation));
+  if (!(r.minf < r.maxf)) return "minf must lie below maxf";
+  if (!(r.maxf <= limit)) {
+    return spec.approximation == Approximation::Butterworth ? "maxf must be at most 1E9"
+                                                            : "maxf must be at most 2";
+  }
+  return "maxy must lie above 0 and below 200";
+}
+
+std::string rangeBlame(const plots::MagnitudeRange& r, const Specification& spec) {
+  if (!(r.minf < r.maxf)) return "--minf";
+  if (!(r.maxf <= plots::maxfLimit(static_cast<std::uint16_t>(spec.approximation)))) return "--maxf";
+  return "--maxy";
+}
+
+// The quantised cascade passes nothing at this word length.
+int noResponse(const FilterRecord& record, const std::string& command, std::ostream& err) {
+  return sayRefusal({kExitNoResponse, "Разрядность недостаточна для реализации фильтра",
+                     "at W = " + std::to_string(record.wordLength) +
+                         " bits a quantised section passes nothing, so the response never "
+                         "changes",
+                     "--word-length"},
+                    command, err);
+}
+
 }  // namespace
 
 std::string pagePath(const std::string& file, int page, int pages, const std::string& ext) {
@@ -60,13 +94,13 @@ CLI::App* addPlotCommand(CLI::App& app, PlotOptions& o) {
   addSpecOptions(*plot, o);
   plot->add_option("--minf", o.minf,
                    "Magnitude, phase, group delay: lowest frequency, fraction of Fн")
-      ->capture_default_str();
+      ->default_str(std::string(kRangeDefaults.minf));
   plot->add_option("--maxf", o.maxf,
                    "Magnitude, phase, group delay: highest frequency, fraction of Fн\n"
                    "(at most 2; 1e9 for Butterworth)")
-      ->capture_default_str();
+      ->default_str(std::string(kRangeDefaults.maxf));
   plot->add_option("--maxy", o.maxy, "Magnitude: attenuation at the bottom, dB (0 < maxy < 200)")
-      ->capture_default_str();
+      ->default_str(std::string(kRangeDefaults.maxy));
   plot->add_flag("--per-section", o.perSection,
                  "Magnitude: one page for each partial cascade of 1, 2, ... sections");
   plot->add_flag("--ega", o.ega, "Pages of 640x350 (EGA) instead of 640x480 (VGA)");
@@ -87,7 +121,7 @@ CLI::App* addPlotCommand(CLI::App& app, PlotOptions& o) {
       "imaginary (pole-zero: kind zero, pole, unquantised zero or unquantised pole;\n"
       "sections count from 0 as in the reports). Frequencies are fractions of Fн.\n" +
       exitCodesHelp({kExitOk, kExitContradiction, kExitRefused, kExitNoResponse, kExitUsage,
-                     kExitCantCreate}) +
+                     kExitCantCreate, kExitIoError}) +
       "\nExample:\n"
       "  iirdesign plot magnitude --per-section --maxy 60 --png bandpass.png\n"
       "  iirdesign plot pole-zero --word-length 10 --png pz.png --csv pz.csv\n"
@@ -99,27 +133,47 @@ CLI::App* addPlotCommand(CLI::App& app, PlotOptions& o) {
 int runPlot(const PlotOptions& o, std::ostream& out, std::ostream& err) {
   BatchDesign design = readSpecOptions(o, err);
   if (design.exitCode != kExitOk) return design.exitCode;
-  for (const auto& [name, text] :
-       {std::pair{"--minf", &o.minf}, std::pair{"--maxf", &o.maxf}, std::pair{"--maxy", &o.maxy}}) {
-    if (!readsAsNumber(*text)) {
-      return usageError(err, o.command, std::string(name) + " '" + *text + "' is not a number");
-    }
-  }
   if (std::find(kKinds.begin(), kKinds.end(), o.kind) == kKinds.end()) {
     return usageError(err, o.command,
                       "the plot is one of magnitude, step, impulse, phase, group-delay, pole-zero");
   }
+  const bool magnitude = o.kind == "magnitude";
+  const bool overFrequency = magnitude || o.kind == "phase" || o.kind == "group-delay";
+  // An option the plot does not use would be ignored without a word.
+  const struct {
+    const char* name;
+    bool given;
+    bool used;
+  } rangeOptions[] = {{"--minf", o.minf.has_value(), overFrequency},
+                      {"--maxf", o.maxf.has_value(), overFrequency},
+                      {"--maxy", o.maxy.has_value(), magnitude},
+                      {"--per-section", o.perSection, magnitude}};
+  for (const auto& option : rangeOptions) {
+    if (option.given && !option.used) {
+      return usageError(err, o.command,
+                        std::string(option.name) + " does not apply to the " + o.kind + " plot");
+    }
+  }
+  const std::string minf = o.minf.value_or(std::string(kRangeDefaults.minf));
+  const std::string maxf = o.maxf.value_or(std::string(kRangeDefaults.maxf));
+  const std::string maxy = o.maxy.value_or(std::string(kRangeDefaults.maxy));
+  for (const auto& [name, text] :
+       {std::pair{"--minf", &minf}, std::pair{"--maxf", &maxf}, std::pair{"--maxy", &maxy}}) {
+    if (!readsAsNumber(*text)) {
+      return usageError(err, o.command, std::string(name) + " '" + *text + "' is not a number");
+    }
+  }
   if (o.png.empty() && o.csv.empty())
     return usageError(err, o.command, "give --png FILE, --csv FILE or both");
 
-  const plots::MagnitudeRange asked{numberValue(o.minf), numberValue(o.maxf), numberValue(o.maxy),
+  const plots::MagnitudeRange asked{numberValue(minf), numberValue(maxf), numberValue(maxy),
                                     o.perSection ? 0 : 1};
   const std::optional<plots::MagnitudeRange> range =
       plots::acceptPlotRange(asked, static_cast<std::uint16_t>(design.spec.approximation));
-  const bool overFrequency = o.kind == "magnitude" || o.kind == "phase" || o.kind == "group-delay";
   if (overFrequency && !range) {
-    err << "Противоречие в данных\n";
-    return kExitContradiction;
+    return sayRefusal({kExitContradiction, "Противоречие в данных", rangeReason(asked, design.spec),
+                       rangeBlame(asked, design.spec)},
+                      o.command, err);
   }
   designSpecification(design, o.wordLength, err);
   if (design.exitCode != kExitOk) return design.exitCode;
@@ -132,19 +186,13 @@ int runPlot(const PlotOptions& o, std::ostream& out, std::ostream& err) {
       plots::cascadePolynomials(record.quantised, record.lastSection);
   // A section that passes nothing leaves no response to draw: no finite
   // attenuation, no phase to follow.
-  if (overFrequency && plots::passesNothing(quantised)) {
-    err << "Разрядность недостаточна для реализации фильтра\n";
-    return kExitNoResponse;
-  }
+  if (overFrequency && plots::passesNothing(quantised)) return noResponse(record, o.command, err);
   if (o.kind == "magnitude") {
     plots::plotMagnitude(record, *range, pages);
     tables = plots::magnitudeCsv(record, *range, geometry.pw);
   } else if (o.kind == "step" || o.kind == "impulse") {
     const bool step = o.kind == "step";
-    if (!plots::plotTimeResponse(record, step, pages)) {
-      err << "Разрядность недостаточна для реализации фильтра\n";
-      return kExitNoResponse;
-    }
+    if (!plots::plotTimeResponse(record, step, pages)) return noResponse(record, o.command, err);
     plots::TimeResponse response = plots::simulateTimeResponse(record, step, geometry.pw / 2);
     plots::roundForDisplay(response, record.wordLength);
     tables.push_back(plots::timeResponseCsv(response));
@@ -169,25 +217,25 @@ int runPlot(const PlotOptions& o, std::ostream& out, std::ostream& err) {
     tables.push_back(plots::poleZeroCsv(quantisedRoots, exactRoots));
   }
 
-  std::string error;
+  // Every page and table goes out together, or none of them.
+  std::vector<OutputFile> files;
   const int count = static_cast<int>(pages.pages.size());
   for (int p = 0; p < count && !o.png.empty(); ++p) {
-    const std::string path = pagePath(o.png, p + 1, count);
-    if (!gfx::writePng(pages.pages[static_cast<std::size_t>(p)], path, &error)) {
-      err << "iirdesign plot: " << error << '\n';
-      return kExitCantCreate;
-    }
-    out << path << '\n';
+    std::string error;
+    std::vector<std::uint8_t> png = gfx::encodePng(pages.pages[static_cast<std::size_t>(p)], &error);
+    if (png.empty()) return sayRefusal({kExitCantCreate, "", error, "--png"}, o.command, err);
+    files.push_back({pagePath(o.png, p + 1, count), std::string(png.begin(), png.end())});
   }
   const int tableCount = static_cast<int>(tables.size());
   for (int t = 0; t < tableCount && !o.csv.empty(); ++t) {
-    const std::string path = pagePath(o.csv, t + 1, tableCount, ".csv");
-    if (!plots::writeCsv(tables[static_cast<std::size_t>(t)], path, &error)) {
-      err << "iirdesign plot: " << error << '\n';
-      return kExitCantCreate;
-    }
-    out << path << '\n';
+    files.push_back({pagePath(o.csv, t + 1, tableCount, ".csv"),
+                     plots::csvText(tables[static_cast<std::size_t>(t)])});
   }
+  const WriteOutcome written = writeFiles(files);
+  if (!written.ok()) {
+    return sayRefusal({written.exitCode, "", written.message, ""}, o.command, err);
+  }
+  for (const OutputFile& file : files) out << file.name << '\n';
   return kExitOk;
 }
 

@@ -3,6 +3,7 @@
 // full-screen program shows) and their points as CSV.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -20,7 +21,8 @@ namespace iir::cli {
 struct PlotOptions : SpecOptions {
   PlotOptions() : SpecOptions(withDefaults("plot")) {}
   std::string kind;
-  std::string minf = "0", maxf = "1", maxy = "80";
+  // Unset, they take the plot range dialog's defaults 0, 1 and 80.
+  std::optional<std::string> minf, maxf, maxy;
   bool perSection = false;
   bool ega = false;
   std::string png;

@@ -18,21 +18,23 @@ const char* const kSignalHelp =
     "  file:PATH   one integer code per line (the file sets the number of samples)";
 
 void addSignalOptions(CLI::App& command, SignalOptions& options) {
-  command.add_option("--data-bits", options.dataBits, "Data word length B, 2..32")
-      ->capture_default_str()
-      ->check(CLI::Range(2, 32));
+  decimalInteger(*command.add_option("--data-bits", options.dataBits, "Data word length B, 2..32")
+                      ->capture_default_str());
+  command.get_option("--data-bits")->check(CLI::Range(2, 32));
   command.add_option("--signal", options.request.signal,
                      "Input signal: impulse, step, sine:F or file:PATH")
       ->capture_default_str();
   command.add_option("--amplitude", options.request.amplitude, "Amplitude A in (0, 1]")
       ->capture_default_str();
-  command.add_option("--samples", options.request.samples, "Number of signal samples N")
-      ->capture_default_str()
-      ->check(CLI::Range(0, kMostSamples));
-  command.add_option("--zeros", options.request.zeros,
-                     "Zero samples Z appended after the signal (for the limit-cycle check)")
-      ->capture_default_str()
-      ->check(CLI::Range(0, kMostSamples));
+  decimalInteger(*command.add_option("--samples", options.request.samples,
+                                     "Number of signal samples N")
+                      ->capture_default_str());
+  command.get_option("--samples")->check(CLI::Range(0, kMostSamples));
+  decimalInteger(*command.add_option("--zeros", options.request.zeros,
+                                     "Zero samples Z appended after the signal (for the "
+                                     "limit-cycle check)")
+                      ->capture_default_str());
+  command.get_option("--zeros")->check(CLI::Range(0, kMostSamples));
 }
 
 int signalFromOptions(const SignalOptions& options, hw::Signal& signal, std::ostream& err,
@@ -45,8 +47,7 @@ int signalFromOptions(const SignalOptions& options, hw::Signal& signal, std::ost
       return usageError(err, command, signal.message);
     case hw::SignalError::Data:
     case hw::SignalError::NoInput:
-      err << "iirdesign " << command << ": " << signal.message << '\n';
-      return kExitDataError;
+      return sayRefusal({kExitDataError, "", signal.message, ""}, command, err);
   }
   return kExitDataError;
 }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/exit_codes.hpp"
+#include "cli/refusal.hpp"
 #include "hardware/da_cascade.hpp"
 
 namespace iir::cli {
@@ -40,7 +41,8 @@ CLI::App* addSimulateCommand(CLI::App& app, SimulateOptions& options) {
       ->check(CLI::IsMember(std::vector<std::string>{"saturate", "wrap"}));
   simulate->add_flag("--json", options.json,
                      "Print everything as one JSON object: data_bits, word_length, input, "
-                     "output, overflows, snr_db, largest_error, limit_cycle");
+                     "output, overflows, snr_db, largest_error, limit_cycle (a refusal as "
+                     "{\"error\": ...})");
   simulate->footer(
       std::string(
           "The model works as the hardware does: B-bit two's-complement data, one ROM\n"
@@ -49,7 +51,8 @@ CLI::App* addSimulateCommand(CLI::App& app, SimulateOptions& options) {
           "error against the ideal (unquantised, unrounded) cascade, and whether the\n"
           "output settles at 0 or ends in a limit cycle over the appended zeros.\n") +
       kSignalHelp + "\n" + kNumberSyntaxHelp + "\n" +
-      exitCodesHelp({kExitOk, kExitContradiction, kExitRefused, kExitUsage, kExitDataError}) +
+      exitCodesHelp({kExitOk, kExitContradiction, kExitRefused, kExitUsage, kExitDataError,
+                     kExitIoError}) +
       "\nExample:\n"
       "  iirdesign simulate --type lowpass --approx elliptic --fa 0.3 --fp 0.2 \\\n"
       "      --ap 1 --aa 60 --word-length 16 --data-bits 16 --signal sine:0.1 --zeros 200");
@@ -58,7 +61,10 @@ CLI::App* addSimulateCommand(CLI::App& app, SimulateOptions& options) {
 
 int runSimulate(const SimulateOptions& options, std::ostream& out, std::ostream& err) {
   BatchDesign design = designFromOptions(options, err);
-  if (design.exitCode != kExitOk) return design.exitCode;
+  if (design.exitCode != kExitOk) {
+    if (options.json) out << refusalJson(design.refusal) << '\n';
+    return design.exitCode;
+  }
   return simulateRecord(*design.record, options, out, err);
 }
 
@@ -66,7 +72,10 @@ int simulateRecord(const FilterRecord& record, const SimulateOptions& options, s
                    std::ostream& err) {
   hw::Signal signal;
   const int signalCode = signalFromOptions(options.signal, signal, err, options.command);
-  if (signalCode != kExitOk) return signalCode;
+  if (signalCode != kExitOk) {
+    if (options.json) out << refusalJson({signalCode, "", signal.message, ""}) << '\n';
+    return signalCode;
+  }
 
   const int B = options.signal.dataBits;
   const hw::DaCascade cascade = hw::daCascade(record);

@@ -41,8 +41,8 @@ struct SpecFileReading {
 SpecFileReading readSpecFile(std::string_view text);
 
 // The keys of the record's results that a specification file may carry.
-inline constexpr std::array<std::string_view, 8> kDesignResultKeys = {
-    "refused",  "order",     "last_section",     "achieved_attenuation",
-    "sections", "quantised", "rom_integer_bits", "rom"};
+inline constexpr std::array<std::string_view, 10> kDesignResultKeys = {
+    "refused",   "order",            "last_section", "achieved_attenuation", "sections",
+    "quantised", "rom_integer_bits", "rom",          "rom_hex",              "error"};
 
 }  // namespace iir::cli

@@ -126,10 +126,28 @@ SpecOptions SpecOptions::withDefaults(std::string command) {
   return options;
 }
 
+Refusal usageRefusal(const std::string& message, const std::string& option) {
+  return Refusal{kExitUsage, "", message, option};
+}
+
 int usageError(std::ostream& err, const std::string& command, const std::string& message) {
-  err << "iirdesign " << command << ": " << message << "\nRun 'iirdesign " << command
-      << " --help' for the options.\n";
-  return kExitUsage;
+  return sayRefusal(usageRefusal(message), command, err);
+}
+
+void decimalInteger(CLI::Option& option) {
+  option.transform(CLI::Validator(
+      [](std::string& text) -> std::string {
+        std::size_t digits = text.empty() || text[0] == '-' || text[0] == '+' ? 1 : 0;
+        if (digits >= text.size() ||
+            text.find_first_not_of("0123456789", digits) != std::string::npos) {
+          return "'" + text + "' is not a decimal integer";
+        }
+        const std::size_t first = text.find_first_not_of('0', digits);
+        text = (text[0] == '-' ? "-" : "") +
+               (first == std::string::npos ? std::string("0") : text.substr(first));
+        return {};
+      },
+      "INT"));
 }
 
 void addSpecOptions(CLI::App& command, SpecOptions& options, bool* searchWordLength) {
@@ -168,8 +186,8 @@ void addSpecOptions(CLI::App& command, SpecOptions& options, bool* searchWordLen
   presetOrRequired(command.add_option("--aa", options.aa,
                                       "Minimum stop-band attenuation Aa, dB (Ap < Aa < 150)"),
                    options.aa);
-  command.add_option("--word-length", options.wordLength,
-                     "Re-quantise at W bits, 1..255 (64..255 mean 63; default 63)");
+  decimalInteger(*command.add_option("--word-length", options.wordLength,
+                                     "Re-quantise at W bits, 1..255 (64..255 mean 63; default 63)"));
 
   // With a file, what the command line must give may come from the file
   // instead; the check of those options moves to the end of parsing.
@@ -195,17 +213,19 @@ void addSpecOptions(CLI::App& command, SpecOptions& options, bool* searchWordLen
 
 BatchDesign readSpecOptions(const SpecOptions& options, std::ostream& err) {
   BatchDesign batch;
-  auto usage = [&](const std::string& message) {
-    batch.exitCode = usageError(err, options.command, message);
+  batch.command = options.command;
+  auto usage = [&](const std::string& message, const std::string& option) {
+    batch.refusal = usageRefusal(message, option);
+    batch.exitCode = sayRefusal(batch.refusal, options.command, err);
   };
   const std::optional<FilterType> type = filterTypeNamed(options.type);
   if (!type) {
-    usage("--type must be one of " + joined(typeNames()));
+    usage("--type must be one of " + joined(typeNames()), "--type");
     return batch;
   }
   const std::optional<Approximation> approximation = approximationNamed(options.approximation);
   if (!approximation) {
-    usage("--approx must be one of " + joined(approximationNames()));
+    usage("--approx must be one of " + joined(approximationNames()), "--approx");
     return batch;
   }
   batch.spec.type = *type;
@@ -230,7 +250,8 @@ BatchDesign readSpecOptions(const SpecOptions& options, std::ostream& err) {
   for (int e = 0; e < 4; ++e) {
     if (unwanted[e].text && unwanted[e].text->has_value()) {
       usage(std::string(unwanted[e].name) + " does not apply to --type " + options.type +
-            (band ? " (use --fa1 --fp1 --fp2 --fa2)" : " (use --fa and --fp)"));
+                (band ? " (use --fa1 --fp1 --fp2 --fa2)" : " (use --fa and --fp)"),
+            unwanted[e].name);
       return batch;
     }
   }
@@ -240,7 +261,8 @@ BatchDesign readSpecOptions(const SpecOptions& options, std::ostream& err) {
     if (!parsed) {
       usage(std::string(name) + " '" + text +
             "' is not a number (sign, digits, optional point and decimals, optional "
-            "exponent such as 2.5E-3)");
+            "exponent such as 2.5E-3)",
+            name);
       return false;
     }
     value = *parsed;
@@ -257,7 +279,7 @@ BatchDesign readSpecOptions(const SpecOptions& options, std::ostream& err) {
     } else if (options.startsFromDefaults && !option.preset.empty()) {
       text = option.preset;
     } else {
-      usage(std::string(option.name) + " is required for --type " + options.type);
+      usage(std::string(option.name) + " is required for --type " + options.type, option.name);
       return batch;
     }
     if (!number(option.name, text, batch.spec.edges[slot])) return batch;
@@ -266,22 +288,59 @@ BatchDesign readSpecOptions(const SpecOptions& options, std::ostream& err) {
     return batch;
   }
   if (options.wordLength && (*options.wordLength < 1 || *options.wordLength > 255)) {
-    usage("--word-length must lie in 1..255 (64..255 mean 63)");
+    usage("--word-length must lie in 1..255 (64..255 mean 63)", "--word-length");
     return batch;
   }
   return batch;
 }
 
+namespace {
+
+// The option that sets a value of the specification.
+std::string optionOf(SpecValue value, FilterType type) {
+  const bool band = isBand(type);
+  switch (value) {
+    case SpecValue::Fa1:
+      return band ? "--fa1" : "--fa";
+    case SpecValue::Fa2:
+      return "--fa2";
+    case SpecValue::Fp1:
+      return band ? "--fp1" : "--fp";
+    case SpecValue::Fp2:
+      return "--fp2";
+    case SpecValue::Ap:
+      return "--ap";
+    case SpecValue::Aa:
+      return "--aa";
+    case SpecValue::None:
+      break;
+  }
+  return "";
+}
+
+// Why a design was refused for its order, in sections.
+std::string orderReason(const Specification& spec) {
+  const OrderNeed need = orderNeed(spec);
+  const std::string limit = std::to_string(need.limit) + " is the limit";
+  if (need.sections == 0) return "the order needs more sections than can be counted, " + limit;
+  if (need.sections <= need.limit) return "the order needs more sections than the record holds";
+  return "the order needs " + std::to_string(need.sections) + " sections, " + limit;
+}
+
+}  // namespace
+
 void designSpecification(BatchDesign& batch, std::optional<int> wordLength, std::ostream& err) {
-  if (!designable(batch.spec)) {
-    err << "Противоречие в данных\n";
-    batch.exitCode = kExitContradiction;
+  if (const std::optional<BrokenRule> broken = brokenRule(batch.spec)) {
+    batch.refusal = {kExitContradiction, "Противоречие в данных", broken->reason,
+                     optionOf(broken->value, batch.spec.type)};
+    batch.exitCode = sayRefusal(batch.refusal, batch.command, err);
     return;
   }
   batch.record = design(batch.spec);
   if (batch.record->refused()) {
-    err << "Количество звеньев больше 20\n";
-    batch.exitCode = kExitRefused;
+    batch.refusal = {kExitRefused, "Количество звеньев больше 20",
+                     orderReason(batch.spec), ""};
+    batch.exitCode = sayRefusal(batch.refusal, batch.command, err);
     return;
   }
   if (wordLength) quantise(*batch.record, *wordLength);

@@ -10,11 +10,13 @@
 #include <string>
 
 #include "cli/exit_codes.hpp"
+#include "cli/refusal.hpp"
 #include "design/filter_record.hpp"
 #include "spec/specification.hpp"
 
 namespace CLI {
 class App;
+class Option;
 }
 
 namespace iir::cli {
@@ -54,6 +56,8 @@ void addSpecOptions(CLI::App& command, SpecOptions& options, bool* searchWordLen
 // read (with the edges the user gave marked), and the record when there is one.
 struct BatchDesign {
   int exitCode = kExitOk;
+  Refusal refusal;      // why, when exitCode is not kExitOk
+  std::string command;  // the subcommand, named in the messages
   std::unique_ptr<FilterRecord> record;
   Specification spec;
   std::array<bool, 4> entered{};  // Fa1, Fa2, Fp1, Fp2 given on the command line
@@ -63,11 +67,11 @@ struct BatchDesign {
 // with spec and entered filled in (no record yet).
 BatchDesign readSpecOptions(const SpecOptions& options, std::ostream& err);
 
-// Designs what readSpecOptions read, with the full-screen program's messages:
-// "Противоречие в данных" on err when the values contradict each other
-// (kExitContradiction, no record), "Количество звеньев больше 20" when the
-// order is refused (kExitRefused, the refused record), or kExitOk and the
-// design, re-quantised at wordLength when one is given.
+// Designs what readSpecOptions read, with the full-screen program's alert
+// texts and the rule that failed: "Противоречие в данных" when the values
+// contradict each other (kExitContradiction, no record), "Количество звеньев
+// больше 20" when the order is refused (kExitRefused, the refused record),
+// or kExitOk and the design, re-quantised at wordLength when one is given.
 void designSpecification(BatchDesign& batch, std::optional<int> wordLength, std::ostream& err);
 
 // readSpecOptions, then designSpecification at options.wordLength.
@@ -76,6 +80,14 @@ BatchDesign designFromOptions(const SpecOptions& options, std::ostream& err);
 // A usage error of subcommand `command`, explained on err with a pointer to
 // its --help; returns kExitUsage.
 int usageError(std::ostream& err, const std::string& command, const std::string& message);
+
+// The usage error, as a refusal that blames option.
+Refusal usageRefusal(const std::string& message, const std::string& option = {});
+
+// An integer option's value as CLI11 hands it over, made decimal: digits
+// with an optional sign, leading zeros dropped ("016" is 16, not octal 14);
+// anything else, the empty text included, is refused.
+void decimalInteger(CLI::Option& option);
 
 // The help's note on numbers, shared by every subcommand.
 inline constexpr const char* kNumberSyntaxHelp =

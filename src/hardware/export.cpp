@@ -1,18 +1,10 @@
 #include "hardware/export.hpp"
 
-#include "hardware/hdl_generator.hpp"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
+
+#include "hardware/hdl_generator.hpp"
 
 namespace iir::hw {
 
@@ -156,20 +148,6 @@ std::string sosFile(const DaCascade& c, const std::string& design) {
   return t;
 }
 
-// Writes all of text to fd; false with errno set on failure.
-bool writeAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<ExportFormat> exportFormatOf(std::string_view name) {
@@ -213,40 +191,6 @@ std::vector<ExportFile> exportFiles(const DaCascade& cascade, ExportFormat forma
       break;
   }
   return files;
-}
-
-WriteOutcome writeFiles(const std::string& directory, const std::vector<ExportFile>& files) {
-  namespace fs = std::filesystem;
-  WriteOutcome outcome;
-  auto fail = [&](const std::string& what, int error) {
-    outcome.ok = false;
-    outcome.message = what + ": " + std::strerror(error);
-    return outcome;
-  };
-  std::error_code ec;
-  fs::create_directories(directory, ec);
-  if (ec) return fail("cannot create the directory " + directory, ec.value());
-
-  for (const ExportFile& file : files) {
-    const std::string final = (fs::path(directory) / file.name).string();
-    std::string temporary = (fs::path(directory) / ("." + file.name + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return fail("cannot create a file in " + directory, errno);
-    // mkstemp makes the file private; the result is an ordinary data file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    bool ok = writeAll(fd, file.text) && ::fsync(fd) == 0;
-    int error = errno;
-    if (::close(fd) != 0 && ok) ok = false, error = errno;
-    if (ok && ::rename(temporary.c_str(), final.c_str()) != 0) ok = false, error = errno;
-    if (!ok) {
-      ::unlink(temporary.c_str());
-      return fail("cannot write " + final, error);
-    }
-    outcome.written.push_back(final);
-  }
-  return outcome;
 }
 
 }  // namespace iir::hw

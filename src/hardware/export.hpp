@@ -37,15 +37,4 @@ struct ExportFile {
 std::vector<ExportFile> exportFiles(const DaCascade& cascade, ExportFormat format,
                                     const std::string& design);
 
-struct WriteOutcome {
-  bool ok = true;
-  std::string message;  // what failed and why
-  std::vector<std::string> written;
-};
-
-// Writes every file into directory (created when missing). Each file goes to
-// a temporary name beside its final one and is renamed into place once
-// complete, so a failure never leaves a partial file under a final name.
-WriteOutcome writeFiles(const std::string& directory, const std::vector<ExportFile>& files);
-
 }  // namespace iir::hw

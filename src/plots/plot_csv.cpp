@@ -1,10 +1,7 @@
 #include "plots/plot_csv.hpp"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 
 #include "design/numeric.hpp"
 #include "realise/realise.hpp"
@@ -37,17 +34,6 @@ std::string csvText(const CsvTable& table) {
   std::string text = joined(table.header) + '\n';
   for (const auto& row : table.rows) text += joined(row) + '\n';
   return text;
-}
-
-bool writeCsv(const CsvTable& table, const std::string& path, std::string* error) {
-  const std::string text = csvText(table);
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  bool ok = file != nullptr;
-  if (ok) ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  // Closing flushes, and may be where a full disk shows.
-  if (file != nullptr && std::fclose(file) != 0) ok = false;
-  if (!ok && error != nullptr) *error = "cannot write " + path + ": " + std::strerror(errno);
-  return ok;
 }
 
 std::vector<CsvTable> magnitudeCsv(const FilterRecord& record, const MagnitudeRange& range, int n) {

@@ -25,10 +25,6 @@ std::string csvReal(Real value);
 // The table as text.
 std::string csvText(const CsvTable& table);
 
-// Writes the table to a file, replacing it. Returns false with a reason a
-// person can act on ("cannot write points.csv: No space left on device").
-bool writeCsv(const CsvTable& table, const std::string& path, std::string* error = nullptr);
-
 // frequency,attenuation_db: the points of every magnitude page (one table
 // per page, in the plot's order), at the very frequencies the plot
 // evaluates, n + 1 per page. A zero of transmission is "inf" dB.

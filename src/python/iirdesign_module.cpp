@@ -25,6 +25,7 @@
 #include "design/filter_record.hpp"
 #include "design/validate.hpp"
 #include "hardware/da_cascade.hpp"
+#include "hardware/hdl_generator.hpp"
 #include "hardware/signals.hpp"
 #include "hardware/word_length.hpp"
 #include "realise/realise.hpp"
@@ -312,6 +313,16 @@ py::dict designDict(const FilterRecord& record, const Specification& spec, int f
     }
   }
   d["rom"] = rom;
+  // The same words as W-bit two's-complement hexadecimal, as the JSON has them.
+  py::list romHex;
+  for (py::ssize_t i = 0; i < sections; ++i) {
+    py::list row;
+    for (std::int64_t word : record.rom[static_cast<std::size_t>(i)]) {
+      row.append(hw::hexDigits(static_cast<std::uint64_t>(word), record.wordLength));
+    }
+    romHex.append(row);
+  }
+  d["rom_hex"] = romHex;
   if (foundWordLength != 0) d["min_word_length"] = foundWordLength;
   d["sos"] = sosArray(record);
   return d;

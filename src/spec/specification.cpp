@@ -1,5 +1,10 @@
 #include "spec/specification.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "design/design_stages.hpp"
 #include "design/validate.hpp"
 #include "engine/design_filter.hpp"
 
@@ -53,40 +58,173 @@ std::optional<Approximation> approximationNamed(std::string_view name) {
   return std::nullopt;
 }
 
-bool valuesAgree(const Specification& spec) {
-  const Real bound = spec.approximation == Approximation::Butterworth
-                         ? static_cast<Real>(kButterworthEdgeBound)
-                         : kEdgeBound;
-  const Real fa1 = spec.edges[kFa1], fa2 = spec.edges[kFa2];
-  const Real fp1 = spec.edges[kFp1], fp2 = spec.edges[kFp2];
-  bool edgesOrdered = false;
-  switch (spec.type) {
+namespace {
+
+// The edges a type uses, in the order they must rise along the frequency
+// axis; the last must also lie below the bound.
+std::vector<SpecValue> risingEdges(FilterType type) {
+  switch (type) {
     case FilterType::LowPass:  // pass band below the stop band
-      edgesOrdered = fp1 < fa1 && fa1 < bound;
-      break;
+      return {SpecValue::Fp1, SpecValue::Fa1};
     case FilterType::HighPass:
-      edgesOrdered = fa1 < fp1 && fp1 < bound;
-      break;
+      return {SpecValue::Fa1, SpecValue::Fp1};
     case FilterType::BandPass:  // stop, pass, pass, stop
-      edgesOrdered = fa1 < fp1 && fp1 < fp2 && fp2 < fa2 && fa2 < bound;
-      break;
+      return {SpecValue::Fa1, SpecValue::Fp1, SpecValue::Fp2, SpecValue::Fa2};
     case FilterType::BandStop:  // pass, stop, stop, pass
-      edgesOrdered = fp1 < fa1 && fa1 < fa2 && fa2 < fp2 && fp2 < bound;
-      break;
+      return {SpecValue::Fp1, SpecValue::Fa1, SpecValue::Fa2, SpecValue::Fp2};
   }
-  return edgesOrdered && spec.ap < spec.aa && spec.aa < static_cast<Real>(kMaxStopAttenuation);
+  return {};
 }
 
-bool designable(const Specification& spec) {
-  if (!valuesAgree(spec)) return false;
+Real edgeValue(const Specification& spec, SpecValue value) {
+  switch (value) {
+    case SpecValue::Fa1:
+      return spec.edges[kFa1];
+    case SpecValue::Fa2:
+      return spec.edges[kFa2];
+    case SpecValue::Fp1:
+      return spec.edges[kFp1];
+    case SpecValue::Fp2:
+      return spec.edges[kFp2];
+    default:
+      return 0;
+  }
+}
+
+// Fa and Fp for the types with one edge of each, Fa1 … Fp2 for the others.
+std::string edgeName(FilterType type, SpecValue value) {
+  const bool band = isBand(type);
+  switch (value) {
+    case SpecValue::Fa1:
+      return band ? "Fa1" : "Fa";
+    case SpecValue::Fa2:
+      return "Fa2";
+    case SpecValue::Fp1:
+      return band ? "Fp1" : "Fp";
+    case SpecValue::Fp2:
+      return "Fp2";
+    default:
+      return "";
+  }
+}
+
+const char* typePhrase(FilterType type) {
+  switch (type) {
+    case FilterType::LowPass:
+      return "a low-pass";
+    case FilterType::HighPass:
+      return "a high-pass";
+    case FilterType::BandPass:
+      return "a band-pass";
+    case FilterType::BandStop:
+      return "a band-stop";
+  }
+  return "";
+}
+
+std::optional<BrokenRule> brokenAgreement(const Specification& spec) {
+  const bool butterworth = spec.approximation == Approximation::Butterworth;
+  const Real bound = butterworth ? static_cast<Real>(kButterworthEdgeBound) : kEdgeBound;
+  const std::vector<SpecValue> edges = risingEdges(spec.type);
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    const Real edge = edgeValue(spec, edges[i]);
+    const std::string name = edgeName(spec.type, edges[i]);
+    if (i + 1 < edges.size()) {
+      if (!(edge < edgeValue(spec, edges[i + 1]))) {
+        return BrokenRule{name + " must lie below " + edgeName(spec.type, edges[i + 1]) +
+                              " for " + typePhrase(spec.type),
+                          edges[i]};
+      }
+    } else if (!(edge < bound)) {
+      return BrokenRule{name + " must lie below " + (butterworth ? "1E8" : "0.99"), edges[i]};
+    }
+  }
+  if (!(spec.ap < spec.aa)) return BrokenRule{"Ap must be below Aa", SpecValue::Ap};
+  if (!(spec.aa < static_cast<Real>(kMaxStopAttenuation))) {
+    return BrokenRule{"Aa must be below 150 dB", SpecValue::Aa};
+  }
+  return std::nullopt;
+}
+
+// The first edge the type uses that fails test, to blame for a domain rule.
+template <typename Test>
+SpecValue firstEdge(const Specification& spec, Test test) {
+  for (SpecValue edge : risingEdges(spec.type)) {
+    if (test(edgeValue(spec, edge))) return edge;
+  }
+  return SpecValue::None;
+}
+
+// The engine's reasons, one for each of its refusals.
+BrokenRule domainRule(const Specification& spec, SpecRefusal refusal) {
+  switch (refusal) {
+    case SpecRefusal::kNone:
+      break;
+    case SpecRefusal::kPassRippleNotPositive:
+      return {"Ap must be above 0 dB", SpecValue::Ap};
+    case SpecRefusal::kEdgeNotPositive:
+      return {"every edge must lie above 0", firstEdge(spec, [](Real f) { return !(f > 0); })};
+    case SpecRefusal::kEdgeAtNyquist:
+      return {"every edge must lie below 1, the Nyquist frequency",
+              firstEdge(spec, [](Real f) { return !(f < 1); })};
+    case SpecRefusal::kSelectivityTooSmall:
+      return {"the pass and stop edges lie too far apart for the elliptic design's arithmetic"};
+    case SpecRefusal::kOutsideArithmetic:
+      return {"the values lie outside the design's arithmetic (edges or attenuations too close "
+              "together, or a result too large)"};
+    case SpecRefusal::kTransitionTooNarrow:
+      return {"the transition band is too narrow for the elliptic design's arithmetic"};
+  }
+  return {"the design's arithmetic cannot take these values"};
+}
+
+}  // namespace
+
+bool valuesAgree(const Specification& spec) { return !brokenAgreement(spec); }
+
+std::optional<BrokenRule> brokenRule(const Specification& spec) {
+  if (std::optional<BrokenRule> broken = brokenAgreement(spec)) return broken;
   // The dialog's rules leave the edges and Ap without a lower bound; the
   // design's arithmetic needs them positive, among other things.
-  return validateSpecification(spec.approximation, recordType(spec.type), spec.edges, spec.ap,
-                               spec.aa) == SpecRefusal::kNone;
+  const SpecRefusal refusal = validateSpecification(spec.approximation, recordType(spec.type),
+                                                    spec.edges, spec.ap, spec.aa);
+  if (refusal == SpecRefusal::kNone) return std::nullopt;
+  return domainRule(spec, refusal);
 }
+
+bool designable(const Specification& spec) { return !brokenRule(spec); }
 
 std::unique_ptr<FilterRecord> design(const Specification& spec) {
   return designFilter(spec.approximation, recordType(spec.type), spec.edges, spec.ap, spec.aa);
+}
+
+OrderNeed orderNeed(const Specification& spec) {
+  DesignScales scales;
+  designAnalogue(spec.approximation, recordType(spec.type), spec.edges, spec.ap, spec.aa,
+                 DesignStage::kPrototype, &scales);
+  Real n = 0;
+  switch (spec.approximation) {
+    case Approximation::Butterworth:
+      n = butterworthRealOrder(scales.k, scales.D);
+      break;
+    case Approximation::Chebyshev:
+      n = chebyshevRealOrder(scales.k, scales.D);
+      break;
+    case Approximation::Elliptic:
+      n = ellipticRealOrder(scales.k, scales.D);
+      break;
+  }
+  // The order exceeds the real order; a band type turns each of the
+  // prototype's poles into a section, the others pair them.
+  const bool band = isBand(spec.type);
+  const int maxOrder = static_cast<int>(kMaxRealOrder) + 1;
+  OrderNeed need;
+  need.limit = band ? std::min(maxOrder, kSectionSlots) : maxOrder / 2;
+  if (std::isfinite(n) && n < 1000) {
+    const int N = static_cast<int>(std::trunc(n)) + 1;
+    need.sections = band ? N : (N + 1) / 2;
+  }
+  return need;
 }
 
 }  // namespace iir

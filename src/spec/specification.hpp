@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "design/filter_record.hpp"
@@ -69,11 +70,33 @@ struct DefaultSpecificationTexts {
 // "Противоречие в данных".
 bool valuesAgree(const Specification& spec);
 
-// valuesAgree and the design engine's own domain check (design/validate.hpp):
-// true when the specification may be handed to design().
+// A value of the specification, as the rule that it breaks blames it.
+enum class SpecValue : std::uint8_t { Fa1, Fa2, Fp1, Fp2, Ap, Aa, None };
+
+// The first rule a specification breaks, in words for a person ("Fp must lie
+// below Fa for a low-pass", "Ap must be below Aa"), and the value to blame.
+struct BrokenRule {
+  std::string reason;
+  SpecValue value = SpecValue::None;
+};
+
+// The rules of valuesAgree, then the design engine's own domain check
+// (design/validate.hpp): the first one spec breaks, or nothing.
+std::optional<BrokenRule> brokenRule(const Specification& spec);
+
+// No rule broken: the specification may be handed to design().
 bool designable(const Specification& spec);
 
 // The complete design of a designable specification (or its refused record).
 std::unique_ptr<FilterRecord> design(const Specification& spec);
+
+// Why design() refused a designable specification for its order: the
+// sections its order would need (0 when the order is beyond any count) and
+// the most the record holds for its type.
+struct OrderNeed {
+  int sections = 0;
+  int limit = 0;
+};
+OrderNeed orderNeed(const Specification& spec);
 
 }  // namespace iir

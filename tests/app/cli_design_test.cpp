@@ -91,43 +91,77 @@ TEST(CliDesign, UsageErrorsExplainThemselves) {
     Outcome r = run(options);
     EXPECT_EQ(r.code, kExitUsage) << c.what;
     EXPECT_NE(r.err.find(c.mentions), std::string::npos) << c.what << ": " << r.err;
-    EXPECT_TRUE(r.out.empty()) << c.what;
+    // With --json the refusal goes to standard output too, for scripts.
+    if (options.json) {
+      EXPECT_EQ(nlohmann::json::parse(r.out).at("error").at("exit"), kExitUsage) << c.what;
+    } else {
+      EXPECT_TRUE(r.out.empty()) << c.what;
+    }
   }
   DesignOptions bandEdgeOnLowPass = lowPass("0.3", "0.4");
   bandEdgeOnLowPass.fp2 = "0.7";
   EXPECT_EQ(run(bandEdgeOnLowPass).code, kExitUsage);
 }
 
-TEST(CliDesign, ContradictionsExitTwo) {
+// Every refusal names the rule that failed after the program's own alert
+// text, and with --json says it all in an object on standard output.
+TEST(CliDesign, ContradictionsExitTwoAndNameTheRule) {
+  auto defaultsWith = [](void (*change)(DesignOptions&)) {
+    DesignOptions o = dialogDefaults();
+    change(o);
+    return o;
+  };
   struct Case {
-    const char* what;
     DesignOptions options;
+    const char* reason;
+    const char* option;
   } cases[] = {
-      {"Fp = Fa", lowPass("0.3", "0.3")},
-      {"Aa = 150",
-       [] {
-         DesignOptions o = dialogDefaults();
-         o.aa = "150";
-         return o;
-       }()},
-      {"Chebyshev edge at 0.99",
-       [] {
+      {lowPass("0.3", "0.3"), "Fp must lie below Fa for a low-pass", "--fp"},
+      {defaultsWith([](DesignOptions& o) { o.aa = "150"; }), "Aa must be below 150 dB", "--aa"},
+      {defaultsWith([](DesignOptions& o) { o.ap = "50"; }), "Ap must be below Aa", "--ap"},
+      {[] {
          DesignOptions o = lowPass("0.3", "0.99");
          o.approximation = "chebyshev";
          return o;
-       }()},
-      {"band edges out of order",
-       [] {
-         DesignOptions o = dialogDefaults();
+       }(),
+       "Fa must lie below 0.99", "--fa"},
+      {defaultsWith([](DesignOptions& o) { o.fp2 = "0.9"; }),
+       "Fp2 must lie below Fa2 for a band-pass", "--fp2"},
+      {defaultsWith([](DesignOptions& o) { o.fa1 = "0.35"; }),
+       "Fa1 must lie below Fp1 for a band-pass", "--fa1"},
+      {defaultsWith([](DesignOptions& o) {
+         o.type = "bandstop";
+         o.fp1 = "0.1";
+         o.fa1 = "0.3";
+         o.fa2 = "0.2";
          o.fp2 = "0.9";
+       }),
+       "Fa1 must lie below Fa2 for a band-stop", "--fa1"},
+      {[] {
+         DesignOptions o = lowPass("0.2", "0.3");
+         o.type = "highpass";
          return o;
-       }()},
+       }(),
+       "Fa must lie below Fp for a high-pass", "--fa"},
+      // The design's own domain, beyond the dialog's rules.
+      {defaultsWith([](DesignOptions& o) { o.ap = "0"; }), "Ap must be above 0 dB", "--ap"},
+      {defaultsWith([](DesignOptions& o) { o.fa1 = "-0.1"; }), "every edge must lie above 0",
+       "--fa1"},
   };
-  for (const Case& c : cases) {
+  for (Case& c : cases) {
     Outcome r = run(c.options);
-    EXPECT_EQ(r.code, kExitContradiction) << c.what;
-    EXPECT_EQ(r.err, "Противоречие в данных\n") << c.what;
-    EXPECT_TRUE(r.out.empty()) << c.what;
+    EXPECT_EQ(r.code, kExitContradiction) << c.reason;
+    EXPECT_EQ(r.err, "iirdesign design: Противоречие в данных: " + std::string(c.reason) + "\n");
+    EXPECT_TRUE(r.out.empty()) << c.reason;
+
+    c.options.json = true;
+    r = run(c.options);
+    EXPECT_EQ(r.code, kExitContradiction) << c.reason;
+    const nlohmann::json error = nlohmann::json::parse(r.out).at("error");
+    EXPECT_EQ(error, (nlohmann::json{{"exit", 2},
+                                     {"alert", "Противоречие в данных"},
+                                     {"reason", c.reason},
+                                     {"option", c.option}}));
   }
 }
 
@@ -136,7 +170,9 @@ TEST(CliDesign, RefusedOrderExitsThreeAndItsJsonHasNoSections) {
   o.aa = "120";
   Outcome r = run(o);
   EXPECT_EQ(r.code, kExitRefused);
-  EXPECT_EQ(r.err, "Количество звеньев больше 20\n");
+  EXPECT_EQ(r.err,
+            "iirdesign design: Количество звеньев больше 20: the order needs 376 sections, 20 is "
+            "the limit\n");
   EXPECT_TRUE(r.out.empty());
 
   o.json = true;
@@ -147,6 +183,9 @@ TEST(CliDesign, RefusedOrderExitsThreeAndItsJsonHasNoSections) {
   EXPECT_EQ(json.at("type"), "lowpass");
   EXPECT_FALSE(json.contains("sections"));
   EXPECT_FALSE(json.contains("rom"));
+  EXPECT_EQ(json.at("error").at("exit"), kExitRefused);
+  EXPECT_EQ(json.at("error").at("alert"), "Количество звеньев больше 20");
+  EXPECT_FALSE(json.at("error").contains("option"));
 }
 
 TEST(CliDesign, DefaultSpecificationPrintsAllThreeReportsAsTheFileReceivesThem) {

@@ -15,6 +15,7 @@
 #include "cli/design_command.hpp"
 #include "cli/exit_codes.hpp"
 #include "cli/export_command.hpp"
+#include "cli/output_files.hpp"
 #include "cli/simulate_command.hpp"
 #include "hardware/da_cascade.hpp"
 #include "hardware/signals.hpp"
@@ -142,6 +143,7 @@ TEST(CliExport, WritesTheFilesAndNamesThem) {
   const std::size_t sections = hw::daCascade(*ellipticLowPassRecord(16)).sections.size();
   std::size_t files = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().filename() == kFileSetManifest) continue;
     ++files;
     EXPECT_NE(out.str().find(entry.path().string()), std::string::npos);
     std::ifstream in(entry.path());
@@ -166,7 +168,7 @@ TEST(CliExport, UnwritableDirectoryIsExit73) {
   o.out = (blocker / "out").string();
   std::ostringstream out, err;
   EXPECT_EQ(runExport(o, out, err), kExitCantCreate);
-  EXPECT_NE(err.str().find("iirdesign export: cannot create the directory"), std::string::npos)
+  EXPECT_NE(err.str().find("iirdesign export: cannot create the folder"), std::string::npos)
       << err.str();
   EXPECT_TRUE(out.str().empty());
   fs::remove(blocker);

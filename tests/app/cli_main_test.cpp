@@ -2,6 +2,8 @@
 // version, usage errors and the batch design's exit codes and output.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,7 +114,10 @@ TEST(CliMain, UsageErrorsExitSixtyFour) {
     Outcome r = runBinary(args);
     EXPECT_EQ(r.code, kExitUsage) << args.back();
     EXPECT_FALSE(r.err.empty()) << args.back();
-    EXPECT_TRUE(r.out.empty()) << args.back();
+    // With --json the error goes to standard output as well, for scripts.
+    const bool json = std::find(args.begin(), args.end(), "--json") != args.end();
+    EXPECT_EQ(r.out.rfind("{\"error\":{\"exit\":64,", 0), json ? 0u : std::string::npos)
+        << r.out;
   }
 }
 
@@ -120,11 +125,14 @@ TEST(CliMain, ContradictionAndRefusalExitCodes) {
   Outcome contradiction = runBinary({"design", "--type", "lowpass", "--approx", "chebyshev", "--fa",
                                      "0.3", "--fp", "0.3", "--ap", "1", "--aa", "40"});
   EXPECT_EQ(contradiction.code, kExitContradiction);
-  EXPECT_EQ(contradiction.err, "Противоречие в данных\n");
+  EXPECT_EQ(contradiction.err,
+            "iirdesign design: Противоречие в данных: Fp must lie below Fa for a low-pass\n");
   Outcome refused = runBinary({"design", "--type", "lowpass", "--approx", "butterworth", "--fa",
                                "0.305", "--fp", "0.3", "--ap", "1", "--aa", "120"});
   EXPECT_EQ(refused.code, kExitRefused);
-  EXPECT_EQ(refused.err, "Количество звеньев больше 20\n");
+  EXPECT_EQ(refused.err,
+            "iirdesign design: Количество звеньев больше 20: the order needs 376 sections, 20 is "
+            "the limit\n");
 }
 
 TEST(CliMain, DesignPrintsWhatTheBatchDesignProduces) {

@@ -121,11 +121,12 @@ TEST(CliSpecOptions, HelpShowsOnlyRealDefaults) {
 TEST(CliExitCodes, OneExplanationForEveryCode) {
   const std::string help =
       exitCodesHelp({kExitOk, kExitContradiction, kExitRefused, kExitNoResponse, kExitWordLength,
-                     kExitUsage, kExitDataError, kExitCantCreate});
+                     kExitUsage, kExitDataError, kExitCantCreate, kExitIoError});
   EXPECT_EQ(help.rfind("Exit codes: 0 ", 0), 0u) << help;
   for (const char* part : {"2 contradictory values", "3 more than 20 sections", "4 word length",
                            "5 no word length up to 63", "64 usage", "65 bad input data",
-                           "73 a file could not be written."}) {
+                           "73 a file could not be written,",
+                           "74 standard output could not be written."}) {
     EXPECT_NE(help.find(part), std::string::npos) << part << '\n' << help;
   }
   std::istringstream lines(help);

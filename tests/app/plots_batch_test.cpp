@@ -73,7 +73,9 @@ TEST_F(PlotBatch, TimeResponsesAndTheirRefusals) {
 
   const BatchRun shortWord = runPlot({"impulse", "--word-length", "1", "--png", path("i.png")});
   EXPECT_EQ(shortWord.code, kExitNoResponse);
-  EXPECT_EQ(shortWord.err, "Разрядность недостаточна для реализации фильтра\n");
+  EXPECT_EQ(shortWord.err,
+            "iirdesign plot: Разрядность недостаточна для реализации фильтра: at W = 1 bits a "
+            "quantised section passes nothing, so the response never changes\n");
   EXPECT_FALSE(fs::exists(path("i.png")));
 }
 
@@ -87,7 +89,12 @@ TEST_F(PlotBatch, RefusesContradictionsAndBadUsage) {
       {{"magnitude", "--minf", "1", "--maxf", "1"}, 2},
       {{"magnitude", "--maxf", "2.5"}, 2},
       {{"magnitude", "--maxf", "2.5", "--approx", "butterworth"}, 0},
-      {{"step", "--maxy", "200"}, 0},  // the range matters to the magnitude plot only
+      // The range matters to the plots over frequency only, maxy to the magnitude.
+      {{"step", "--maxy", "60"}, 64},
+      {{"impulse", "--per-section"}, 64},
+      {{"pole-zero", "--minf", "0.1"}, 64},
+      {{"phase", "--maxy", "60"}, 64},
+      {{"phase", "--maxf", "0.5"}, 0},
       {{"magnitude", "--fp1", "0.1"}, 2},
       {{"magnitude", "--type", "lowpass"}, 64},
       {{"magnitude", "--type", "lowpass", "--fa", "0.4", "--fp", "0.3", "--ap", "1"}, 0},
@@ -108,9 +115,13 @@ TEST_F(PlotBatch, RefusesContradictionsAndBadUsage) {
 }
 
 TEST_F(PlotBatch, AnUnwritableFileIsReported) {
-  const BatchRun r = runPlot({"magnitude", "--png", path("missing/dir/x.png")});
+  std::ofstream(path("plain")) << "a file, not a folder";
+  const BatchRun r = runPlot({"magnitude", "--png", path("plain/dir/x.png")});
   EXPECT_EQ(r.code, kExitCantCreate);
-  EXPECT_NE(r.err.find("missing/dir/x.png"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("plain/dir"), std::string::npos) << r.err;
+  // Missing folders on the way are created, as for every command.
+  EXPECT_EQ(runPlot({"magnitude", "--png", path("missing/dir/x.png")}).code, cli::kExitOk);
+  EXPECT_TRUE(fs::exists(path("missing/dir/x.png")));
 }
 
 TEST(PagePath, NumbersThePagesOnlyWhenThereAreSeveral) {

@@ -644,7 +644,11 @@ TEST_F(PlotKinds, RefusalsAndFailuresHaveTheirExitCodes) {
   for (const char* kind : {"phase", "group-delay"}) {
     const BatchRun r = runPlot({kind, "--word-length", "1", "--png", path("x.png")});
     EXPECT_EQ(r.code, kExitNoResponse) << kind;
-    EXPECT_EQ(r.err, "Разрядность недостаточна для реализации фильтра\n");
+    EXPECT_EQ(r.err.rfind("iirdesign plot: Разрядность недостаточна для реализации фильтра: at "
+                          "W = 1 bits",
+                          0),
+              0u)
+        << r.err;
   }
   EXPECT_FALSE(fs::exists(path("x.png")));
   // At 8 bits the default band-pass keeps a section whose numerator rounds
@@ -654,7 +658,11 @@ TEST_F(PlotKinds, RefusalsAndFailuresHaveTheirExitCodes) {
     const BatchRun r =
         runPlot({kind, "--word-length", "8", "--png", path("w8.png"), "--csv", path("w8.csv")});
     EXPECT_EQ(r.code, kExitNoResponse) << kind;
-    EXPECT_EQ(r.err, "Разрядность недостаточна для реализации фильтра\n") << kind;
+    EXPECT_EQ(r.err.rfind("iirdesign plot: Разрядность недостаточна для реализации фильтра: at "
+                          "W = 8 bits",
+                          0),
+              0u)
+        << kind << ": " << r.err;
   }
   EXPECT_FALSE(fs::exists(path("w8.png")));
   EXPECT_FALSE(fs::exists(path("w8.csv")));
@@ -663,9 +671,10 @@ TEST_F(PlotKinds, RefusalsAndFailuresHaveTheirExitCodes) {
   EXPECT_EQ(runPlot({"phase", "--minf", "0.5", "--maxf", "0.5", "--csv", path("p.csv")}).code, 2);
   EXPECT_EQ(runPlot({"group-delay", "--maxf", "2.5", "--csv", path("p.csv")}).code, 2);
   EXPECT_EQ(runPlot({"phase"}).code, 64);  // neither --png nor --csv
-  const BatchRun r = runPlot({"step", "--csv", path("missing/dir/s.csv")});
+  std::ofstream(path("plain")) << "a file, not a folder";
+  const BatchRun r = runPlot({"step", "--csv", path("plain/dir/s.csv")});
   EXPECT_EQ(r.code, kExitCantCreate);
-  EXPECT_NE(r.err.find("missing/dir/s.csv"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("plain/dir"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ TEST(HdlCommand, WritesTheFileSetWithTheBitTrueModelsVectorsAndItPasses) {
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const fs::path out = dir.path() / "out";
   std::vector<std::string> expected(std::begin(kFileSet), std::end(kFileSet));
+  expected.push_back(".iirdesign-set");  // the manifest of the set
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(entries(out), expected);
 
@@ -81,16 +82,23 @@ TEST(HdlCommand, VhdlFromTheDefaultDesignPasses) {
   EXPECT_THAT(simulation.output, HasSubstr("PASS 48 samples"));
 }
 
-TEST(HdlCommand, AnExistingDirectoryGetsTheNewSetBesideItsOtherFiles) {
+TEST(HdlCommand, AFolderWithFilesOfTheSameNamesNeedsForce) {
   ScratchDir dir;
   fs::create_directory(dir.path() / "out");
   std::ofstream(dir.path() / "out" / "notes.txt") << "mine\n";
   std::ofstream(dir.path() / "out" / "vectors_in.hex") << "stale\n";
-  hdltest::ToolRun run = iirdesign(dir, "--lang verilog --out out --word-length 8 --samples 4");
+  const std::string arguments = "--lang verilog --out out --word-length 8 --samples 4";
+  hdltest::ToolRun run = iirdesign(dir, arguments);
+  EXPECT_EQ(run.exitCode, 73) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("which an earlier run did not write; use --force"));
+  EXPECT_EQ(entries(dir.path() / "out"), (std::vector<std::string>{"notes.txt", "vectors_in.hex"}));
+
+  run = iirdesign(dir, arguments + " --force");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(hdltest::readFile(dir.path() / "out" / "notes.txt"), "mine\n");
   EXPECT_EQ(hdltest::readFile(dir.path() / "out" / "vectors_in.hex"), "7fff\n0000\n0000\n0000\n");
-  EXPECT_EQ(entries(dir.path() / "out").size(), 6u);
+  // The set, its manifest and the file that was there before.
+  EXPECT_EQ(entries(dir.path() / "out").size(), 7u);
 }
 
 struct BadInput {
@@ -136,33 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"missing_signal_file", "--lang vhdl --out out --signal file:nosuch.txt", 65,
                  "nosuch.txt"},
         BadInput{"unwritable_directory", "--lang verilog --out plain/out --word-length 8", 73,
-                 "plain/out"}),
+                 "cannot create the folder plain/out: plain is not a folder"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// The writer itself: a file that cannot be written after others were leaves
-// neither them, nor their temporaries, nor the directory it created.
-TEST(HdlFileSet, AFailureLeavesNothingBehind) {
-  ScratchDir dir;
-  const fs::path out = dir.path() / "out";
-  std::vector<hw::HdlFile> files = {
-      {"a.v", "module a; endmodule\n"}, {"b.hex", "00\n"}, {"missing/c.txt", "cannot be opened\n"}};
-  std::string error = cli::writeFileSet(out, files);
-  EXPECT_THAT(error, HasSubstr("missing/c.txt"));
-  EXPECT_FALSE(fs::exists(out));
-
-  // In a directory that was there before, only its own files stay.
-  fs::create_directory(out);
-  std::ofstream(out / "a.v") << "old\n";
-  error = cli::writeFileSet(out, files);
-  EXPECT_FALSE(error.empty());
-  EXPECT_EQ(entries(out), std::vector<std::string>{"a.v"});
-  EXPECT_EQ(hdltest::readFile(out / "a.v"), "old\n");
-
-  files.pop_back();
-  EXPECT_EQ(cli::writeFileSet(out, files), "");
-  EXPECT_EQ(entries(out), (std::vector<std::string>{"a.v", "b.hex"}));
-  EXPECT_EQ(hdltest::readFile(out / "a.v"), "module a; endmodule\n");
-}
 
 }  // namespace
 }  // namespace iir
