@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,7 @@ TEST(Signals, FileCodesAndTheirRefusals) {
     const char* text;
     const char* says;
   };
-  for (const Bad& bad : {Bad{"1\n128\n", ":2: the code 128 is outside -128..127"},
+  for (const Bad& bad : {Bad{"1\n128\n", ":2: the code \"128\" is outside -128..127"},
                          Bad{"1\n-129\n", ":2:"}, Bad{"1.5\n", "\"1.5\" is not an integer"},
                          Bad{"0x10\n", "not an integer"}, Bad{"7 8\n", "not an integer"},
                          Bad{"99999999999999999999999\n", "outside"}}) {
@@ -78,6 +79,64 @@ TEST(Signals, FileCodesAndTheirRefusals) {
     EXPECT_TRUE(s.codes.empty());
   }
   EXPECT_EQ(makeSignal({"file:/nonexistent/codes.txt", 1, 1, 0}, 8).error, SignalError::NoInput);
+}
+
+TEST(Signals, FileBoundsAndQuotedLines) {
+  struct Bad {
+    std::string text;
+    std::string says;
+  };
+  const Bad bads[] = {
+      {"", ": no samples"},
+      {"\n  \n\r\n", ": no samples"},
+      {"1\n" + std::string(65, '7') + "\n", ":2: the line is longer than 64 characters: \"777"},
+      // Control characters, quotes and bytes beyond ASCII come out escaped.
+      {"\x1b[31m\"\xff\n", ":1: \"\\x1b[31m\\\"\\xff\" is not an integer code"},
+      // A long line is quoted shortened.
+      {std::string(2'000'000, 'x'), "characters: \"" + std::string(40, 'x') + "\"..."},
+  };
+  for (const Bad& bad : bads) {
+    const Signal s = makeSignal({"file:" + writeTemp("bounds", bad.text), 1, 256, 3}, 8);
+    EXPECT_EQ(s.error, SignalError::Data) << bad.says;
+    EXPECT_NE(s.message.find(bad.says), std::string::npos) << s.message;
+    EXPECT_LT(s.message.size(), 200u);
+  }
+  // A line of exactly the longest length is fine.
+  const Signal longest =
+      makeSignal({"file:" + writeTemp("longest", std::string(62, ' ') + "-5\n"), 1, 1, 0}, 8);
+  EXPECT_EQ(longest.codes, Codes{-5});
+  // An endless input without line breaks is refused at its first line.
+  const SignalSource zero = openSignal({"file:/dev/zero", 1, 1, 0}, 8);
+  EXPECT_EQ(zero.error, SignalError::Data);
+  EXPECT_NE(zero.message.find("/dev/zero:1: the line is longer"), std::string::npos);
+  EXPECT_NE(zero.message.find("\\x00"), std::string::npos);
+}
+
+TEST(Signals, FileLineLimit) {
+  const std::string path = writeTemp("lines", std::string(kMostSamples, '\n') + "1\n");
+  const SignalSource over = openSignal({"file:" + path, 1, 1, 0}, 8);
+  EXPECT_EQ(over.error, SignalError::Data);
+  EXPECT_NE(over.message.find("more than 10000000 lines"), std::string::npos) << over.message;
+  const SignalSource at =
+      openSignal({"file:" + writeTemp("lines", std::string(kMostSamples - 1, '\n') + "1\n"), 1,
+                  1, 0},
+                 8);
+  ASSERT_EQ(at.error, SignalError::None) << at.message;
+  EXPECT_EQ(at.samples, 1u);
+  std::filesystem::remove(path);
+}
+
+TEST(Signals, SourceProducesWhatMakeSignalHolds) {
+  for (const SignalRequest& r : {SignalRequest{"sine:0.37", 0.9, 300, 20},
+                                 SignalRequest{"impulse", 0.5, 5, 5},
+                                 SignalRequest{"step", 1, 7, 0}}) {
+    const SignalSource source = openSignal(r, 12);
+    const Signal held = makeSignal(r, 12);
+    ASSERT_EQ(source.size(), held.codes.size());
+    EXPECT_EQ(source.zeros, held.zeros);
+    for (std::size_t n = 0; n < source.size(); ++n) EXPECT_EQ(source[n], held.codes[n]) << n;
+  }
+  EXPECT_EQ(openSignal({"step", 1, kMostSamples + 1, 0}, 8).error, SignalError::Usage);
 }
 
 TEST(Signals, MalformedRequestsAreUsageErrors) {
@@ -196,6 +255,41 @@ TEST(LimitCycles, RoundingHalfUpSustainsAConstantCycle) {
   EXPECT_TRUE(r.present);
   EXPECT_EQ(r.period, 4);
   EXPECT_EQ(r.peak, 1);
+}
+
+// The streaming check (the model at the tail's start, the tail's first
+// outputs) against the check over the whole output, with the head cut short
+// so that the replay beyond it is exercised too.
+TEST(LimitCycles, StreamingCheckAgreesWithTheWholeOutput) {
+  auto record = designFilter(Approximation::Elliptic, kLowPass, {0.3L, 0, 0.2L, 0}, 1, 60);
+  for (int W : {10, 14, 20}) {
+    quantise(*record, W);
+    const DaCascade c = daCascade(*record);
+    for (std::size_t zeros : {1u, 2u, 7u, 40u, 400u}) {
+      const Signal s = makeSignal({"sine:0.1", 0.5, 64, static_cast<int>(zeros)}, 12);
+      const auto out = simulate(c, s.codes, 12, Overflow::Saturate).output;
+      const LimitCycle want = findLimitCycle(out, zeros);
+      const std::size_t start = out.size() - limitCycleTailLength(zeros);
+      BitTrueCascade model(c, 12, Overflow::Saturate);
+      for (std::size_t n = 0; n < start; ++n) model.step(s.codes[n]);
+      std::int64_t peak = 0;
+      std::vector<std::int32_t> tail;
+      for (std::size_t n = start; n < out.size(); ++n) {
+        peak = std::max(peak, out[n] < 0 ? -out[n] : out[n]);
+        tail.push_back(static_cast<std::int32_t>(out[n]));
+      }
+      for (std::size_t headLength : {limitCycleHeadLength(zeros), std::size_t{3}}) {
+        const std::span<const std::int32_t> head(tail.data(), std::min(headLength, tail.size()));
+        const LimitCycle got = findLimitCycle(model, zeros, peak, head);
+        SCOPED_TRACE(testing::Message() << "W=" << W << " zeros=" << zeros << " head=" << headLength);
+        EXPECT_EQ(got.checked, want.checked);
+        EXPECT_EQ(got.settled, want.settled);
+        EXPECT_EQ(got.present, want.present);
+        EXPECT_EQ(got.period, want.period);
+        EXPECT_EQ(got.peak, want.peak);
+      }
+    }
+  }
 }
 
 TEST(LimitCycles, ADesignsCycleGoesOnForEver) {
