@@ -120,7 +120,9 @@ SignalSource readSignalFile(std::FILE* file, const std::string& name, int B) {
     const auto [end, ec] = std::from_chars(begin, stop, code);
     if (ec == std::errc::result_out_of_range ||
         (ec == std::errc{} && end == stop && (code < lowest || code > highest))) {
-      return failure(SignalError::Data, where + "the code " + quotedLine(text) + " is outside " +
+      // Digits alone go out as they stand; anything more is quoted.
+      const std::string shown = end == stop ? text : quotedLine(text);
+      return failure(SignalError::Data, where + "the code " + shown + " is outside " +
                                             std::to_string(lowest) + ".." +
                                             std::to_string(highest) + " of " +
                                             std::to_string(B) + "-bit data");

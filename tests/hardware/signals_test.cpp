@@ -69,7 +69,7 @@ TEST(Signals, FileCodesAndTheirRefusals) {
     const char* text;
     const char* says;
   };
-  for (const Bad& bad : {Bad{"1\n128\n", ":2: the code \"128\" is outside -128..127"},
+  for (const Bad& bad : {Bad{"1\n128\n", ":2: the code 128 is outside -128..127"},
                          Bad{"1\n-129\n", ":2:"}, Bad{"1.5\n", "\"1.5\" is not an integer"},
                          Bad{"0x10\n", "not an integer"}, Bad{"7 8\n", "not an integer"},
                          Bad{"99999999999999999999999\n", "outside"}}) {
