@@ -220,11 +220,13 @@ SimulationResult simulate(const DaCascade& cascade, std::span<const std::int64_t
 }
 
 IdealCascade::IdealCascade(const DaCascade& cascade, int dataBits)
-    : cascade_(&cascade), dataBits_(dataBits), states_(cascade.sections.size()) {}
+    : cascade_(&cascade),
+      step_(std::ldexp(Real{1}, 1 - dataBits)),
+      states_(cascade.sections.size()) {}
 
 Real IdealCascade::step(std::int64_t code) {
-  static const Real kNegligible = std::ldexp(Real{1}, -16000);
-  Real x = std::ldexp(static_cast<Real>(code), 1 - dataBits_);
+  static const Real kNegligible = std::ldexp(Real{1}, -8000);
+  Real x = static_cast<Real>(code) * step_;
   for (std::size_t i = 0; i < states_.size(); ++i) {
     const Biquad& c = cascade_->sections[i].ideal;
     State& s = states_[i];
@@ -249,13 +251,14 @@ std::vector<Real> idealOutput(const DaCascade& cascade, std::span<const std::int
   return output;
 }
 
-AccuracyMeter::AccuracyMeter(int dataBits) : step_(std::ldexp(Real{1}, 1 - dataBits)) {}
+AccuracyMeter::AccuracyMeter(int dataBits)
+    : step_(std::ldexp(Real{1}, 1 - dataBits)), steps_(std::ldexp(Real{1}, dataBits - 1)) {}
 
 void AccuracyMeter::add(std::int64_t output, Real ideal) {
   const Real error = static_cast<Real>(output) * step_ - ideal;
   signal_ += ideal * ideal;
   noise_ += error * error;
-  largest_ = std::max(largest_, std::fabs(error) / step_);
+  largest_ = std::max(largest_, std::fabs(error) * steps_);  // exact: a power of two
 }
 
 Accuracy AccuracyMeter::result() const {

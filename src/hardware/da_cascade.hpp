@@ -88,8 +88,9 @@ class BitTrueCascade {
 
 // The ideal cascade one sample at a time: the unquantised coefficients in
 // extended precision, nothing rounded or limited. Values that decay below
-// 2^−16000 are taken as zero (far below any data step, and they would
-// otherwise reach the slow subnormal range as a response dies away).
+// 2^−8000 are taken as zero: far below any data step, and otherwise they, or
+// their squares in the SNR, reach the subnormal range as a response dies
+// away, where the x87 unit is a hundred times slower.
 class IdealCascade {
  public:
   IdealCascade(const DaCascade& cascade, int dataBits);
@@ -100,7 +101,7 @@ class IdealCascade {
     Real x1 = 0, x2 = 0, y1 = 0, y2 = 0;
   };
   const DaCascade* cascade_;
-  int dataBits_;
+  Real step_;  // 2^(1−B), the value of one code
   std::vector<State> states_;
 };
 
@@ -134,7 +135,8 @@ class AccuracyMeter {
   Accuracy result() const;
 
  private:
-  Real step_, signal_ = 0, noise_ = 0, largest_ = 0;
+  Real step_, steps_;  // 2^(1−B) and its inverse
+  Real signal_ = 0, noise_ = 0, largest_ = 0;
 };
 
 // How the output ends over the `zeros` appended zero samples: settled at 0,

@@ -10,6 +10,7 @@ namespace iir::hw {
 namespace {
 
 using Real = long double;
+constexpr std::size_t kBlock = std::size_t{1} << SignalSource::kBlockBits;
 
 // ⌊x + 1/2⌋: halves round towards +∞, as the data path rounds.
 std::int64_t roundHalfUp(Real x) { return static_cast<std::int64_t>(std::floor(x + 0.5L)); }
@@ -130,11 +131,14 @@ SignalSource readSignalFile(std::FILE* file, const std::string& name, int B) {
     if (ec != std::errc{} || end != stop) {
       return failure(SignalError::Data, where + quotedLine(text) + " is not an integer code");
     }
-    s.fileCodes.push_back(static_cast<std::int32_t>(code));
+    if (s.fileCodes.empty() || s.fileCodes.back().size() == kBlock) {
+      s.fileCodes.emplace_back().reserve(kBlock);
+    }
+    s.fileCodes.back().push_back(static_cast<std::int32_t>(code));
+    ++s.samples;
   }
   if (reader->failed()) return failure(SignalError::NoInput, "cannot read the signal file " + name);
-  if (s.fileCodes.empty()) return failure(SignalError::Data, name + ": no samples");
-  s.samples = s.fileCodes.size();
+  if (s.samples == 0) return failure(SignalError::Data, name + ": no samples");
   return s;
 }
 
@@ -149,7 +153,7 @@ std::int64_t SignalSource::operator[](std::size_t n) const {
       return roundHalfUp(full * std::sin(std::numbers::pi_v<Real> * frequency *
                                          static_cast<Real>(n)));
     case Kind::File:
-      return fileCodes[n];
+      return fileCodes[n >> kBlockBits][n & (kBlock - 1)];
   }
   return 0;
 }

@@ -40,7 +40,8 @@ enum class SignalError {
 };
 
 // A signal produced one code at a time, so that a long one is never held:
-// only a file's codes are kept (as 32-bit integers, since B ≤ 32).
+// only a file's codes are kept, as 32-bit integers (B ≤ 32) in blocks, so
+// that growing never holds two copies.
 struct SignalSource {
   SignalError error = SignalError::None;
   std::string message;  // what is wrong, for the user
@@ -50,7 +51,8 @@ struct SignalSource {
   enum class Kind { Impulse, Step, Sine, File } kind = Kind::Impulse;
   std::int64_t amplitudeCode = 0;
   long double full = 0, frequency = 0;  // sine: A·(2^(B−1) − 1) and F
-  std::vector<std::int32_t> fileCodes;
+  static constexpr int kBlockBits = 20;
+  std::vector<std::vector<std::int32_t>> fileCodes;  // blocks of 2^kBlockBits
 
   std::size_t size() const { return samples + zeros; }
   // Code n of the signal followed by its zeros, n < size().

@@ -225,6 +225,12 @@ TEST(CliHardwareCommands, RegisteredWithTheirHelp) {
   EXPECT_EQ(r.code, kExitUsage);
   r = commandLine(withSpec({"export"}, {"--format", "bin", "--out", "x"}));
   EXPECT_EQ(r.code, kExitUsage);
+  // Every hardware output holds words of 2..63 bits.
+  for (const char* W : {"1", "64"}) {
+    r = commandLine(withSpec({"export"}, {"--format", "hex", "--out", "x", "--word-length", W}));
+    EXPECT_EQ(r.code, kExitUsage) << W;
+    EXPECT_NE(r.err.find("--word-length must be 2..63"), std::string::npos) << r.err;
+  }
   r = commandLine(withSpec({"simulate"}, {"--json", "--samples", "8", "--signal", "step"}));
   ASSERT_EQ(r.code, kExitOk) << r.err;
   EXPECT_EQ(nlohmann::json::parse(r.out)["output"].size(), 8u);
