@@ -21,8 +21,9 @@ void addSignalOptions(CLI::App& command, SignalOptions& options) {
   command.add_option("--data-bits", options.dataBits, "Data word length B, 2..32")
       ->capture_default_str()
       ->check(CLI::Range(2, 32));
-  command.add_option("--signal", options.request.signal,
-                     "Input signal: impulse, step, sine:F or file:PATH")
+  command
+      .add_option("--signal", options.request.signal,
+                  "Input signal: impulse, step, sine:F or file:PATH")
       ->capture_default_str();
   command.add_option("--amplitude", options.request.amplitude, "Amplitude A in (0, 1]")
       ->capture_default_str();
@@ -30,8 +31,9 @@ void addSignalOptions(CLI::App& command, SignalOptions& options) {
       ->capture_default_str()
       ->check(CLI::Range(0, kMostSamples))
       ->each([&options](const std::string&) { options.samplesGiven = true; });
-  command.add_option("--zeros", options.request.zeros,
-                     "Zero samples Z appended after the signal (for the limit-cycle check)")
+  command
+      .add_option("--zeros", options.request.zeros,
+                  "Zero samples Z appended after the signal (for the limit-cycle check)")
       ->capture_default_str()
       ->check(CLI::Range(0, kMostSamples));
 }

@@ -44,17 +44,16 @@ CLI::App* addSimulateCommand(CLI::App& app, SimulateOptions& options) {
                      "Print everything as one JSON object: data_bits, word_length, input, "
                      "output, overflows, snr_db, largest_error, limit_cycle, peak_gains");
   simulate->footer(
-      std::string(
-          "The model works as the hardware does: B-bit two's-complement data, one ROM\n"
-          "word per bit position, an exact sum rounded half up to B bits, then saturated\n"
-          "or wrapped. This is the reference model of the generated HDL: the ROM words\n"
-          "(not the coefficient table of `export --format sos` or `c`) are what the\n"
-          "hardware adds up, each multi-bit entry rounded on its own, so no linear\n"
-          "filter reproduces it bit for bit. It reports the headroom (the largest gain\n"
-          "of each partial cascade to a full-scale input, the sum of |impulse response|\n"
-          "of the ROM's filter), the overflows of every section, the SNR and largest\n"
-          "error against the ideal (unquantised, unrounded) cascade, and whether the\n"
-          "output settles at 0 or ends in a limit cycle over the appended zeros.\n") +
+      std::string("The model works as the hardware does: B-bit two's-complement data, one ROM\n"
+                  "word per bit position, an exact sum rounded half up to B bits, then saturated\n"
+                  "or wrapped. This is the reference model of the generated HDL: the ROM words\n"
+                  "(not the coefficient table of `export --format sos` or `c`) are what the\n"
+                  "hardware adds up, each multi-bit entry rounded on its own, so no linear\n"
+                  "filter reproduces it bit for bit. It reports the headroom (the largest gain\n"
+                  "of each partial cascade to a full-scale input, the sum of |impulse response|\n"
+                  "of the ROM's filter), the overflows of every section, the SNR and largest\n"
+                  "error against the ideal (unquantised, unrounded) cascade, and whether the\n"
+                  "output settles at 0 or ends in a limit cycle over the appended zeros.\n") +
       kSignalHelp + "\n" + kNumberSyntaxHelp + "\n" +
       exitCodesHelp({kExitOk, kExitContradiction, kExitRefused, kExitUsage, kExitDataError}) +
       "\nExample:\n"
@@ -186,8 +185,10 @@ int simulateRecord(const FilterRecord& record, const SimulateOptions& options, s
     j["overflows"] = overflows;
     j["snr_db"] = jsonReal(accuracy.snrDb);
     j["largest_error"] = jsonReal(accuracy.largestError);
-    j["limit_cycle"] = {{"checked", cycle.checked}, {"settled", cycle.settled},
-                        {"present", cycle.present}, {"period", cycle.period},
+    j["limit_cycle"] = {{"checked", cycle.checked},
+                        {"settled", cycle.settled},
+                        {"present", cycle.present},
+                        {"period", cycle.period},
                         {"peak", cycle.peak}};
     j.update(peakGainsJson(gains));
     out << ',' << members(j) << "}\n";
@@ -196,8 +197,8 @@ int simulateRecord(const FilterRecord& record, const SimulateOptions& options, s
 
   out << "Simulated " << cascade.sections.size() << " sections: W = " << cascade.wordLength
       << " bits (Er = " << cascade.romIntegerBits << "), B = " << B << " data bits, "
-      << signal.samples << " samples of " << options.signal.request.signal << " + "
-      << signal.zeros << " zeros, " << options.overflow << " on overflow.\n";
+      << signal.samples << " samples of " << options.signal.request.signal << " + " << signal.zeros
+      << " zeros, " << options.overflow << " on overflow.\n";
   out << hw::peakGainsLine(gains) << '\n';
   std::uint64_t total = 0;
   std::string perSection;

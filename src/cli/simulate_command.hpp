@@ -3,11 +3,10 @@
 // cascade; prints a short summary or, with --json, everything.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "cli/signal_options.hpp"
 #include "cli/spec_options.hpp"

@@ -274,8 +274,7 @@ Accuracy AccuracyMeter::result() const {
   return a;
 }
 
-Accuracy accuracy(std::span<const std::int64_t> output, std::span<const Real> ideal,
-                  int dataBits) {
+Accuracy accuracy(std::span<const std::int64_t> output, std::span<const Real> ideal, int dataBits) {
   AccuracyMeter meter(dataBits);
   const std::size_t n = std::min(output.size(), ideal.size());
   for (std::size_t t = 0; t < n; ++t) meter.add(output[t], ideal[t]);

@@ -122,7 +122,8 @@ std::vector<Real> idealOutput(const DaCascade& cascade, std::span<const std::int
 
 // The bit-true output against the ideal one, in the output's step 2^(1−B).
 struct Accuracy {
-  Real snrDb = 0;  // 10·log10(Σ ideal² / Σ error²): +∞ without error, −∞ without signal, NaN for neither
+  Real snrDb =
+      0;  // 10·log10(Σ ideal² / Σ error²): +∞ without error, −∞ without signal, NaN for neither
   Real largestError = 0;  // max |output − ideal| in steps
 };
 Accuracy accuracy(std::span<const std::int64_t> output, std::span<const Real> ideal, int dataBits);

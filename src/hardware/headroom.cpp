@@ -38,8 +38,8 @@ std::vector<PeakGain> partialCascadeGains(const DaCascade& cascade) {
       const Real y = c.a0 * x + c.a1 * s.x1 + c.a2 * s.x2 - c.b1 * s.y1 - c.b2 * s.y2;
       s.x2 = s.x1, s.x1 = x, s.y2 = s.y1, s.y1 = y;
       gains[i].gain += std::fabs(y);
-      largestState = std::max({largestState, std::fabs(s.x1), std::fabs(s.x2), std::fabs(s.y1),
-                               std::fabs(s.y2)});
+      largestState = std::max(
+          {largestState, std::fabs(s.x1), std::fabs(s.x2), std::fabs(s.y1), std::fabs(s.y2)});
       x = y;
     }
     if (largestState < kDecayed) finished = true;
@@ -67,8 +67,8 @@ std::string peakGainsLine(const std::vector<PeakGain>& gains) {
     if (!std::isfinite(gains[k].gain)) {
       std::snprintf(text, sizeof text, "%s unbounded", k ? "," : "");
     } else {
-      std::snprintf(text, sizeof text, "%s %s%.4Lf", k ? "," : "", gains[k].complete ? "" : ">=",
-                    gains[k].gain);
+      std::snprintf(text, sizeof text, "%s %s%.4Lf", k ? "," : "",
+                    gains[k].complete ? "" : ">=", gains[k].gain);
     }
     line += text;
   }

@@ -21,8 +21,8 @@ namespace iir::hw {
 inline constexpr long kPeakGainTerms = 1L << 23;
 
 struct PeakGain {
-  Real gain = 0;          // Σ|h(n)| of sections 0..k
-  bool complete = true;   // false: the response had not died away, gain is a lower bound
+  Real gain = 0;         // Σ|h(n)| of sections 0..k
+  bool complete = true;  // false: the response had not died away, gain is a lower bound
 };
 
 // One entry per partial cascade 0..k of the ROM's filter, k = 0..sections−1.

@@ -123,10 +123,9 @@ SignalSource readSignalFile(std::FILE* file, const std::string& name, int B) {
         (ec == std::errc{} && end == stop && (code < lowest || code > highest))) {
       // Digits alone go out as they stand; anything more is quoted.
       const std::string shown = end == stop ? text : quotedLine(text);
-      return failure(SignalError::Data, where + "the code " + shown + " is outside " +
-                                            std::to_string(lowest) + ".." +
-                                            std::to_string(highest) + " of " +
-                                            std::to_string(B) + "-bit data");
+      return failure(SignalError::Data,
+                     where + "the code " + shown + " is outside " + std::to_string(lowest) + ".." +
+                         std::to_string(highest) + " of " + std::to_string(B) + "-bit data");
     }
     if (ec != std::errc{} || end != stop) {
       return failure(SignalError::Data, where + quotedLine(text) + " is not an integer code");
@@ -150,12 +149,50 @@ std::int64_t SignalSource::operator[](std::size_t n) const {
     case Kind::Step:
       return amplitudeCode;
     case Kind::Sine:
-      return roundHalfUp(full * std::sin(std::numbers::pi_v<Real> * frequency *
-                                         static_cast<Real>(n)));
+      return sineCode(n);
     case Kind::File:
       return fileCodes[n >> kBlockBits][n & (kBlock - 1)];
   }
   return 0;
+}
+
+// The code ⌊A'·sin(x_n) + 1/2⌋ with x_n = c·n rounded to a long double,
+// c = π·F, as directly computed, but without a sine per sample. The rotation
+// (s, k) ← (s·cos c + k·sin c, k·cos c − s·sin c) carries sin and cos of the
+// exact c·n from sample to sample; the argument's own rounding
+// d_n = x_n − c·n (exact: c splits into a 40-bit head, whose product with
+// n < 2^24 is exact, and a tail) then gives sin x_n ≈ s + k·d_n. The
+// rotation is restarted from the library's sine every kAnchor samples,
+// keeping its error below 1e−16; only where the scaled value falls within
+// kNearHalf of a rounding boundary is the sine taken directly, so every code
+// is the direct one.
+std::int64_t SignalSource::sineCode(std::size_t n) const {
+  constexpr std::size_t kAnchor = 256;
+  constexpr Real kNearHalf = 1e-5L;
+  const Real c = std::numbers::pi_v<Real> * frequency;
+  const Real x = c * static_cast<Real>(n);
+  int e = 0;
+  const Real m = std::frexp(c, &e);
+  const Real head = std::ldexp(std::floor(std::ldexp(m, 40)), e - 40), tail = c - head;
+  const Real d = (x - head * static_cast<Real>(n)) - tail * static_cast<Real>(n);
+  if (!rotating_ || n != next_ || n % kAnchor == 0) {
+    const Real sx = std::sin(x), cx = std::cos(x);
+    sin_ = sx - cx * d;  // sin(c·n) = sin(x_n − d_n)
+    cos_ = cx + sx * d;
+    sinStep_ = std::sin(c);
+    cosStep_ = std::cos(c);
+    rotating_ = true;
+  }
+  const Real scaled = full * (sin_ + cos_ * d) + 0.5L;
+  const Real fraction = scaled - std::floor(scaled);
+  const std::int64_t code = fraction < kNearHalf || fraction > 1 - kNearHalf
+                                ? roundHalfUp(full * std::sin(x))
+                                : static_cast<std::int64_t>(std::floor(scaled));
+  const Real s = sin_;
+  sin_ = s * cosStep_ + cos_ * sinStep_;
+  cos_ = cos_ * cosStep_ - s * sinStep_;
+  next_ = n + 1;
+  return code;
 }
 
 SignalSource openSignal(const SignalRequest& request, int dataBits) {
@@ -169,8 +206,8 @@ SignalSource openSignal(const SignalRequest& request, int dataBits) {
     return failure(SignalError::Usage, "the numbers of samples and zeros cannot be negative");
   }
   if (request.samples > kMostSamples || request.zeros > kMostSamples) {
-    return failure(SignalError::Usage, "at most " + std::to_string(kMostSamples) +
-                                           " samples and as many zeros");
+    return failure(SignalError::Usage,
+                   "at most " + std::to_string(kMostSamples) + " samples and as many zeros");
   }
   const std::string& kind = request.signal;
   SignalSource s;
@@ -190,13 +227,14 @@ SignalSource openSignal(const SignalRequest& request, int dataBits) {
   } else if (kind.rfind("file:", 0) == 0 && kind.size() > 5) {
     const std::string path = kind.substr(5);
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return failure(SignalError::NoInput, "cannot read the signal file " + path);
+    if (file == nullptr)
+      return failure(SignalError::NoInput, "cannot read the signal file " + path);
     s = readSignalFile(file, path, B);
     std::fclose(file);
     if (s.error != SignalError::None) return s;
   } else {
-    return failure(SignalError::Usage, "unknown signal " + quotedLine(kind) +
-                                           " (impulse, step, sine:F or file:PATH)");
+    return failure(SignalError::Usage,
+                   "unknown signal " + quotedLine(kind) + " (impulse, step, sine:F or file:PATH)");
   }
   s.zeros = static_cast<std::size_t>(request.zeros);
   return s;

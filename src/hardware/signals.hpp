@@ -55,8 +55,16 @@ struct SignalSource {
   std::vector<std::vector<std::int32_t>> fileCodes;  // blocks of 2^kBlockBits
 
   std::size_t size() const { return samples + zeros; }
-  // Code n of the signal followed by its zeros, n < size().
+  // Code n of the signal followed by its zeros, n < size(). Fastest in
+  // order: a sine then turns its phase on by a rotation.
   std::int64_t operator[](std::size_t n) const;
+
+ private:
+  std::int64_t sineCode(std::size_t n) const;
+  // sin and cos of c·n for n = next_, c = π·F as a long double.
+  mutable std::size_t next_ = 0;
+  mutable bool rotating_ = false;
+  mutable long double sin_ = 0, cos_ = 1, sinStep_ = 0, cosStep_ = 1;
 };
 
 // The source of the request at B data bits (2 ≤ B ≤ 32); a file is read and

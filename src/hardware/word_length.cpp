@@ -57,7 +57,7 @@ struct RealRoot {
   Real at(Real s, Real c) const { return positive ? m + k * s * s : m + k * c * c; }
 };
 struct RootPair {
-  Real m = 0, k = 0;                  // (1 − ρ)², 4ρ
+  Real m = 0, k = 0;                         // (1 − ρ)², 4ρ
   Real cosHalf = 1, sinHalf = 0, theta = 0;  // of θ/2, and θ
   Real at(Real s, Real c) const {
     const Real below = s * cosHalf - c * sinHalf;  // sin((ω − θ)/2)
@@ -322,8 +322,7 @@ MinWordLengths minWordLengths(FilterRecord& record, Real aa) {
     quantise(record, W);
     const DaCascade cascade = daCascade(record);
     auto meets = [&](Held held) {
-      return worstViolation(heldFilter(cascade, held), mask, kMaskToleranceDb) <=
-             kMaskToleranceDb;
+      return worstViolation(heldFilter(cascade, held), mask, kMaskToleranceDb) <= kMaskToleranceDb;
     };
     if (!romFailed) {
       romFailed = !meets(Held::RomWords);

@@ -1,6 +1,8 @@
 // Export files written, read back and, where a tool reads them, given to the
 // tool itself: Icarus Verilog's $readmemh for the hex files, GHDL for the
 // VHDL package, the C compiler for the firmware header.
+#include "hardware/export.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +21,6 @@
 #include "design/filter_record.hpp"
 #include "engine/design_filter.hpp"
 #include "hardware/da_cascade.hpp"
-#include "hardware/export.hpp"
 #include "realise/realise.hpp"
 
 namespace iir::hw {
@@ -71,7 +72,8 @@ class Export : public ::testing::Test {
     cascade_ = daCascade(*record_);
     ASSERT_TRUE(cascade_.sections.back().firstOrder);
     dir_ = fs::temp_directory_path() /
-           ("iir_export_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("iir_export_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -147,9 +149,8 @@ TEST_F(Export, HexFilesReadByReadmemh) {
         << "    for (a = 0; a < " << want.size() << "; a = a + 1) $display(\"%0d\", rom[a]);\n"
         << "  end\nendmodule\n";
     int status = 0;
-    const std::string compiled =
-        run("iverilog -o " + (dir_ / "read.vvp").string() + " " + (dir_ / "read.v").string(),
-            status);
+    const std::string compiled = run(
+        "iverilog -o " + (dir_ / "read.vvp").string() + " " + (dir_ / "read.v").string(), status);
     ASSERT_EQ(status, 0) << compiled;
     const std::string out = run("vvp -n " + (dir_ / "read.vvp").string(), status);
     ASSERT_EQ(status, 0) << out;
@@ -218,11 +219,10 @@ TEST_F(Export, CHeaderCompilesInEveryStandardAndHoldsCodesAndSteps) {
     SCOPED_TRACE(compiler.flags);
     if (!haveTool(compiler.tool)) GTEST_SKIP() << compiler.tool << " is not installed";
     int status = 0;
-    const std::string built =
-        run(std::string(compiler.tool) + " " + compiler.flags +
-                " -pedantic-errors -Wall -Wextra -Werror -o " + (dir_ / "main").string() + " " +
-                (dir_ / "main.c").string(),
-            status);
+    const std::string built = run(std::string(compiler.tool) + " " + compiler.flags +
+                                      " -pedantic-errors -Wall -Wextra -Werror -o " +
+                                      (dir_ / "main").string() + " " + (dir_ / "main.c").string(),
+                                  status);
     ASSERT_EQ(status, 0) << built;
     std::stringstream out(run((dir_ / "main").string(), status));
     ASSERT_EQ(status, 0);
@@ -271,8 +271,8 @@ TEST(ExportSteps, DecimalStepsAreExactAtEveryScale) {
   for (const char* name : {"#define IIR_COEF_STEP ", "#define IIR_ROM_STEP "}) {
     const auto at = header.find(name);
     ASSERT_NE(at, std::string::npos);
-    const std::string literal = header.substr(at + std::strlen(name), header.find('\n', at) -
-                                                                          at - std::strlen(name));
+    const std::string literal =
+        header.substr(at + std::strlen(name), header.find('\n', at) - at - std::strlen(name));
     EXPECT_EQ(literal.find_first_not_of("0123456789.e+-"), std::string::npos) << literal;
     const long double v = std::strtold(literal.c_str(), nullptr);
     EXPECT_EQ(v, std::ldexp(1.0L, std::ilogb(v))) << literal;  // a power of two, to the bit
@@ -314,8 +314,8 @@ TEST_F(Export, FailedWritesLeaveNoPartialFile) {
   // A directory that cannot be made: a file stands in its path.
   fs::create_directories(dir_);
   std::ofstream(dir_ / "plain") << "x";
-  WriteOutcome o = writeFiles((dir_ / "plain" / "out").string(),
-                              exportFiles(cascade_, ExportFormat::Hex, "t"));
+  WriteOutcome o =
+      writeFiles((dir_ / "plain" / "out").string(), exportFiles(cascade_, ExportFormat::Hex, "t"));
   EXPECT_FALSE(o.ok);
   EXPECT_NE(o.message.find((dir_ / "plain" / "out").string()), std::string::npos) << o.message;
   // A final name taken by a directory: the rename fails, and neither the

@@ -1,6 +1,8 @@
 // The minimum word length against a brute-force measurement: the response of
 // the quantised sections as complex rational functions of z = e^jω, evaluated
 // in quadruple precision on a grid dense near every band edge.
+#include "hardware/word_length.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include "design/filter_record.hpp"
 #include "engine/design_filter.hpp"
 #include "hardware/da_cascade.hpp"
-#include "hardware/word_length.hpp"
 #include "realise/realise.hpp"
 
 namespace iir::hw {
@@ -77,7 +78,11 @@ const Case kCases[] = {
     {"elliptic_lp", Approximation::Elliptic, kLowPass, {0.3L, 0, 0.2L, 0}, 1, 60},
     {"butterworth_lp_odd", Approximation::Butterworth, kLowPass, {0.3L, 0, 0.2L, 0}, 1, 50},
     {"chebyshev_hp", Approximation::Chebyshev, kHighPass, {0.2L, 0, 0.3L, 0}, 0.5L, 50},
-    {"elliptic_bp_narrow", Approximation::Elliptic, kBandPass, {0.28L, 0.36L, 0.3L, 0.34L}, 0.5L,
+    {"elliptic_bp_narrow",
+     Approximation::Elliptic,
+     kBandPass,
+     {0.28L, 0.36L, 0.3L, 0.34L},
+     0.5L,
      70},
     {"chebyshev_bs", Approximation::Chebyshev, kBandStop, {0.3L, 0.4L, 0.2L, 0.5L}, 1, 40},
 };
@@ -129,14 +134,31 @@ struct Known {
 };
 
 const Known kKnown[] = {
-    {"elliptic_lp_sharp", Approximation::Elliptic, kLowPass, {0.06L, 0, 0.05L, 0}, 0.1L, 80,
-     23, 22},
-    {"chebyshev_hp", Approximation::Chebyshev, kHighPass, {0.4L, 0, 0.5L, 0}, 0.5L, 45, 18,
-     17},
-    {"elliptic_lp_next_to_dc", Approximation::Elliptic, kLowPass, {0.00051L, 0, 0.0005L, 0},
-     0.001L, 140, 40, 39},
-    {"chebyshev_lp_next_to_dc", Approximation::Chebyshev, kLowPass, {0.0003L, 0, 0.0001L, 0},
-     0.001L, 120, 42, 42},
+    {"elliptic_lp_sharp",
+     Approximation::Elliptic,
+     kLowPass,
+     {0.06L, 0, 0.05L, 0},
+     0.1L,
+     80,
+     23,
+     22},
+    {"chebyshev_hp", Approximation::Chebyshev, kHighPass, {0.4L, 0, 0.5L, 0}, 0.5L, 45, 18, 17},
+    {"elliptic_lp_next_to_dc",
+     Approximation::Elliptic,
+     kLowPass,
+     {0.00051L, 0, 0.0005L, 0},
+     0.001L,
+     140,
+     40,
+     39},
+    {"chebyshev_lp_next_to_dc",
+     Approximation::Chebyshev,
+     kLowPass,
+     {0.0003L, 0, 0.0001L, 0},
+     0.001L,
+     120,
+     42,
+     42},
 };
 
 TEST(MinWordLength, KnownDesigns) {
@@ -158,7 +180,8 @@ TEST(MinWordLength, FindsTheViolationBetweenGridSamples) {
   // than a coarse grid's spacing, and only the refinement sees the worst
   // of them. Whatever the grid, the refined answer is never below what the
   // brute-force grid demands.
-  auto record = designFilter(Approximation::Elliptic, kBandStop, {0.3L, 0.31L, 0.25L, 0.36L}, 1, 60);
+  auto record =
+      designFilter(Approximation::Elliptic, kBandStop, {0.3L, 0.31L, 0.25L, 0.36L}, 1, 60);
   ASSERT_FALSE(record->refused());
   const auto mask = maskOf(*record, 60);
   const int W = minWordLength(*record, 60);
