@@ -49,7 +49,8 @@ BENCHMARK(simulateCascade)
 namespace iir::hw {
 namespace {
 
-// The whole search over W for a ten-section design (goal: under 20 ms).
+// The whole search over W for a ten-section design, for the ROM words and
+// the coefficient table together (goal: under 20 ms).
 void minimumWordLength(benchmark::State& state) {
   auto record = tenSections();
   for (auto _ : state) {

@@ -44,11 +44,11 @@ constexpr Real kInfinity = std::numeric_limits<Real>::infinity();
 // edges, root angles, uniform samples): every ripple and lobe lies between
 // the angles of two roots, so each is sampled however narrow it is.
 constexpr int kUniformSamples = 64;
-constexpr int kSubdivisions = 6;
-// Golden-section steps: the bracket shrinks by 0.618 per step, to 1e−8 of
-// the interval after 40; the loss near a peak is flat to second order, so
+constexpr int kSubdivisions = 4;
+// Golden-section steps: the bracket shrinks by 0.618 per step, to 1e−6 of
+// the interval after 30; the loss near a peak is flat to second order, so
 // the dB tolerance sees nothing finer.
-constexpr int kRefineSteps = 40;
+constexpr int kRefineSteps = 30;
 
 // One root's factor of |·|² at ω, from s = sin(ω/2), c = cos(ω/2).
 struct RealRoot {
@@ -162,8 +162,10 @@ struct Response {
     }
   }
 
-  Real gain(Real omega) const {
-    const Real s = std::sin(omega / 2), c = std::cos(omega / 2);
+  Real gain(Real omega) const { return gain(std::sin(omega / 2), std::cos(omega / 2)); }
+
+  // At the angle ω with s = sin(ω/2), c = cos(ω/2).
+  Real gain(Real s, Real c) const {
     Real g = 1;
     for (std::size_t i = 0; i < numerators.size(); ++i) {
       g *= numerators[i].at(s, c) / denominators[i].at(s, c);
@@ -225,10 +227,16 @@ Real worstViolation(const std::vector<Biquad>& sections, const std::vector<MaskB
   const Response response(sections);
   const std::vector<Real> angles = response.rootAngles();
   Real worst = -kInfinity;
-  std::vector<Real> sampled;
+  std::vector<Real> sampled, halfSines, halfCosines;
   for (const MaskBand& band : mask) {
     const std::vector<Real> w = samplesOf(band, angles);
     const std::size_t n = w.size();
+    halfSines.resize(n);
+    halfCosines.resize(n);
+    for (std::size_t j = 0; j < n; ++j) {
+      halfSines[j] = std::sin(w[j] / 2);
+      halfCosines[j] = std::cos(w[j] / 2);
+    }
     // The badness beyond which the band breaks its limit by more than `enough`.
     const Real allowedLoss = band.pass ? band.limit + enough : band.limit - enough;
     const Real tooBad =
@@ -236,7 +244,7 @@ Real worstViolation(const std::vector<Biquad>& sections, const std::vector<MaskB
     Real bandWorst = -kInfinity;
     sampled.resize(n);
     for (std::size_t j = 0; j < n; ++j) {
-      sampled[j] = badness(band, response.gain(w[j]));
+      sampled[j] = badness(band, response.gain(halfSines[j], halfCosines[j]));
       bandWorst = std::max(bandWorst, sampled[j]);
     }
     // Polish every sampled local maximum of the badness (band ends
