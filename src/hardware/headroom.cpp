@@ -73,8 +73,15 @@ std::string peakGainsLine(const std::vector<PeakGain>& gains) {
     line += text;
   }
   std::snprintf(text, sizeof text, "%.4Lf", safeAmplitude(gains));
-  return line + " after sections 0..k (sum of |h|); amplitudes up to " + text +
-         " of full scale cannot overflow (rounding aside).";
+  line += " after sections 0..k (sum of |h|); ";
+  const bool complete =
+      std::all_of(gains.begin(), gains.end(), [](const PeakGain& g) { return g.complete; });
+  if (!complete) {
+    return line + "the impulse response had not died away after " + std::to_string(kPeakGainTerms) +
+           " samples, so no amplitude is known to be safe (" + text +
+           " of full scale or more can overflow).";
+  }
+  return line + "amplitudes up to " + text + " of full scale cannot overflow (rounding aside).";
 }
 
 }  // namespace iir::hw

@@ -18,7 +18,7 @@ namespace iir::hw {
 // Impulse-response samples summed at most: a pole this close to the unit
 // circle that its response has not died away by then leaves the sum a lower
 // bound.
-inline constexpr long kPeakGainTerms = 1L << 23;
+inline constexpr long kPeakGainTerms = 1L << 22;
 
 struct PeakGain {
   Real gain = 0;         // Σ|h(n)| of sections 0..k
@@ -30,6 +30,8 @@ std::vector<PeakGain> partialCascadeGains(const DaCascade& cascade);
 
 // The largest input amplitude (a fraction of full scale) that overflows none
 // of the partial cascades: 1/max G_k, at most 1; 0 when a gain is unbounded.
+// Where a gain is only a lower bound this is an upper bound: some input of
+// that amplitude may already overflow.
 Real safeAmplitude(const std::vector<PeakGain>& gains);
 
 // One line for a report: the gains and the safe amplitude.
