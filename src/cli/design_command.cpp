@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "hardware/hdl_generator.hpp"
+#include "cli/simulate_command.hpp"
+#include "hardware/headroom.hpp"
 #include "hardware/word_length.hpp"
 #include "cli/refusal.hpp"
 #include "realise/realise.hpp"
@@ -144,15 +146,17 @@ int runDesign(const DesignOptions& options, std::ostream& out, std::ostream& err
 
   designSpecification(design, options.wordLength, err);
   const Specification& spec = design.spec;
-  int minWordLength = 0;
+  hw::MinWordLengths shortest;
+  std::vector<hw::PeakGain> gains;
   if (options.minWordLength && design.exitCode == kExitOk) {
-    minWordLength = hw::minWordLength(*design.record, spec.aa);
-    if (minWordLength == 0) {
+    shortest = hw::minWordLengths(*design.record, spec.aa);
+    if (shortest.romWords == 0) {
       return refused({kExitWordLength, "",
                       "no word length up to 63 bits meets the mask (pass band within Ap, stop "
                       "band at least Aa)",
                       "--min-word-length"});
     }
+    gains = hw::partialCascadeGains(hw::daCascade(*design.record));
   }
   // Contradictory values leave no record, only the error; a refused record
   // still goes out as JSON, with the error as one more key.
@@ -160,9 +164,16 @@ int runDesign(const DesignOptions& options, std::ostream& out, std::ostream& err
     std::string json = design.record
                            ? designJson(*design.record, spec.edges, design.entered, spec.aa)
                            : refusalJson(design.refusal);
-    // One more key at the end of the object, the rest exactly as designJson writes it.
-    if (minWordLength != 0) {
-      json.insert(json.rfind('}'), ",\"min_word_length\":" + std::to_string(minWordLength));
+    // More keys at the end of the object, the rest exactly as designJson writes it.
+    if (shortest.romWords != 0) {
+      nlohmann::ordered_json more;
+      more["min_word_length"] = shortest.romWords;
+      more["min_word_length_coefficients"] =
+          shortest.coefficientTable != 0 ? nlohmann::ordered_json(shortest.coefficientTable)
+                                         : nlohmann::ordered_json(nullptr);
+      more.update(peakGainsJson(gains));
+      const std::string keys = more.dump();
+      json.insert(json.rfind('}'), "," + keys.substr(1, keys.size() - 2));
     }
     if (design.record && design.exitCode != kExitOk) {
       const std::string error = refusalJson(design.refusal);
@@ -173,6 +184,15 @@ int runDesign(const DesignOptions& options, std::ostream& out, std::ostream& err
   if (design.exitCode != kExitOk || options.json) return design.exitCode;
   const std::unique_ptr<FilterRecord>& record = design.record;
 
+  if (shortest.romWords != 0) {
+    out << "Minimum word length: " << shortest.romWords << " bits for the ROM words (hardware), ";
+    if (shortest.coefficientTable != 0) {
+      out << shortest.coefficientTable << " bits";
+    } else {
+      out << "none up to 63 bits";
+    }
+    out << " for the coefficient table (software).\n" << hw::peakGainsLine(gains) << '\n';
+  }
   std::vector<std::string> reports = options.reports.empty() ? kReportNames : options.reports;
   for (const std::string& name : reports) {
     text::Report report = name == "parameters"     ? text::parametersReport(*record, spec.edges)
@@ -203,8 +223,11 @@ CLI::App* addDesignCommand(CLI::App& app, DesignOptions& options) {
       ->excludes(report)
       ->excludes(encoding);
   design->add_flag("--min-word-length", options.minWordLength,
-                   "Quantise at the shortest word (2..63) that, with every longer one, still "
-                   "meets the mask; the JSON gets min_word_length")
+                   "Quantise at the shortest word (2..63) at which the filter the ROM words "
+                   "hold, with every longer word, still meets the mask; also find that word for "
+                   "the coefficient table and the headroom of each partial cascade. Text mode "
+                   "prints them first; the JSON gets min_word_length, "
+                   "min_word_length_coefficients and peak_gains")
       ->excludes(design->get_option("--word-length"));
   design->footer(
       std::string(kNumberSyntaxHelp) + "\n" +

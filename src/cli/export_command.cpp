@@ -9,6 +9,7 @@
 #include "cli/refusal.hpp"
 #include "hardware/da_cascade.hpp"
 #include "hardware/export.hpp"
+#include "hardware/word_length.hpp"
 
 namespace iir::cli {
 
@@ -49,7 +50,7 @@ CLI::App* addExportCommand(CLI::App& app, ExportOptions& options) {
   addFileSetOptions(*command, options.out, options.force);
   command->footer(
       std::string(
-          "Files, for the ROM map at word length W (--word-length, default 63); one\n"
+          "Files, for the ROM map at word length W (--word-length 2..63, default 63); one\n"
           "memory per section, W bits wide, two's complement, 32 words addressed\n"
           "16*Y2 + 8*Y1 + 4*X2 + 2*X1 + X0, or 8 words addressed 4*Y1 + 2*X1 + X0 for\n"
           "a first-order section (the ROM map's entries 0-3 and 8-11):\n"
@@ -57,10 +58,16 @@ CLI::App* addExportCommand(CLI::App& app, ExportOptions& options) {
           "  mif   rom_s<i>.mif      memory initialisation file (WIDTH, DEPTH, hex data)\n"
           "  hex   rom_s<i>.hex      one hex word per line, for $readmemh\n"
           "  vhdl  iir_rom_pkg.vhd   a package with the widths, Er and one array per section\n"
-          "  c     iir_filter.h      quantised coefficients as integers with their step,\n"
+          "  c     iir_filter.h      the coefficient table as integers with their step,\n"
           "                          and the ROM words\n"
           "  sos   sos.csv           b0,b1,b2,a0,a1,a2 per section, numerator first, the\n"
-          "                          quantised values in full precision\n"
+          "                          coefficient table in full precision\n"
+          "Which coefficients: sos and the C header's iir_coefficients hold the coefficient\n"
+          "table (each coefficient rounded at 2^(E+1-W), for software that multiplies);\n"
+          "the ROM files, the VHDL package, the C header's iir_rom and the generated HDL\n"
+          "hold the ROM words (each entry rounded at 2^(Er+1-W) on its own). The hardware's\n"
+          "reference model is `iirdesign simulate`, not the sos rows: no linear filter\n"
+          "reproduces the ROM's multi-bit entries bit for bit.\n"
           "The set is written whole or not at all (see --force).\n") +
       kNumberSyntaxHelp + "\n" +
       exitCodesHelp({kExitOk, kExitContradiction, kExitRefused, kExitUsage, kExitCantCreate,
@@ -77,6 +84,14 @@ int runExport(const ExportOptions& options, std::ostream& out, std::ostream& err
     return usageError(err, options.command, "--format must be one of coe, mif, hex, vhdl, c, sos");
   }
   if (options.out.empty()) return usageError(err, options.command, kOutNeedsAFolder);
+  // Every hardware output holds W-bit two's-complement words with a sign
+  // and at least one magnitude bit.
+  if (options.wordLength &&
+      (*options.wordLength < hw::kShortestWord || *options.wordLength > hw::kLongestWord)) {
+    return usageError(err, options.command,
+                      "--word-length must be " + std::to_string(hw::kShortestWord) + ".." +
+                          std::to_string(hw::kLongestWord));
+  }
   BatchDesign design = designFromOptions(options, err);
   if (design.exitCode != kExitOk) return design.exitCode;
 

@@ -89,7 +89,9 @@ CLI::App* addHdlCommand(CLI::App& app, HdlOptions& o) {
       std::string("Writes iir_da_cascade.v|.vhd, tb_iir_da_cascade.v|.vhd, vectors_in.hex,\n"
                   "vectors_out.hex (the bit-true model's output for the signal, as `simulate`\n"
                   "computes it) and README.txt, all or nothing (see --force). The ROM word\n"
-                  "length W lies in 2..63 here (default: the design's 63). ") +
+                  "length W lies in 2..63 here (default: the design's 63). The hardware holds\n"
+                  "the ROM words, each entry rounded on its own, not the coefficient table of\n"
+                  "`export --format sos` or `c`: its reference model is `simulate`.\n") +
       kNumberSyntaxHelp + "\n" + kSignalHelp + "\n" +
       exitCodesHelp({kExitOk, kExitContradiction, kExitRefused, kExitUsage, kExitDataError,
                      kExitCantCreate, kExitIoError}) +

@@ -16,6 +16,7 @@ namespace iir::cli {
 struct SignalOptions {
   int dataBits = 16;  // B, 2..32
   hw::SignalRequest request;
+  bool samplesGiven = false;  // --samples was on the command line
 };
 
 // Adds the options to command, bound to options.
@@ -25,9 +26,13 @@ void addSignalOptions(CLI::App& command, SignalOptions& options);
 extern const char* const kSignalHelp;
 
 // Makes the signal the options ask for: kExitOk, or the exit code with the
-// reason on err (kExitUsage for a malformed request, kExitDataError for a
-// file whose lines are not codes of B bits or that cannot be read).
+// reason on err (kExitUsage for a malformed request or --samples with a file,
+// kExitDataError for a file whose lines are not codes of B bits, that holds
+// none or that cannot be read).
 int signalFromOptions(const SignalOptions& options, hw::Signal& signal, std::ostream& err,
+                      const std::string& command);
+// The same as a source that produces the codes one at a time.
+int signalFromOptions(const SignalOptions& options, hw::SignalSource& signal, std::ostream& err,
                       const std::string& command);
 
 }  // namespace iir::cli

@@ -3,12 +3,15 @@
 // cascade; prints a short summary or, with --json, everything.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "cli/signal_options.hpp"
 #include "cli/spec_options.hpp"
 #include "design/filter_record.hpp"
+#include "hardware/headroom.hpp"
 
 namespace CLI {
 class App;
@@ -32,5 +35,10 @@ int runSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
 // options ask; returns the exit code.
 int simulateRecord(const FilterRecord& record, const SimulateOptions& options, std::ostream& out,
                    std::ostream& err);
+
+// The headroom keys of a JSON answer: peak_gains (Σ|h| of each partial
+// cascade, null where unbounded) and peak_gains_complete (false where a sum
+// is only a lower bound).
+nlohmann::ordered_json peakGainsJson(const std::vector<hw::PeakGain>& gains);
 
 }  // namespace iir::cli

@@ -41,8 +41,13 @@ struct SpecFileReading {
 SpecFileReading readSpecFile(std::string_view text);
 
 // The keys of the record's results that a specification file may carry.
-inline constexpr std::array<std::string_view, 10> kDesignResultKeys = {
-    "refused",   "order",            "last_section", "achieved_attenuation", "sections",
-    "quantised", "rom_integer_bits", "rom",          "rom_hex",              "error"};
+inline constexpr std::array<std::string_view, 13> kDesignResultKeys = {
+    "refused",          "order",
+    "last_section",     "achieved_attenuation",
+    "sections",         "quantised",
+    "rom_integer_bits", "rom",
+    "rom_hex",          "error",
+    "min_word_length_coefficients", "peak_gains",
+    "peak_gains_complete"};
 
 }  // namespace iir::cli

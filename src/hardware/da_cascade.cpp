@@ -137,133 +137,192 @@ std::vector<std::int64_t> memoryWords(const DaSection& section) {
   return words;
 }
 
-SimulationResult simulate(const DaCascade& cascade, std::span<const std::int64_t> input,
-                          int dataBits, Overflow overflow) {
+BitTrueCascade::BitTrueCascade(const DaCascade& cascade, int dataBits, Overflow overflow)
+    : cascade_(&cascade), B_(dataBits), overflow_(overflow) {
   if (dataBits < 2 || dataBits > 32) {
     throw std::invalid_argument("data word length " + std::to_string(dataBits) +
                                 " is outside 2..32");
   }
   const int B = dataBits;
-  const std::int64_t lowest = -(std::int64_t{1} << (B - 1));
-  const std::int64_t highest = (std::int64_t{1} << (B - 1)) - 1;
-  for (std::int64_t code : input) {
-    if (code < lowest || code > highest) {
-      throw std::invalid_argument("input code " + std::to_string(code) + " does not fit " +
-                                  std::to_string(B) + " bits");
-    }
-  }
-
-  const std::size_t count = cascade.sections.size();
-  SimulationResult result;
-  result.overflows.assign(count, 0);
-  result.output.reserve(input.size());
-  if (count == 0) {
-    result.output.assign(input.begin(), input.end());
-    return result;
-  }
-
-  const int shift = cascade.romIntegerBits + 1 - cascade.wordLength;
-  const std::uint64_t wordMask = (std::uint64_t{1} << B) - 1;
-  const int lanes = (B + kPositionsPerLane - 1) / kPositionsPerLane;
+  lowest_ = -(std::int64_t{1} << (B - 1));
+  highest_ = (std::int64_t{1} << (B - 1)) - 1;
+  shift_ = cascade.romIntegerBits + 1 - cascade.wordLength;
+  wordMask_ = (std::uint64_t{1} << B) - 1;
+  lanes_ = (B + kPositionsPerLane - 1) / kPositionsPerLane;
   // The ROM words need at most W bits; the sum of B of them shifted by up
   // to B − 1 bits then stays below 2^(W + B).
   std::int64_t largestWord = 0;
   for (const DaSection& section : cascade.sections) {
     for (std::int64_t r : section.rom) largestWord = std::max(largestWord, r < 0 ? -r : r);
   }
-  const bool narrow = largestWord < (std::int64_t{1} << (62 - B));
+  narrow_ = largestWord < (std::int64_t{1} << (62 - B));
 
   // Every section's address lanes with X1, X2, Y1, Y2 of the next sample in
   // place; a first-order section keeps X2 and Y2 at zero.
-  std::vector<Lanes> states(count, Lanes{});
-  std::vector<std::uint64_t> keep(count);
+  const std::size_t count = cascade.sections.size();
+  states_.assign(count, Lanes{});
+  overflows_.assign(count, 0);
+  keep_.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
-    keep[i] = cascade.sections[i].firstOrder ? replicate(0b01011) : replicate(0b11111);
+    keep_[i] = cascade.sections[i].firstOrder ? replicate(0b01011) : replicate(0b11111);
   }
+}
 
-  for (std::int64_t sample : input) {
-    std::int64_t code = sample;
-    for (std::size_t i = 0; i < count; ++i) {
-      const DaSection& section = cascade.sections[i];
-      Lanes& address = states[i];
-      const std::uint64_t x0 = static_cast<std::uint64_t>(code) & wordMask;
-      for (int l = 0; l < lanes; ++l) address[l] |= spreadLane(x0, l);
+std::int64_t BitTrueCascade::step(std::int64_t code) {
+  const int B = B_;
+  for (std::size_t i = 0; i < states_.size(); ++i) {
+    const DaSection& section = cascade_->sections[i];
+    Lanes& address = states_[i];
+    const std::uint64_t x0 = static_cast<std::uint64_t>(code) & wordMask_;
+    for (int l = 0; l < lanes_; ++l) address[l] |= spreadLane(x0, l);
 
-      const Wide A = narrow ? Wide{accumulate<std::int64_t>(section, address, B)}
-                            : accumulate<Wide>(section, address, B);
-      const Wide k = roundScaled(A, shift);
-      std::int64_t y;
-      if (k < lowest || k > highest) {
-        ++result.overflows[i];
-        if (overflow == Overflow::Saturate) {
-          y = k < lowest ? lowest : highest;
-        } else {
-          // Modulo 2^B into the signed range: keep the low B bits and
-          // sign-extend from bit B − 1.
-          const std::uint64_t bits = static_cast<std::uint64_t>(k) & wordMask;
-          y = static_cast<std::int64_t>(bits ^ (std::uint64_t{1} << (B - 1))) + lowest;
-        }
+    const Wide A = narrow_ ? Wide{accumulate<std::int64_t>(section, address, B)}
+                           : accumulate<Wide>(section, address, B);
+    const Wide k = roundScaled(A, shift_);
+    std::int64_t y;
+    if (k < lowest_ || k > highest_) {
+      ++overflows_[i];
+      if (overflow_ == Overflow::Saturate) {
+        y = k < lowest_ ? lowest_ : highest_;
       } else {
-        y = static_cast<std::int64_t>(k);
+        // Modulo 2^B into the signed range: keep the low B bits and
+        // sign-extend from bit B − 1.
+        const std::uint64_t bits = static_cast<std::uint64_t>(k) & wordMask_;
+        y = static_cast<std::int64_t>(bits ^ (std::uint64_t{1} << (B - 1))) + lowest_;
       }
-
-      const std::uint64_t yBits = static_cast<std::uint64_t>(y) & wordMask;
-      for (int l = 0; l < lanes; ++l) {
-        address[l] = (((address[l] & kMovesUp) << 1) | (spreadLane(yBits, l) << 3)) & keep[i];
-      }
-      code = y;
+    } else {
+      y = static_cast<std::int64_t>(k);
     }
-    result.output.push_back(code);
+
+    const std::uint64_t yBits = static_cast<std::uint64_t>(y) & wordMask_;
+    for (int l = 0; l < lanes_; ++l) {
+      address[l] = (((address[l] & kMovesUp) << 1) | (spreadLane(yBits, l) << 3)) & keep_[i];
+    }
+    code = y;
   }
+  return code;
+}
+
+SimulationResult simulate(const DaCascade& cascade, std::span<const std::int64_t> input,
+                          int dataBits, Overflow overflow) {
+  BitTrueCascade model(cascade, dataBits, overflow);
+  for (std::int64_t code : input) {
+    if (!model.fits(code)) {
+      throw std::invalid_argument("input code " + std::to_string(code) + " does not fit " +
+                                  std::to_string(dataBits) + " bits");
+    }
+  }
+  SimulationResult result;
+  result.output.reserve(input.size());
+  for (std::int64_t code : input) result.output.push_back(model.step(code));
+  result.overflows = model.overflows();
   return result;
+}
+
+IdealCascade::IdealCascade(const DaCascade& cascade, int dataBits)
+    : cascade_(&cascade),
+      step_(std::ldexp(Real{1}, 1 - dataBits)),
+      states_(cascade.sections.size()) {}
+
+Real IdealCascade::step(std::int64_t code) {
+  static const Real kNegligible = std::ldexp(Real{1}, -8000);
+  Real x = static_cast<Real>(code) * step_;
+  for (std::size_t i = 0; i < states_.size(); ++i) {
+    const Biquad& c = cascade_->sections[i].ideal;
+    State& s = states_[i];
+    // Direct form I, the difference equation the ROM tabulates.
+    Real y = c.a0 * x + c.a1 * s.x1 + c.a2 * s.x2 - c.b1 * s.y1 - c.b2 * s.y2;
+    if (std::fabs(y) < kNegligible) y = 0;
+    s.x2 = s.x1;
+    s.x1 = x;
+    s.y2 = s.y1;
+    s.y1 = y;
+    x = y;
+  }
+  return x;
 }
 
 std::vector<Real> idealOutput(const DaCascade& cascade, std::span<const std::int64_t> input,
                               int dataBits) {
-  struct State {
-    Real x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-  };
-  std::vector<State> states(cascade.sections.size());
+  IdealCascade ideal(cascade, dataBits);
   std::vector<Real> output;
   output.reserve(input.size());
-  for (std::int64_t code : input) {
-    Real x = std::ldexp(static_cast<Real>(code), 1 - dataBits);
-    for (std::size_t i = 0; i < states.size(); ++i) {
-      const Biquad& c = cascade.sections[i].ideal;
-      State& s = states[i];
-      // Direct form I, the difference equation the ROM tabulates.
-      const Real y = c.a0 * x + c.a1 * s.x1 + c.a2 * s.x2 - c.b1 * s.y1 - c.b2 * s.y2;
-      s.x2 = s.x1;
-      s.x1 = x;
-      s.y2 = s.y1;
-      s.y1 = y;
-      x = y;
-    }
-    output.push_back(x);
-  }
+  for (std::int64_t code : input) output.push_back(ideal.step(code));
   return output;
 }
 
-Accuracy accuracy(std::span<const std::int64_t> output, std::span<const Real> ideal,
-                  int dataBits) {
-  const Real step = std::ldexp(Real{1}, 1 - dataBits);
-  Real signal = 0, noise = 0;
+AccuracyMeter::AccuracyMeter(int dataBits)
+    : step_(std::ldexp(Real{1}, 1 - dataBits)), steps_(std::ldexp(Real{1}, dataBits - 1)) {}
+
+void AccuracyMeter::add(std::int64_t output, Real ideal) {
+  const Real error = static_cast<Real>(output) * step_ - ideal;
+  signal_ += ideal * ideal;
+  noise_ += error * error;
+  largest_ = std::max(largest_, std::fabs(error) * steps_);  // exact: a power of two
+}
+
+Accuracy AccuracyMeter::result() const {
   Accuracy a;
-  const std::size_t n = std::min(output.size(), ideal.size());
-  for (std::size_t t = 0; t < n; ++t) {
-    const Real error = static_cast<Real>(output[t]) * step - ideal[t];
-    signal += ideal[t] * ideal[t];
-    noise += error * error;
-    a.largestError = std::max(a.largestError, std::fabs(error) / step);
-  }
+  a.largestError = largest_;
   constexpr Real kInfinity = std::numeric_limits<Real>::infinity();
-  if (noise == 0) {
+  if (noise_ == 0) {
     // No error at all: unbounded, or 0/0 when there is no signal either.
-    a.snrDb = signal == 0 ? std::numeric_limits<Real>::quiet_NaN() : kInfinity;
+    a.snrDb = signal_ == 0 ? std::numeric_limits<Real>::quiet_NaN() : kInfinity;
   } else {
-    a.snrDb = signal == 0 ? -kInfinity : 10 * std::log10(signal / noise);
+    a.snrDb = signal_ == 0 ? -kInfinity : 10 * std::log10(signal_ / noise_);
   }
   return a;
+}
+
+Accuracy accuracy(std::span<const std::int64_t> output, std::span<const Real> ideal, int dataBits) {
+  AccuracyMeter meter(dataBits);
+  const std::size_t n = std::min(output.size(), ideal.size());
+  for (std::size_t t = 0; t < n; ++t) meter.add(output[t], ideal[t]);
+  return meter.result();
+}
+
+std::size_t limitCycleTailLength(std::size_t zeros) {
+  return zeros == 0 ? 0 : std::max<std::size_t>(1, zeros / 2);
+}
+
+std::size_t limitCycleHeadLength(std::size_t zeros) {
+  const std::size_t length = limitCycleTailLength(zeros);
+  return std::min(length, length / 2 + 1);
+}
+
+LimitCycle findLimitCycle(const BitTrueCascade& atTail, std::size_t zeros, std::int64_t tailPeak,
+                          std::span<const std::int32_t> head) {
+  LimitCycle cycle;
+  if (zeros == 0) return cycle;
+  cycle.checked = true;
+  const std::size_t length = limitCycleTailLength(zeros);
+  cycle.peak = tailPeak;
+  if (cycle.peak == 0) {
+    cycle.settled = true;
+    return cycle;
+  }
+  const std::size_t known = std::min(head.size(), length);
+  BitTrueCascade lead = atTail, lag = atTail;
+  for (std::size_t p = 1; 2 * p <= length; ++p) {
+    std::size_t t = p;
+    bool repeats = true;
+    for (; t < known && repeats; ++t) repeats = head[t] == head[t - p];
+    if (!repeats) continue;
+    if (t < length) {
+      // Beyond the head: replay outputs t and t − p onwards.
+      lead = atTail;
+      lag = atTail;
+      for (std::size_t i = 0; i < t; ++i) lead.step(0);
+      for (std::size_t i = 0; i < t - p; ++i) lag.step(0);
+      for (; t < length && repeats; ++t) repeats = lead.step(0) == lag.step(0);
+    }
+    if (repeats) {
+      cycle.present = true;
+      cycle.period = static_cast<int>(p);
+      return cycle;
+    }
+  }
+  return cycle;
 }
 
 LimitCycle findLimitCycle(std::span<const std::int64_t> output, std::size_t zeros) {

@@ -55,6 +55,56 @@ DaCascade daCascade(const FilterRecord& record);
 // map's entries 0–3 and 8–11). Export files and generated HDL hold these.
 std::vector<std::int64_t> memoryWords(const DaSection& section);
 
+// The bit-true cascade one sample at a time. Its state is a few words per
+// section, so a copy (or an assignment to an existing one, which allocates
+// nothing) is cheap: the limit-cycle check replays the tail from one.
+class BitTrueCascade {
+ public:
+  // B data bits, 2 ≤ B ≤ 32 (std::invalid_argument otherwise). The cascade
+  // must outlive this.
+  BitTrueCascade(const DaCascade& cascade, int dataBits, Overflow overflow);
+
+  // The output code for the next input code (within B bits; checked by the
+  // caller).
+  std::int64_t step(std::int64_t code);
+
+  bool fits(std::int64_t code) const { return code >= lowest_ && code <= highest_; }
+  // Per section: the results saturated or wrapped so far.
+  const std::vector<std::uint64_t>& overflows() const { return overflows_; }
+
+  using Lanes = std::array<std::uint64_t, 4>;
+
+ private:
+  const DaCascade* cascade_;
+  int B_, lanes_, shift_;
+  bool narrow_;
+  Overflow overflow_;
+  std::int64_t lowest_, highest_;
+  std::uint64_t wordMask_;
+  std::vector<Lanes> states_;
+  std::vector<std::uint64_t> keep_;
+  std::vector<std::uint64_t> overflows_;
+};
+
+// The ideal cascade one sample at a time: the unquantised coefficients in
+// extended precision, nothing rounded or limited. Values that decay below
+// 2^−8000 are taken as zero: far below any data step, and otherwise they, or
+// their squares in the SNR, reach the subnormal range as a response dies
+// away, where the x87 unit is a hundred times slower.
+class IdealCascade {
+ public:
+  IdealCascade(const DaCascade& cascade, int dataBits);
+  Real step(std::int64_t code);
+
+ private:
+  struct State {
+    Real x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  };
+  const DaCascade* cascade_;
+  Real step_;  // 2^(1−B), the value of one code
+  std::vector<State> states_;
+};
+
 struct SimulationResult {
   std::vector<std::int64_t> output;      // the last section's codes, one per input
   std::vector<std::uint64_t> overflows;  // per section: results saturated or wrapped
@@ -72,10 +122,23 @@ std::vector<Real> idealOutput(const DaCascade& cascade, std::span<const std::int
 
 // The bit-true output against the ideal one, in the output's step 2^(1−B).
 struct Accuracy {
-  Real snrDb = 0;  // 10·log10(Σ ideal² / Σ error²): +∞ without error, −∞ without signal, NaN for neither
+  Real snrDb =
+      0;  // 10·log10(Σ ideal² / Σ error²): +∞ without error, −∞ without signal, NaN for neither
   Real largestError = 0;  // max |output − ideal| in steps
 };
 Accuracy accuracy(std::span<const std::int64_t> output, std::span<const Real> ideal, int dataBits);
+
+// The same, summed one sample at a time.
+class AccuracyMeter {
+ public:
+  explicit AccuracyMeter(int dataBits);
+  void add(std::int64_t output, Real ideal);
+  Accuracy result() const;
+
+ private:
+  Real step_, steps_;  // 2^(1−B) and its inverse
+  Real signal_ = 0, noise_ = 0, largest_ = 0;
+};
 
 // How the output ends over the `zeros` appended zero samples: settled at 0,
 // or in a cycle (the shortest period that repeats over the second half of
@@ -89,5 +152,18 @@ struct LimitCycle {
   std::int64_t peak = 0;
 };
 LimitCycle findLimitCycle(std::span<const std::int64_t> output, std::size_t zeros);
+
+// The same without holding the whole output. The tail is the last
+// max(1, zeros/2) outputs; `atTail` is the cascade as it stood before them,
+// `tailPeak` their largest |code| and `head` their first ones (the
+// comparisons reach past it only for a candidate period that holds over
+// all of it, and then replay the tail from `atTail`, fed with zeros).
+LimitCycle findLimitCycle(const BitTrueCascade& atTail, std::size_t zeros, std::int64_t tailPeak,
+                          std::span<const std::int32_t> head);
+
+// The length of findLimitCycle's tail after `zeros` zeros, 0 without zeros,
+// and how many of its first outputs the streaming check wants in `head`.
+std::size_t limitCycleTailLength(std::size_t zeros);
+std::size_t limitCycleHeadLength(std::size_t zeros);
 
 }  // namespace iir::hw

@@ -91,18 +91,28 @@ std::string cLiteral(std::int64_t v) { return "INT64_C(" + std::to_string(v) + "
 
 std::string cHeader(const DaCascade& c, const std::string& design) {
   const int W = c.wordLength, E = c.coefficientBits;
-  // Exact hexadecimal floating literals for the steps.
+  // The steps 2^e as exact decimal literals (hexadecimal floating literals
+  // are C99 and C++17 only): 2^−k has k decimals, all of which the printing
+  // gives, and a double holds it exactly.
   auto step = [](int exponent) {
-    char text[32];
-    std::snprintf(text, sizeof text, "0x1p%d", exponent);
-    return std::string(text);
+    char text[256];
+    std::snprintf(text, sizeof text, "%.150Le", std::ldexp(1.0L, exponent));
+    std::string digits = text;
+    const std::size_t e = digits.find('e');
+    std::size_t last = digits.find_last_not_of('0', e - 1);
+    if (digits[last] == '.') ++last;  // keep one decimal: "1.0e+02"
+    return digits.erase(last + 1, e - last - 1);
   };
   std::string t = "/* iirdesign filter for firmware: " + describe(c, design) +
                   " */\n#ifndef IIR_FILTER_H\n#define IIR_FILTER_H\n\n#include <stdint.h>\n\n"
                   "#define IIR_SECTIONS " +
                   std::to_string(c.sections.size()) + "\n#define IIR_WORD_LENGTH " +
                   std::to_string(W) +
-                  "\n/* Coefficient = code * IIR_COEF_STEP, W-bit two's complement. */\n"
+                  "\n/* The coefficient table, for software that multiplies: each coefficient\n"
+                  "   rounded on its own, coefficient = code * IIR_COEF_STEP, W-bit two's\n"
+                  "   complement. The hardware holds the ROM words below instead (each ROM\n"
+                  "   entry rounded at IIR_ROM_STEP); its reference model is `iirdesign\n"
+                  "   simulate`. */\n"
                   "#define IIR_COEF_STEP " +
                   step(E + 1 - W) +
                   "\n/* ROM word = code * IIR_ROM_STEP; Er integer bits. */\n"

@@ -26,6 +26,7 @@
 #include "design/validate.hpp"
 #include "hardware/da_cascade.hpp"
 #include "hardware/hdl_generator.hpp"
+#include "hardware/headroom.hpp"
 #include "hardware/signals.hpp"
 #include "hardware/word_length.hpp"
 #include "realise/realise.hpp"
@@ -214,18 +215,18 @@ std::string refusalReason(const Specification& spec) {
 
 // The complete design a request asks for, or DesignError.
 std::unique_ptr<FilterRecord> designRequest(const Request& request, bool searchWordLength,
-                                            int* foundWordLength) {
+                                            hw::MinWordLengths* foundWordLengths) {
   if (!designable(request.spec)) {
     raiseDesignError(kExitContradiction, py::str(kContradictionAlert), refusalReason(request.spec));
   }
   std::unique_ptr<FilterRecord> record;
-  int found = 0;
+  hw::MinWordLengths found;
   {
     py::gil_scoped_release unlocked;
     record = design(request.spec);
     if (!record->refused()) {
       if (searchWordLength) {
-        found = hw::minWordLength(*record, request.spec.aa);
+        found = hw::minWordLengths(*record, request.spec.aa);
       } else {
         quantise(*record, request.wordLength);
       }
@@ -237,12 +238,12 @@ std::unique_ptr<FilterRecord> designRequest(const Request& request, bool searchW
                          ? "the transition band is too narrow for the elliptic approximation"
                          : "the specification needs more than 20 sections (an order above 39)");
   }
-  if (searchWordLength && found == 0) {
+  if (searchWordLength && found.romWords == 0) {
     raiseDesignError(kExitWordLength, py::none(),
                      "no word length up to 63 bits meets the mask (pass band within Ap, stop "
                      "band at least Aa)");
   }
-  if (foundWordLength) *foundWordLength = found;
+  if (foundWordLengths) *foundWordLengths = found;
   return record;
 }
 
@@ -282,7 +283,21 @@ py::array_t<double> sosArray(const FilterRecord& record) {
   return array;
 }
 
-py::dict designDict(const FilterRecord& record, const Specification& spec, int foundWordLength) {
+// The headroom keys of both JSON records: each partial cascade's largest gain
+// to a full-scale input, and whether every response died away.
+void addPeakGains(py::dict& d, const hw::DaCascade& cascade) {
+  py::list gains;
+  bool complete = true;
+  for (const hw::PeakGain& g : hw::partialCascadeGains(cascade)) {
+    gains.append(jsonReal(g.gain));
+    complete = complete && g.complete;
+  }
+  d["peak_gains"] = gains;
+  d["peak_gains_complete"] = complete;
+}
+
+py::dict designDict(const FilterRecord& record, const Specification& spec,
+                    const hw::MinWordLengths& found) {
   py::dict d;
   d["type"] = std::string(filterTypeName(spec.type));
   d["approximation"] = std::string(approximationName(spec.approximation));
@@ -323,7 +338,12 @@ py::dict designDict(const FilterRecord& record, const Specification& spec, int f
     romHex.append(row);
   }
   d["rom_hex"] = romHex;
-  if (foundWordLength != 0) d["min_word_length"] = foundWordLength;
+  if (found.romWords != 0) {
+    d["min_word_length"] = found.romWords;
+    d["min_word_length_coefficients"] =
+        found.coefficientTable != 0 ? py::object(py::int_(found.coefficientTable)) : py::none();
+    addPeakGains(d, hw::daCascade(record));
+  }
   d["sos"] = sosArray(record);
   return d;
 }
@@ -338,7 +358,7 @@ py::dict designFunction(const py::object& type, const py::object& approximation,
   if (minWordLength && request.wordLength != 63) {
     throw py::value_error("word_length and min_word_length exclude each other");
   }
-  int found = 0;
+  hw::MinWordLengths found;
   const std::unique_ptr<FilterRecord> record = designRequest(request, minWordLength, &found);
   return designDict(*record, request.spec, found);
 }
@@ -482,6 +502,7 @@ py::dict simulateFunction(const py::object& designArg, const py::object& signalA
   limit["period"] = cycle.period;
   limit["peak"] = cycle.peak;
   d["limit_cycle"] = limit;
+  addPeakGains(d, cascade);
   return d;
 }
 

@@ -93,6 +93,12 @@ TEST(CliSimulate, JsonIsTheBitTrueModelOfTheDesign) {
     EXPECT_EQ(j["limit_cycle"]["present"], l.present);
     EXPECT_EQ(j["limit_cycle"]["period"], l.period);
     EXPECT_EQ(j["limit_cycle"]["peak"], l.peak);
+    const std::vector<hw::PeakGain> gains = hw::partialCascadeGains(c);
+    ASSERT_EQ(j["peak_gains"].size(), gains.size());
+    for (std::size_t k = 0; k < gains.size(); ++k) {
+      EXPECT_NEAR(j["peak_gains"][k].get<double>(), static_cast<double>(gains[k].gain), 1e-12);
+    }
+    EXPECT_EQ(j["peak_gains_complete"], true);
   }
 }
 
@@ -123,9 +129,18 @@ TEST(CliSimulate, BadSignalFilesAndRequests) {
   EXPECT_EQ(r.code, kExitUsage);
   EXPECT_NE(r.err.find("unknown signal"), std::string::npos) << r.err;
 
+  std::ofstream(file, std::ios::trunc) << "\n\n";
+  o = simulateOptions();
+  o.signal.request.signal = "file:" + file.string();
+  r = simulate(o);
+  EXPECT_EQ(r.code, kExitDataError);
+  EXPECT_TRUE(r.out.empty());
+  EXPECT_NE(r.err.find("iir_cli_codes.txt: no samples"), std::string::npos) << r.err;
+
   o = simulateOptions();
   o.ap = "70";  // Ap above Aa: the design's own refusal comes first
   EXPECT_EQ(simulate(o).code, kExitContradiction);
+
 }
 
 // ---- export ---------------------------------------------------------------
@@ -212,6 +227,12 @@ TEST(CliHardwareCommands, RegisteredWithTheirHelp) {
   EXPECT_EQ(r.code, kExitUsage);
   r = commandLine(withSpec({"export"}, {"--format", "bin", "--out", "x"}));
   EXPECT_EQ(r.code, kExitUsage);
+  // Every hardware output holds words of 2..63 bits.
+  for (const char* W : {"1", "64"}) {
+    r = commandLine(withSpec({"export"}, {"--format", "hex", "--out", "x", "--word-length", W}));
+    EXPECT_EQ(r.code, kExitUsage) << W;
+    EXPECT_NE(r.err.find("--word-length must be 2..63"), std::string::npos) << r.err;
+  }
   r = commandLine(withSpec({"simulate"}, {"--json", "--samples", "8", "--signal", "step"}));
   ASSERT_EQ(r.code, kExitOk) << r.err;
   EXPECT_EQ(nlohmann::json::parse(r.out)["output"].size(), 8u);
@@ -231,9 +252,39 @@ TEST(CliHardwareCommands, DesignAtTheMinimumWordLength) {
   EXPECT_EQ(commandLine(withSpec({"design"}, {"--min-word-length", "--word-length", "12"})).code,
             kExitUsage);
 
+  auto again = ellipticLowPassRecord(63);
+  const hw::MinWordLengths both = hw::minWordLengths(*again, 60);
+  EXPECT_EQ(j["min_word_length_coefficients"], both.coefficientTable);
+  EXPECT_EQ(j["peak_gains"].size(), record->lastSection + 1u);
+
+  // Text mode: both answers on the first line, the headroom on the next.
   const Outcome text = commandLine(withSpec({"design"}, {"--min-word-length", "--report", "rom"}));
   EXPECT_EQ(text.code, kExitOk) << text.err;
-  EXPECT_NE(text.out.find(std::to_string(W)), std::string::npos);
+  EXPECT_EQ(text.out.rfind("Minimum word length: " + std::to_string(W) +
+                               " bits for the ROM words (hardware), " +
+                               std::to_string(both.coefficientTable) +
+                               " bits for the coefficient table (software).\nHeadroom: ",
+                           0),
+            0u)
+      << text.out;
+}
+
+TEST(CliSimulate, SignalFilesOnTheCommandLine) {
+  const fs::path file = fs::temp_directory_path() / "iir_cli_codes_args.txt";
+  // The file sets the number of samples: --samples with it is an error.
+  std::ofstream(file) << "1\n2\n";
+  Outcome r =
+      commandLine(withSpec({"simulate"}, {"--signal", "file:" + file.string(), "--samples", "9"}));
+  EXPECT_EQ(r.code, kExitUsage);
+  EXPECT_NE(r.err.find("--samples does not apply to file:"), std::string::npos) << r.err;
+  r = commandLine(withSpec({"simulate"}, {"--signal", "file:" + file.string(), "--json"}));
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_EQ(nlohmann::json::parse(r.out)["input"], (std::vector<int>{1, 2}));
+  // An endless input is refused at its first line, quoted escaped.
+  r = commandLine(withSpec({"simulate"}, {"--signal", "file:/dev/zero"}));
+  EXPECT_EQ(r.code, kExitDataError);
+  EXPECT_NE(r.err.find("\"\\x00\\x00"), std::string::npos) << r.err;
+  EXPECT_LT(r.err.size(), 300u);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // model written another way: the ROM sum grouped by ROM entry (each entry's
 // total weight over the bit positions, from the word values by division, not
 // from their bit patterns), rounded with integer division.
+#include "hardware/da_cascade.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 
 #include "design/filter_record.hpp"
 #include "engine/design_filter.hpp"
-#include "hardware/da_cascade.hpp"
 #include "realise/realise.hpp"
 
 namespace iir::hw {

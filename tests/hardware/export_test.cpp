@@ -1,12 +1,15 @@
 // Export files written, read back and, where a tool reads them, given to the
 // tool itself: Icarus Verilog's $readmemh for the hex files, GHDL for the
 // VHDL package, the C compiler for the firmware header.
+#include "hardware/export.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -18,7 +21,6 @@
 #include "design/filter_record.hpp"
 #include "engine/design_filter.hpp"
 #include "hardware/da_cascade.hpp"
-#include "hardware/export.hpp"
 #include "realise/realise.hpp"
 
 namespace iir::hw {
@@ -70,7 +72,8 @@ class Export : public ::testing::Test {
     cascade_ = daCascade(*record_);
     ASSERT_TRUE(cascade_.sections.back().firstOrder);
     dir_ = fs::temp_directory_path() /
-           ("iir_export_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("iir_export_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -148,9 +151,8 @@ TEST_F(Export, HexFilesReadByReadmemh) {
         << "    for (a = 0; a < " << want.size() << "; a = a + 1) $display(\"%0d\", rom[a]);\n"
         << "  end\nendmodule\n";
     int status = 0;
-    const std::string compiled =
-        run("iverilog -o " + (dir_ / "read.vvp").string() + " " + (dir_ / "read.v").string(),
-            status);
+    const std::string compiled = run(
+        "iverilog -o " + (dir_ / "read.vvp").string() + " " + (dir_ / "read.v").string(), status);
     ASSERT_EQ(status, 0) << compiled;
     const std::string out = run("vvp -n " + (dir_ / "read.vvp").string(), status);
     ASSERT_EQ(status, 0) << out;
@@ -193,55 +195,89 @@ TEST_F(Export, VhdlPackageAnalysesAndHoldsTheWords) {
   EXPECT_EQ(status, 0) << out;
 }
 
-TEST_F(Export, CHeaderCompilesAndHoldsCodesAndSteps) {
+TEST_F(Export, CHeaderCompilesInEveryStandardAndHoldsCodesAndSteps) {
   write(ExportFormat::C);
-  if (!haveTool("cc")) GTEST_SKIP() << "no C compiler";
-  std::ofstream(dir_ / "main.c")
-      << "#include <stdio.h>\n#include \"iir_filter.h\"\n"
-      << "int main(void) {\n  printf(\"%d %d %La %La\\n\", IIR_SECTIONS, IIR_ROM_INTEGER_BITS,\n"
-      << "         (long double)IIR_COEF_STEP, (long double)IIR_ROM_STEP);\n"
-      << "  for (int i = 0; i < IIR_SECTIONS; ++i) {\n"
-      << "    printf(\"%d\", iir_first_order[i]);\n"
-      << "    for (int k = 0; k < 5; ++k) printf(\" %lld\", (long long)iir_coefficients[i][k]);\n"
-      << "    for (int e = 0; e < 32; ++e) printf(\" %lld\", (long long)iir_rom[i][e]);\n"
-      << "    printf(\"\\n\");\n  }\n  return 0;\n}\n";
-  int status = 0;
-  const std::string built = run("cc -std=c99 -Wall -Werror -o " + (dir_ / "main").string() + " " +
-                                    (dir_ / "main.c").string(),
-                                status);
-  ASSERT_EQ(status, 0) << built;
-  std::stringstream out(run((dir_ / "main").string(), status));
-  ASSERT_EQ(status, 0);
-  std::size_t n = 0;
-  int er = 0;
-  std::string coefStep, romStep;
-  out >> n >> er >> coefStep >> romStep;
-  ASSERT_EQ(n, cascade_.sections.size());
-  EXPECT_EQ(er, record_->romIntegerBits());
-  const Real q = std::strtold(coefStep.c_str(), nullptr);
-  EXPECT_EQ(std::strtold(romStep.c_str(), nullptr), std::ldexp(1.0L, er + 1 - kW));
-  for (std::size_t i = 0; i < n; ++i) {
-    int first = 0;
-    out >> first;
-    EXPECT_EQ(first != 0, cascade_.sections[i].firstOrder);
-    // Codes times the step give back the response table's quantised values,
-    // read from its slots: a0 = num2, a1 = num1, a2 = num0, b1 = den1, b2 = den0
-    // (first order: z⁰ numerator in num1, z⁻¹ in num0, z⁻¹ denominator in den0).
-    const Sextet& r = record_->quantised[i];
-    const std::vector<Real> want =
-        first ? std::vector<Real>{r[kNum1], r[kNum0], 0, r[kDen0], 0}
-              : std::vector<Real>{r[kNum2], r[kNum1], r[kNum0], r[kDen1], r[kDen0]};
-    for (Real w : want) {
-      long long code = 0;
-      out >> code;
-      EXPECT_EQ(static_cast<Real>(code) * q, w) << "section " << i;
-      EXPECT_LT(std::llabs(code), 1LL << (kW - 1));
+  const std::string header = slurp(dir_ / "iir_filter.h");
+  EXPECT_EQ(header.find("0x1p"), std::string::npos);  // no hexadecimal floating literals
+  // One program in the common subset of C89 and C++98.
+  const std::string program =
+      "#include <stdio.h>\n#include \"iir_filter.h\"\n"
+      "int main(void) {\n  int i, k;\n"
+      "  printf(\"%d %d %.17g %.17g\\n\", IIR_SECTIONS, IIR_ROM_INTEGER_BITS,\n"
+      "         (double)IIR_COEF_STEP, (double)IIR_ROM_STEP);\n"
+      "  for (i = 0; i < IIR_SECTIONS; ++i) {\n"
+      "    printf(\"%d\", (int)iir_first_order[i]);\n"
+      "    for (k = 0; k < 5; ++k) printf(\" %ld\", (long)iir_coefficients[i][k]);\n"
+      "    for (k = 0; k < 32; ++k) printf(\" %ld\", (long)iir_rom[i][k]);\n"
+      "    printf(\"\\n\");\n  }\n  return 0;\n}\n";
+  std::ofstream(dir_ / "main.c") << program;
+  struct Compiler {
+    const char* tool;
+    const char* flags;
+  };
+  for (const Compiler& compiler :
+       {Compiler{"gcc", "-x c -std=c89"}, Compiler{"gcc", "-x c -std=c99"},
+        Compiler{"g++", "-x c++ -std=c++98"}, Compiler{"g++", "-x c++ -std=c++11"}}) {
+    SCOPED_TRACE(compiler.flags);
+    if (!haveTool(compiler.tool)) GTEST_SKIP() << compiler.tool << " is not installed";
+    int status = 0;
+    const std::string built = run(std::string(compiler.tool) + " " + compiler.flags +
+                                      " -pedantic-errors -Wall -Wextra -Werror -o " +
+                                      (dir_ / "main").string() + " " + (dir_ / "main.c").string(),
+                                  status);
+    ASSERT_EQ(status, 0) << built;
+    std::stringstream out(run((dir_ / "main").string(), status));
+    ASSERT_EQ(status, 0);
+    std::size_t n = 0;
+    int er = 0;
+    double coefStep = 0, romStep = 0;
+    out >> n >> er >> coefStep >> romStep;
+    ASSERT_EQ(n, cascade_.sections.size());
+    EXPECT_EQ(er, record_->romIntegerBits());
+    // The literals are exact: 17 digits read back to the very double.
+    const Real q = coefStep;
+    EXPECT_EQ(q, std::ldexp(1.0L, cascade_.coefficientBits + 1 - kW));
+    EXPECT_EQ(romStep, std::ldexp(1.0, er + 1 - kW));
+    for (std::size_t i = 0; i < n; ++i) {
+      int first = 0;
+      out >> first;
+      EXPECT_EQ(first != 0, cascade_.sections[i].firstOrder);
+      // Codes times the step give back the response table's quantised values,
+      // read from its slots: a0 = num2, a1 = num1, a2 = num0, b1 = den1, b2 = den0
+      // (first order: z⁰ numerator in num1, z⁻¹ in num0, z⁻¹ denominator in den0).
+      const Sextet& r = record_->quantised[i];
+      const std::vector<Real> want =
+          first ? std::vector<Real>{r[kNum1], r[kNum0], 0, r[kDen0], 0}
+                : std::vector<Real>{r[kNum2], r[kNum1], r[kNum0], r[kDen1], r[kDen0]};
+      for (Real w : want) {
+        long long code = 0;
+        out >> code;
+        EXPECT_EQ(static_cast<Real>(code) * q, w) << "section " << i;
+        EXPECT_LT(std::llabs(code), 1LL << (kW - 1));
+      }
+      for (int e = 0; e < kRomWords; ++e) {
+        long long word = 0;
+        out >> word;
+        EXPECT_EQ(word, record_->rom[i][e]);
+      }
     }
-    for (int e = 0; e < kRomWords; ++e) {
-      long long word = 0;
-      out >> word;
-      EXPECT_EQ(word, record_->rom[i][e]);
-    }
+  }
+}
+
+TEST(ExportSteps, DecimalStepsAreExactAtEveryScale) {
+  // A design whose steps reach far below 2^-64: W = 63 and a coefficient
+  // scale below 1. Each literal, read by the C library, is the exact power.
+  auto record = designFilter(Approximation::Elliptic, kLowPass, {0.3L, 0, 0.2L, 0}, 1, 60);
+  const DaCascade c = daCascade(*record);
+  const std::string header = exportFiles(c, ExportFormat::C, "x").front().text;
+  for (const char* name : {"#define IIR_COEF_STEP ", "#define IIR_ROM_STEP "}) {
+    const auto at = header.find(name);
+    ASSERT_NE(at, std::string::npos);
+    const std::string literal =
+        header.substr(at + std::strlen(name), header.find('\n', at) - at - std::strlen(name));
+    EXPECT_EQ(literal.find_first_not_of("0123456789.e+-"), std::string::npos) << literal;
+    const long double v = std::strtold(literal.c_str(), nullptr);
+    EXPECT_EQ(v, std::ldexp(1.0L, std::ilogb(v))) << literal;  // a power of two, to the bit
   }
 }
 
