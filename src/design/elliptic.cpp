@@ -87,14 +87,6 @@ Real thetaSeries(int start, int kind, Real x, Real q, int N, int terms) {
   return sum;
 }
 
-// The four-term nome series is exact to the last bit of q while its first
-// dropped term 1707·q0¹⁷ (the later ones add less than 1 % to it here) stays
-// below 2^−66·q0, a quarter unit in the last place of q.
-bool nomeSeriesExact(Real q0) {
-  const Real q2 = q0 * q0, q4 = q2 * q2, q8 = q4 * q4;
-  return 1707.0L * (q8 * q8) < 0x1p-66L;
-}
-
 // Arithmetic-geometric mean M(1, x), 0 < x ≤ 1. Once a and b agree to 2^−40
 // the next mean is exact to (a − b)²/(16a), far below the last bit.
 Real agm(Real x) {
@@ -128,6 +120,14 @@ Real carlsonRF(Real x, Real y, Real z) {
          std::sqrt(mean);
 }
 
+// Terms of the theta series for a nome with this ln(1/q): until the first
+// dropped one, q^(m(m−1)) at m = terms, is below 2^−80.
+int accurateTerms(Real logInverse) {
+  int terms = 5;
+  while (static_cast<Real>(terms * (terms - 1)) * logInverse < 80.0L * std::log(2.0L)) ++terms;
+  return terms;
+}
+
 // The nome of k as the design uses it: q, ln(1/q) and q^¼, and how many
 // terms the theta series need.
 struct Nome {
@@ -135,23 +135,20 @@ struct Nome {
   Real logInverse;
   Real quarter;
   int terms;
-  bool series;  // the four-term series, exact here
+  bool series;  // the four-term series and five-term theta series
 };
 
 Nome nomeOf(Real k) {
-  const Real q0 = ellipticFirstNome(k);
-  if (nomeSeriesExact(q0)) {
+  if (k <= kSeriesSelectivityLimit) {
+    const Real q0 = ellipticFirstNome(k);
     const Real q =
         ((Power(q0, 5.0L) * 2.0L + q0) + Power(q0, 9.0L) * 15.0L) + Power(q0, 13.0L) * 150.0L;
     return {q, std::log(1.0L / q), Power(q, 0.25L), 5, true};
   }
   const Real kComplement = std::sqrt((1.0L - k) * (1.0L + k));
   const Real logInverse = kPi * agm(kComplement) / agm(k);
-  int terms = 5;
-  while (static_cast<Real>(terms * (terms - 1)) * logInverse < 80.0L * std::log(2.0L)) {
-    ++terms;
-  }
-  return {std::exp(-logInverse), logInverse, std::exp(-logInverse / 4.0L), terms, false};
+  return {std::exp(-logInverse), logInverse, std::exp(-logInverse / 4.0L),
+          accurateTerms(logInverse), false};
 }
 
 // Λ = π·F(φ, k1′)/(2N·K1) for the order N, with ε² = 10^(Ap/10) − 1 and the
@@ -185,13 +182,12 @@ Real ellipticRealOrder(Real k, Real D) { return std::log(D * 16.0L) / nomeOf(k).
 
 void EllipticFilter::DesignPrototype(Real k, Real D, Real& B) {
   const Nome nome = nomeOf(k);
-  nomeSeries_ = nome.series;
   // The transition relative to its edge in the prewarped scale: 1 − k, and
   // for the band types (1 − k)·B/(Ωp1 + Ωp2), the factor by which
   // p = (s² + C)/(B·s) or B·s/(s² + C) narrows relative distances at |p| = 1.
   Real gap = 1.0L - k;
   if (isBand(filterType)) gap = gap * B / (prewarped[kFp1] + prewarped[kFp2]);
-  if (!nome.series && gap < kEllipticGapLimit) {
+  if (gap < kEllipticGapLimit) {
     refuseTransition();
     return;
   }
@@ -203,13 +199,15 @@ void EllipticFilter::DesignPrototype(Real k, Real D, Real& B) {
   }
   order = static_cast<std::int8_t>(N);
   const Real realN = static_cast<Real>(N);
-  const int terms = nome.terms;
 
-  const Real lambda =
-      nome.series
-          ? std::log((Power(10.0L, 0.05L * ap) + 1.0L) / (Power(10.0L, 0.05L * ap) - 1.0L)) / 2.0L /
-                realN
-          : exactLambda(nome, N, ap);
+  // The usual Λ, unless the nome is the accurate one, the driver asks for
+  // the exact pole argument, or the usual Λ lies at or beyond ln(1/q)/2,
+  // where the series quotient for σ0 no longer stands for sc.
+  Real lambda =
+      std::log((Power(10.0L, 0.05L * ap) + 1.0L) / (Power(10.0L, 0.05L * ap) - 1.0L)) / 2.0L / realN;
+  exactPoles_ = !nome.series || exactPoleArgument() || !(lambda < nome.logInverse / 2.0L);
+  if (exactPoles_) lambda = exactLambda(nome, N, ap);
+  const int terms = exactPoles_ ? accurateTerms(nome.logInverse) : nome.terms;
   const Real quarterNome = nome.quarter;
   const Real sigma0 = std::fabs((quarterNome * 2.0L * thetaSeries(0, 1, lambda, q, N, terms)) /
                                 (thetaSeries(1, 2, lambda, q, N, terms) * 2.0L + 1.0L));
@@ -256,7 +254,7 @@ void EllipticFilter::DesignPrototype(Real k, Real D, Real& B) {
 }
 
 void EllipticFilter::TransformPrototype(Real B, Real C) {
-  transformWithZeros(*this, B, C, !nomeSeries_);
+  transformWithZeros(*this, B, C, exactPoles_);
 }
 
 }  // namespace iir

@@ -81,8 +81,8 @@ bool designable(const Specification& spec) {
   if (!valuesAgree(spec)) return false;
   // The dialog's rules leave the edges and Ap without a lower bound; the
   // design's arithmetic needs them positive, among other things.
-  return validateSpecification(spec.approximation, recordType(spec.type), spec.edges, spec.ap,
-                               spec.aa) == SpecRefusal::kNone;
+  return checkSpecification(spec.approximation, recordType(spec.type), spec.edges, spec.ap,
+                            spec.aa) == SpecRefusal::kNone;
 }
 
 std::unique_ptr<FilterRecord> design(const Specification& spec) {
