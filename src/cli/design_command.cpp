@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "engine/design_filter.hpp"
 #include "hardware/word_length.hpp"
 #include "realise/realise.hpp"
 #include "reports/text/cp866.hpp"
@@ -173,7 +174,7 @@ CLI::App* addDesignCommand(CLI::App& app, DesignOptions& options) {
   design->add_option("--encoding", options.encoding, "Encoding of the reports (default utf-8)")
       ->check(CLI::IsMember(std::vector<std::string>{"utf-8", "cp866"}));
   design->footer(
-      std::string(kNumberSyntaxHelp) + "\n" +
+      std::string(kNumberSyntaxHelp) + "\n" + kDesignDomainHelp + "\n" +
       exitCodesHelp({kExitOk, kExitContradiction, kExitRefused, kExitWordLength, kExitUsage}) +
       "\nExample:\n"
       "  iirdesign design --type bandpass --approx elliptic \\\n"

@@ -16,10 +16,23 @@
 // converges for every k < 1, but the ratio of successive terms tends to
 // (2q0)⁴, so as k → 1 (q0 → 1/2) the terms hardly shrink: the four-term sum
 // tends to 0.61 while q itself tends to 1. The order then comes out too low
-// and the poles and zeros are placed for another modulus. While the first
-// dropped term, 1707q0¹⁷, lies below a quarter unit in the last place of q
-// (q0 < 0.036, k < 0.662) the four terms are the nome to the last bit and are
-// used as they stand. Beyond that ln(1/q) = πK′/K comes from the arithmetic-
+// and the poles and zeros are placed for another modulus.
+//
+// The bound of the series (kSeriesSelectivityLimit, k ≤ 0.99). The first
+// dropped term, 1707q0¹⁷, is the relative error of q to within a few per
+// cent; it is below a quarter unit in the last place up to q0 = 0.036
+// (k = 0.662), 1e-9 at k ≈ 0.97, 8.5e-8 at k = 0.99 (q0 = 0.227) and 7.4e-7
+// at k = 0.995 (q0 = 0.260), growing about tenfold per halving of 1 − k. The
+// theta series then place the poles and zeros for a slightly different
+// modulus than the order and Λ assume, and the pass-band ripple overshoots
+// Ap in proportion. Measured on 2455
+// random low-pass and high-pass designs with 1 − k from 1e-4 to 0.2 and
+// Aa − Ap ≥ 20 dB (so that Λ is near its limit, below), the series' own
+// design first leaves its pass band by 1e-5 dB at k = 0.983, by 1e-4 dB at
+// k = 0.991 and by 0.001 dB at k = 0.995; up to k = 0.99 it stays within
+// 7.5e-5 dB. Up to 0.99, a tenth of the error that misses by a thousandth
+// of a dB, the series method is kept exactly: four nome terms, five theta
+// terms, the usual Λ. Beyond it ln(1/q) = πK′/K comes from the arithmetic-
 // geometric mean, K = π/(2·M(1, k′)) and K′ = π/(2·M(1, k)), and the theta
 // series, whose fixed five terms stop short there as well (the first dropped
 // one is q^30, no longer negligible once q passes 0.2), run until the first
@@ -32,7 +45,12 @@
 // artanh(sin φ) = ln((10^(Ap/20) + 1)/(10^(Ap/20) − 1))/2, which is the
 // formula above, in error by about k1² ≈ 1/D. Where the series are extended
 // the exact v0 is used: the pass-band ripple is then Ap itself, and Λ stays
-// below ln(1/q)/2, the pole of sc, for every Ap and D.
+// below ln(1/q)/2, the pole of sc, for every Ap and D. Below the bound the
+// exact v0 takes the usual Λ's place where that lies at or beyond ln(1/q)/2
+// (low orders with a tiny Ap: the series quotient no longer stands for sc
+// there and σ0 comes out far too large), and where the design driver asks
+// for it: a design whose cascade misses its mask with the usual Λ (a small
+// D, where k1 is far from 0) is made again with the exact one.
 //
 // The narrowest transition. Next to the pass-band edge the least damped pole
 // pair has a damping ratio of about (1 − k)/4, less for a large Ap or a high
@@ -45,9 +63,9 @@
 // cascade's true loss at a relative transition of 2^−24 and 0.013 dB at 3e-8,
 // growing as its inverse square. Below 2^−23 (kEllipticGapLimit) the design
 // is refused as beyond the arithmetic; a low-pass at Fp = 0.5 reaches that at
-// a transition of 3.8e-8 of the Nyquist frequency. Where the four-term series
-// are exact (k < 0.662) only a band narrower than 7e-7 of its centre
-// frequency could come so close, and the design is left as it was.
+// a transition of 3.8e-8 of the Nyquist frequency. Below the series' bound
+// only a band narrower than about 1e-5 of its centre frequency could come
+// so close.
 #include <cmath>
 
 #include "design/design_stages.hpp"

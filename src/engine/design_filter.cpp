@@ -27,14 +27,14 @@ std::unique_ptr<FilterRecord> designStages(Approximation approximation, std::uin
   std::unique_ptr<FilterRecord> record =
       runStages(approximation, filterType, edges, ap, aa, stopAfter, scales, false);
   if (record->refused() || stopAfter != DesignStage::kComplete) return record;
-  if (meetsMask(*record, measureMask(*record), aa)) return record;
+  if (meetsMask(*record, measureMask(*record, aa), aa)) return record;
   // The usual elliptic Λ is the limit k1 → 0 of the exact pole argument,
   // k1 the modulus of q^N; with a small discrimination D (k1² ≈ 1/D) or a
   // low order it can move the poles far enough to miss the mask. Such a
   // design is made again with the exact Λ.
   if (approximation == Approximation::Elliptic) {
     record = runStages(approximation, filterType, edges, ap, aa, stopAfter, scales, true);
-    if (record->refused() || meetsMask(*record, measureMask(*record), aa)) return record;
+    if (record->refused() || meetsMask(*record, measureMask(*record, aa), aa)) return record;
   }
   // Where the extended arithmetic could not place the poles faithfully (band
   // edges so near 0 or the Nyquist frequency that b0 + b1 + b2 cancels to

@@ -10,9 +10,9 @@
 // response of the stored coefficients comes out to a few units in the last
 // place of the remainder rather than of the coefficients.
 //
-// Samples: every band of the mask uniformly and geometrically towards both
-// of its edges (down to 1e-14 of its width: the ripples of a narrow
-// transition crowd there), and a cluster around every complex pole pair
+// Samples: every band of the mask uniformly and geometrically towards each
+// edge it shares with a transition band (down to 1e-14 of its width: the
+// ripples next to a narrow transition crowd there), and a cluster around every complex pole pair
 // scaled to its distance from the unit circle. The extremes are then
 // refined by a golden-section search between their neighbours.
 #include "engine/mask_check.hpp"
@@ -135,14 +135,14 @@ void addSample(std::vector<Band>& bands, Real omega) {
 
 void placeSamples(const FilterRecord& record, std::vector<Band>& bands) {
   constexpr int kUniform = 128;
-  constexpr int kGeometricSteps = 112;  // 10^(−t/8), t = 8..112: down to 1e-14
+  constexpr int kGeometricSteps = 224;  // 10^(−t/16), t = 16..224: down to 1e-14
   for (Band& b : bands) {
     const Real width = b.hi - b.lo;
     for (int j = 0; j <= kUniform; ++j) b.at.push_back(b.lo + width * j / kUniform);
-    for (int t = 8; t <= kGeometricSteps; ++t) {
-      const Real offset = width * std::pow(10.0L, -static_cast<Real>(t) / 8.0L);
-      b.at.push_back(b.lo + offset);
-      b.at.push_back(b.hi - offset);
+    for (int t = 16; t <= kGeometricSteps; ++t) {
+      const Real offset = width * std::pow(10.0L, -static_cast<Real>(t) / 16.0L);
+      if (b.lo > 0) b.at.push_back(b.lo + offset);  // 0 and π border no transition
+      if (b.hi < kPi) b.at.push_back(b.hi - offset);
     }
   }
   constexpr int kPolePoints = 24;
@@ -158,7 +158,7 @@ void placeSamples(const FilterRecord& record, std::vector<Band>& bands) {
 
 }  // namespace
 
-MaskMeasure measureMask(const FilterRecord& record) {
+MaskMeasure measureMask(const FilterRecord& record, Real aa) {
   std::vector<Band> bands = bandsOf(record);
   placeSamples(record, bands);
   MaskMeasure m;
@@ -171,21 +171,35 @@ MaskMeasure measureMask(const FilterRecord& record) {
     std::sort(at.begin(), at.end());
     at.erase(std::unique(at.begin(), at.end()), at.end());
     std::vector<Real> value(at.size());
-    std::size_t most = 0, least = 0;
+    Real highest = -1e300L, lowest = 1e300L;
     for (std::size_t j = 0; j < at.size(); ++j) {
       value[j] = loss(at[j]);
-      if (!(value[j] <= value[most])) most = j;  // a NaN is the worst
-      if (!(value[j] >= value[least])) least = j;
+      if (!(value[j] <= highest)) highest = value[j];  // a NaN stays the worst
+      if (!(value[j] >= lowest)) lowest = value[j];
     }
-    // Each extreme refined between its neighbours, inside the band.
+    // Every sampled extreme that comes near the mask's limit is refined
+    // between its neighbours, inside the band: the ripples of an equiripple
+    // band are all about as high, and the worst sample need not sit on the
+    // worst ripple. The golden-section search stops at 1e-4 of the bracket,
+    // where the value at a smooth extreme is settled far below 1e-4 dB.
     const auto refine = [&](std::size_t j, Real sign) {
       const Real lo = at[j > 0 ? j - 1 : j], hi = at[j + 1 < at.size() ? j + 1 : j];
       if (!(lo < hi) || !std::isfinite(value[j])) return value[j];
       const auto F = [&](Real omega) { return sign * loss(omega); };
-      const GoldenMaximum g = goldenSectionMaximum(F, at[j], lo, hi, false, kPi);
+      const GoldenMaximum g = goldenSectionMaximum(F, (hi - lo) * 1e4L, lo, hi, false, kPi);
       return sign * std::max(sign * value[j], g.value);
     };
-    const Real highest = refine(most, 1.0L), lowest = refine(least, -1.0L);
+    constexpr Real kNearLimitDb = 0.5L;
+    const Real peakLimit = record.ap + kMaskToleranceDb - kNearLimitDb;
+    const Real dipLimit = (b.pass ? -kMaskToleranceDb : aa - kMaskToleranceDb) + kNearLimitDb;
+    for (std::size_t j = 0; j < at.size() && std::isfinite(highest) && std::isfinite(lowest); ++j) {
+      const bool peak = (j == 0 || value[j - 1] <= value[j]) &&
+                        (j + 1 == at.size() || value[j + 1] <= value[j]);
+      const bool dip = (j == 0 || value[j - 1] >= value[j]) &&
+                       (j + 1 == at.size() || value[j + 1] >= value[j]);
+      if (b.pass && peak && value[j] >= peakLimit) highest = std::max(highest, refine(j, 1.0L));
+      if (dip && value[j] <= dipLimit) lowest = std::min(lowest, refine(j, -1.0L));
+    }
     if (b.pass) {
       m.passLoss = std::isnan(highest) ? highest : std::max(m.passLoss, highest);
       m.leastLoss = std::isnan(lowest) ? lowest : std::min(m.leastLoss, lowest);

@@ -24,9 +24,11 @@ struct MaskMeasure {
 };
 
 // Measures the complete design in `record` (its digital section table, its
-// filter type and prewarped edges). Losses are capped at 400 dB, as the
+// filter type and band edges) for the mask Ap (record.ap), Aa. Every sampled
+// extreme within 0.5 dB of the mask's limits is refined to the last 1e-4 dB;
+// the others are reported as sampled. Losses are capped at 400 dB, as the
 // achieved attenuation is.
-MaskMeasure measureMask(const FilterRecord& record);
+MaskMeasure measureMask(const FilterRecord& record, Real aa);
 
 // The measure within kMaskToleranceDb of the mask Ap (record.ap), Aa and of
 // the achieved attenuation the record reports.
