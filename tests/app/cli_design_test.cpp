@@ -122,6 +122,13 @@ TEST(CliDesign, ContradictionsExitTwo) {
          o.fp2 = "0.9";
          return o;
        }()},
+      // Poles within 1e-9 of z = 1: the cascade would miss its mask.
+      {"elliptic pass band ending at 1e-10",
+       [] {
+         DesignOptions o = lowPass("1e-10", "1e-9");
+         o.approximation = "elliptic";
+         return o;
+       }()},
   };
   for (const Case& c : cases) {
     Outcome r = run(c.options);
