@@ -1,8 +1,12 @@
 // The whole pipeline, specification to ROM map, over arbitrary
 // specifications of every type and approximation. A specification is either
-// refused before the arithmetic (contradiction), refused for its order, or
-// designed completely: every coefficient finite, b0 exactly 1 for every
-// second-order section before and after quantisation.
+// refused before the arithmetic (contradiction, or outside the domain),
+// refused for its order, or designed completely: every coefficient finite,
+// b0 exactly 1 for every second-order section before and after quantisation,
+// and the cascade within its mask — pass band within [0, Ap], stop band at
+// least Aa, the achieved attenuation the loss at the stop-band edges, to
+// 0.01 dB. The mask is measured here on its own, in binary128 arithmetic,
+// where b0 + b1 + b2 of a pole pair next to z = 1 keeps its digits.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -34,6 +38,77 @@ Real pick(FuzzedDataProvider& in, const Real* table, std::size_t n, Real lo, Rea
 
 bool finite(const iir::Sextet& s) {
   return std::all_of(s.begin(), s.end(), [](Real v) { return std::isfinite(v); });
+}
+
+using Quad = __float128;
+
+// |c0 + c1·x + c2·x²|² at x = z⁻¹ = (cos ω, −sin ω), cos ω = cos²(ω/2) −
+// sin²(ω/2) formed in binary128.
+Quad polynomialSquared(Real c0, Real c1, Real c2, Quad xr, Quad xi) {
+  const Quad x2r = xr * xr - xi * xi, x2i = 2 * xr * xi;
+  const Quad re = static_cast<Quad>(c0) + static_cast<Quad>(c1) * xr + static_cast<Quad>(c2) * x2r;
+  const Quad im = static_cast<Quad>(c1) * xi + static_cast<Quad>(c2) * x2i;
+  return re * re + im * im;
+}
+
+// Loss of the digital cascade at f (fraction of the Nyquist frequency), dB,
+// capped at 400 dB as the achieved attenuation is.
+Real lossDb(const iir::FilterRecord& r, Real f) {
+  const Real half = iir::kPi * f / 2;
+  const Quad s = std::sin(half), c = std::cos(half);
+  const Quad xr = c * c - s * s, xi = -2 * s * c;
+  Quad gain = 1;
+  for (int i = 0; i <= r.lastSection; ++i) {
+    const iir::Sextet& q = r.sections[i];
+    gain *= polynomialSquared(q[iir::kNum2], q[iir::kNum1], q[iir::kNum0], xr, xi) /
+            polynomialSquared(q[iir::kDen2], q[iir::kDen1], q[iir::kDen0], xr, xi);
+  }
+  const Real g = std::clamp(static_cast<Real>(gain), 1e-40L, 1e40L);
+  return -10 * std::log10(g);
+}
+
+// Whether f lies in the pass band (or the stop band) of the record's type;
+// edges in the record's order Fa1, Fa2, Fp1, Fp2.
+bool inBand(const iir::FilterRecord& r, const std::array<Real, 4>& e, Real f, bool pass) {
+  switch (r.filterType) {
+    case iir::kLowPass:
+      return pass ? f <= e[iir::kFp1] : f >= e[iir::kFa1];
+    case iir::kHighPass:
+      return pass ? f >= e[iir::kFp1] : f <= e[iir::kFa1];
+    case iir::kBandPass:
+      return pass ? f >= e[iir::kFp1] && f <= e[iir::kFp2]
+                  : f <= e[iir::kFa1] || f >= e[iir::kFa2];
+    default:
+      return pass ? f <= e[iir::kFp1] || f >= e[iir::kFp2]
+                  : f >= e[iir::kFa1] && f <= e[iir::kFa2];
+  }
+}
+
+// Samples every band uniformly and geometrically towards each edge; a
+// sampled loss outside the mask (beyond the engine's 0.01 dB and the
+// rounding of this measurement) is a design that should have been refused.
+bool meetsMask(const iir::FilterRecord& r, const std::array<Real, 4>& e, Real ap, Real aa) {
+  constexpr Real kTolerance = 0.01L + 1e-6L;
+  bool ok = true;
+  auto sample = [&](Real f) {
+    if (!(f > 0 && f < 1)) return;
+    const Real loss = lossDb(r, f);
+    if (inBand(r, e, f, true) && !(loss >= -kTolerance && loss <= ap + kTolerance)) ok = false;
+    if (inBand(r, e, f, false) && !(loss >= aa - kTolerance)) ok = false;
+  };
+  const bool band = iir::isBand(r.filterType);
+  for (int i = 0; i < 4; ++i) {
+    if (!band && (i == iir::kFa2 || i == iir::kFp2)) continue;
+    for (int t = 0; t <= 120; ++t) {
+      const Real offset = std::pow(10.0L, -static_cast<Real>(t) / 10);  // 1 down to 1e-12
+      sample(e[i] * (1 - offset));
+      sample(e[i] * (1 + offset));
+    }
+  }
+  for (int j = 1; j < 256; ++j) sample(static_cast<Real>(j) / 256);
+  Real edgeLoss = lossDb(r, e[iir::kFa1]);
+  if (band) edgeLoss = std::min(edgeLoss, lossDb(r, e[iir::kFa2]));
+  return ok && std::fabs(edgeLoss - r.achievedAttenuation) <= kTolerance;
 }
 
 }  // namespace
@@ -81,6 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (i < S && !secondOrder) std::abort();  // only the last may be first-order
     if (secondOrder && q[iir::kDen2] != 1.0L) std::abort();
   }
+  if (!meetsMask(*rec, spec.edges, spec.ap, spec.aa)) std::abort();
   // Re-quantising at any word length keeps everything finite and b0 at 1.
   const int W = in.ConsumeIntegralInRange<int>(1, 255);
   iir::quantise(*rec, W);

@@ -9,6 +9,7 @@
 #include "hardware/hdl_generator.hpp"
 #include "cli/simulate_command.hpp"
 #include "hardware/headroom.hpp"
+#include "engine/design_filter.hpp"
 #include "hardware/word_length.hpp"
 #include "cli/refusal.hpp"
 #include "realise/realise.hpp"
@@ -230,7 +231,7 @@ CLI::App* addDesignCommand(CLI::App& app, DesignOptions& options) {
                    "min_word_length_coefficients and peak_gains")
       ->excludes(design->get_option("--word-length"));
   design->footer(
-      std::string(kNumberSyntaxHelp) + "\n" +
+      std::string(kNumberSyntaxHelp) + "\n" + kDesignDomainHelp + "\n" +
       exitCodesHelp({kExitOk, kExitContradiction, kExitRefused, kExitWordLength, kExitUsage,
                      kExitIoError}) +
       "\nExample:\n"

@@ -318,14 +318,6 @@ std::string optionOf(SpecValue value, FilterType type) {
   return "";
 }
 
-// Why a design was refused for its order, in sections.
-std::string orderReason(const Specification& spec) {
-  const OrderNeed need = orderNeed(spec);
-  const std::string limit = std::to_string(need.limit) + " is the limit";
-  if (need.sections == 0) return "the order needs more sections than can be counted, " + limit;
-  if (need.sections <= need.limit) return "the order needs more sections than the record holds";
-  return "the order needs " + std::to_string(need.sections) + " sections, " + limit;
-}
 
 }  // namespace
 

@@ -34,8 +34,9 @@ std::unique_ptr<FilterRecord> makeVariant(Approximation approximation) {
 
 std::unique_ptr<FilterRecord> designAnalogue(Approximation approximation, std::uint8_t filterType,
                                              Edges edges, Real ap, Real aa, DesignStage stopAfter,
-                                             DesignScales* scales) {
+                                             DesignScales* scales, bool exactPoleArgument) {
   std::unique_ptr<FilterRecord> record = makeVariant(approximation);
+  record->exactPoleArgument_ = exactPoleArgument;
   for (Sextet& section : record->sections) section.fill(0.0L);
   for (int i = 0; i < 4; ++i) record->angles[i] = edges[i] * kPi;
   record->achievedAttenuation = aa;
@@ -47,7 +48,7 @@ std::unique_ptr<FilterRecord> designAnalogue(Approximation approximation, std::u
   const Real normalisedB = B;
   record->DesignPrototype(k, D, B);
   if (scales != nullptr) *scales = {k, normalisedB, B, C, D};
-  if (record->refused_ || stopAfter == DesignStage::kPrototype) return record;
+  if (record->refused() || stopAfter == DesignStage::kPrototype) return record;
 
   record->TransformPrototype(B, C);
   return record;

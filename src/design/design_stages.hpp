@@ -19,6 +19,11 @@ inline constexpr Real kMaxRealOrder = 39.0L;
 // the arithmetic (elliptic.cpp says why).
 inline constexpr Real kEllipticGapLimit = 0x1p-23L;
 
+// Largest selectivity k whose elliptic prototype takes the four-term nome
+// series, the five-term theta series and the usual Λ (elliptic.cpp says why
+// this bound); above it the accurate nome, the longer series and the exact Λ.
+inline constexpr Real kSeriesSelectivityLimit = 0.99L;
+
 // Band-edge normalisation: stores the prewarped edges and yields the
 // selectivity k, the frequency scale B, the centre term C = Ωp1·Ωp2 (band
 // types only; left unchanged otherwise) and the discrimination ratio
@@ -33,7 +38,7 @@ Real chebyshevRealOrder(Real k, Real D);
 Real ellipticRealOrder(Real k, Real D);
 
 // Nome of the elliptic modulus k: q0 = (1 − √k′)/(2(1 + √k′)), k′ = √(1 − k²),
-// then q = q0 + 2q0⁵ + 15q0⁹ + 150q0¹³ while those four terms are exact, else
+// then q = q0 + 2q0⁵ + 15q0⁹ + 150q0¹³ up to kSeriesSelectivityLimit, else
 // exp(−πK′/K). Zero when k is too small for 1 − k² to differ from 1.
 Real ellipticFirstNome(Real k);
 Real ellipticNome(Real k);
@@ -83,10 +88,10 @@ class EllipticFilter : public ButterworthFilter {
   void TransformPrototype(Real B, Real C) override;
 
  private:
-  // The prototype took its nome from the four-term series (exact there);
-  // otherwise its poles may be damped so lightly that the band types split
-  // their quartics unrounded (transform.cpp).
-  bool nomeSeries_ = true;
+  // The prototype took the accurate nome or the exact pole argument Λ; its
+  // poles may then be damped so lightly that the band types split their
+  // quartics unrounded (transform.cpp).
+  bool exactPoles_ = false;
 };
 
 }  // namespace iir

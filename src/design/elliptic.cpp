@@ -16,10 +16,23 @@
 // converges for every k < 1, but the ratio of successive terms tends to
 // (2q0)⁴, so as k → 1 (q0 → 1/2) the terms hardly shrink: the four-term sum
 // tends to 0.61 while q itself tends to 1. The order then comes out too low
-// and the poles and zeros are placed for another modulus. While the first
-// dropped term, 1707q0¹⁷, lies below a quarter unit in the last place of q
-// (q0 < 0.036, k < 0.662) the four terms are the nome to the last bit and are
-// used as they stand. Beyond that ln(1/q) = πK′/K comes from the arithmetic-
+// and the poles and zeros are placed for another modulus.
+//
+// The bound of the series (kSeriesSelectivityLimit, k ≤ 0.99). The first
+// dropped term, 1707q0¹⁷, is the relative error of q to within a few per
+// cent; it is below a quarter unit in the last place up to q0 = 0.036
+// (k = 0.662), 1e-9 at k ≈ 0.97, 8.5e-8 at k = 0.99 (q0 = 0.227) and 7.4e-7
+// at k = 0.995 (q0 = 0.260), growing about tenfold per halving of 1 − k. The
+// theta series then place the poles and zeros for a slightly different
+// modulus than the order and Λ assume, and the pass-band ripple overshoots
+// Ap in proportion. Measured on 2455
+// random low-pass and high-pass designs with 1 − k from 1e-4 to 0.2 and
+// Aa − Ap ≥ 20 dB (so that Λ is near its limit, below), the series' own
+// design first leaves its pass band by 1e-5 dB at k = 0.983, by 1e-4 dB at
+// k = 0.991 and by 0.001 dB at k = 0.995; up to k = 0.99 it stays within
+// 7.5e-5 dB. Up to 0.99, a tenth of the error that misses by a thousandth
+// of a dB, the series method is kept exactly: four nome terms, five theta
+// terms, the usual Λ. Beyond it ln(1/q) = πK′/K comes from the arithmetic-
 // geometric mean, K = π/(2·M(1, k′)) and K′ = π/(2·M(1, k)), and the theta
 // series, whose fixed five terms stop short there as well (the first dropped
 // one is q^30, no longer negligible once q passes 0.2), run until the first
@@ -32,7 +45,12 @@
 // artanh(sin φ) = ln((10^(Ap/20) + 1)/(10^(Ap/20) − 1))/2, which is the
 // formula above, in error by about k1² ≈ 1/D. Where the series are extended
 // the exact v0 is used: the pass-band ripple is then Ap itself, and Λ stays
-// below ln(1/q)/2, the pole of sc, for every Ap and D.
+// below ln(1/q)/2, the pole of sc, for every Ap and D. Below the bound the
+// exact v0 takes the usual Λ's place where that lies at or beyond ln(1/q)/2
+// (low orders with a tiny Ap: the series quotient no longer stands for sc
+// there and σ0 comes out far too large), and where the design driver asks
+// for it: a design whose cascade misses its mask with the usual Λ (a small
+// D, where k1 is far from 0) is made again with the exact one.
 //
 // The narrowest transition. Next to the pass-band edge the least damped pole
 // pair has a damping ratio of about (1 − k)/4, less for a large Ap or a high
@@ -45,9 +63,9 @@
 // cascade's true loss at a relative transition of 2^−24 and 0.013 dB at 3e-8,
 // growing as its inverse square. Below 2^−23 (kEllipticGapLimit) the design
 // is refused as beyond the arithmetic; a low-pass at Fp = 0.5 reaches that at
-// a transition of 3.8e-8 of the Nyquist frequency. Where the four-term series
-// are exact (k < 0.662) only a band narrower than 7e-7 of its centre
-// frequency could come so close, and the design is left as it was.
+// a transition of 3.8e-8 of the Nyquist frequency. Below the series' bound
+// only a band narrower than about 1e-5 of its centre frequency could come
+// so close.
 #include <cmath>
 
 #include "design/design_stages.hpp"
@@ -87,14 +105,6 @@ Real thetaSeries(int start, int kind, Real x, Real q, int N, int terms) {
   return sum;
 }
 
-// The four-term nome series is exact to the last bit of q while its first
-// dropped term 1707·q0¹⁷ (the later ones add less than 1 % to it here) stays
-// below 2^−66·q0, a quarter unit in the last place of q.
-bool nomeSeriesExact(Real q0) {
-  const Real q2 = q0 * q0, q4 = q2 * q2, q8 = q4 * q4;
-  return 1707.0L * (q8 * q8) < 0x1p-66L;
-}
-
 // Arithmetic-geometric mean M(1, x), 0 < x ≤ 1. Once a and b agree to 2^−40
 // the next mean is exact to (a − b)²/(16a), far below the last bit.
 Real agm(Real x) {
@@ -128,6 +138,14 @@ Real carlsonRF(Real x, Real y, Real z) {
          std::sqrt(mean);
 }
 
+// Terms of the theta series for a nome with this ln(1/q): until the first
+// dropped one, q^(m(m−1)) at m = terms, is below 2^−80.
+int accurateTerms(Real logInverse) {
+  int terms = 5;
+  while (static_cast<Real>(terms * (terms - 1)) * logInverse < 80.0L * std::log(2.0L)) ++terms;
+  return terms;
+}
+
 // The nome of k as the design uses it: q, ln(1/q) and q^¼, and how many
 // terms the theta series need.
 struct Nome {
@@ -135,23 +153,20 @@ struct Nome {
   Real logInverse;
   Real quarter;
   int terms;
-  bool series;  // the four-term series, exact here
+  bool series;  // the four-term series and five-term theta series
 };
 
 Nome nomeOf(Real k) {
-  const Real q0 = ellipticFirstNome(k);
-  if (nomeSeriesExact(q0)) {
+  if (k <= kSeriesSelectivityLimit) {
+    const Real q0 = ellipticFirstNome(k);
     const Real q =
         ((Power(q0, 5.0L) * 2.0L + q0) + Power(q0, 9.0L) * 15.0L) + Power(q0, 13.0L) * 150.0L;
     return {q, std::log(1.0L / q), Power(q, 0.25L), 5, true};
   }
   const Real kComplement = std::sqrt((1.0L - k) * (1.0L + k));
   const Real logInverse = kPi * agm(kComplement) / agm(k);
-  int terms = 5;
-  while (static_cast<Real>(terms * (terms - 1)) * logInverse < 80.0L * std::log(2.0L)) {
-    ++terms;
-  }
-  return {std::exp(-logInverse), logInverse, std::exp(-logInverse / 4.0L), terms, false};
+  return {std::exp(-logInverse), logInverse, std::exp(-logInverse / 4.0L),
+          accurateTerms(logInverse), false};
 }
 
 // Λ = π·F(φ, k1′)/(2N·K1) for the order N, with ε² = 10^(Ap/10) − 1 and the
@@ -185,13 +200,12 @@ Real ellipticRealOrder(Real k, Real D) { return std::log(D * 16.0L) / nomeOf(k).
 
 void EllipticFilter::DesignPrototype(Real k, Real D, Real& B) {
   const Nome nome = nomeOf(k);
-  nomeSeries_ = nome.series;
   // The transition relative to its edge in the prewarped scale: 1 − k, and
   // for the band types (1 − k)·B/(Ωp1 + Ωp2), the factor by which
   // p = (s² + C)/(B·s) or B·s/(s² + C) narrows relative distances at |p| = 1.
   Real gap = 1.0L - k;
   if (isBand(filterType)) gap = gap * B / (prewarped[kFp1] + prewarped[kFp2]);
-  if (!nome.series && gap < kEllipticGapLimit) {
+  if (gap < kEllipticGapLimit) {
     refuseTransition();
     return;
   }
@@ -203,13 +217,15 @@ void EllipticFilter::DesignPrototype(Real k, Real D, Real& B) {
   }
   order = static_cast<std::int8_t>(N);
   const Real realN = static_cast<Real>(N);
-  const int terms = nome.terms;
 
-  const Real lambda =
-      nome.series
-          ? std::log((Power(10.0L, 0.05L * ap) + 1.0L) / (Power(10.0L, 0.05L * ap) - 1.0L)) / 2.0L /
-                realN
-          : exactLambda(nome, N, ap);
+  // The usual Λ, unless the nome is the accurate one, the driver asks for
+  // the exact pole argument, or the usual Λ lies at or beyond ln(1/q)/2,
+  // where the series quotient for σ0 no longer stands for sc.
+  Real lambda =
+      std::log((Power(10.0L, 0.05L * ap) + 1.0L) / (Power(10.0L, 0.05L * ap) - 1.0L)) / 2.0L / realN;
+  exactPoles_ = !nome.series || exactPoleArgument() || !(lambda < nome.logInverse / 2.0L);
+  if (exactPoles_) lambda = exactLambda(nome, N, ap);
+  const int terms = exactPoles_ ? accurateTerms(nome.logInverse) : nome.terms;
   const Real quarterNome = nome.quarter;
   const Real sigma0 = std::fabs((quarterNome * 2.0L * thetaSeries(0, 1, lambda, q, N, terms)) /
                                 (thetaSeries(1, 2, lambda, q, N, terms) * 2.0L + 1.0L));
@@ -256,7 +272,7 @@ void EllipticFilter::DesignPrototype(Real k, Real D, Real& B) {
 }
 
 void EllipticFilter::TransformPrototype(Real B, Real C) {
-  transformWithZeros(*this, B, C, !nomeSeries_);
+  transformWithZeros(*this, B, C, exactPoles_);
 }
 
 }  // namespace iir

@@ -62,6 +62,14 @@ struct DesignScales {
   Real D = 0;
 };
 
+// Why a design was refused; kNone for a design.
+enum class Refusal : std::uint8_t {
+  kNone,
+  kOrder,                // real order above 39, or more sections than the slots
+  kTransitionTooNarrow,  // elliptic: 1 − k below kEllipticGapLimit
+  kMaskMissed,           // the designed cascade misses its mask (engine/mask_check.hpp)
+};
+
 class FilterRecord {
  public:
   virtual ~FilterRecord() = default;
@@ -91,11 +99,23 @@ class FilterRecord {
   // A refused record holds no design (S was set to kRefusedOrder by
   // DesignPrototype: a real order above 39, or a band design whose sections
   // would not fit the 31 slots); a band design of 21 sections also has S = 20.
-  bool refused() const { return refused_; }
-  // Refused, with S = kRefusedOrder too, because the elliptic prototype's
-  // transition band is too narrow for the extended arithmetic: the
-  // specification lies outside the design's domain (validate.hpp).
-  bool transitionTooNarrow() const { return transitionTooNarrow_; }
+  bool refused() const { return refusal_ != Refusal::kNone; }
+  // Why: the order, or a specification outside the design's domain
+  // (validate.hpp): an elliptic transition band too narrow for the extended
+  // arithmetic, or a complete design whose cascade misses its mask.
+  Refusal refusal() const { return refusal_; }
+  bool transitionTooNarrow() const { return refusal_ == Refusal::kTransitionTooNarrow; }
+  // Refuses a complete design whose digital cascade misses its mask
+  // (engine/mask_check.hpp): every table is cleared and S = kRefusedOrder,
+  // as for a refused order.
+  void refuseMissedMask() {
+    for (auto* table : {&sections, &analogue, &quantised}) {
+      for (Sextet& s : *table) s.fill(0.0L);
+    }
+    for (auto& words : rom) words.fill(0);
+    lastSection = kRefusedOrder;
+    refusal_ = Refusal::kMaskMissed;
+  }
   // ROM integer bits after quantisation.
   int romIntegerBits() const { return romExponent; }
 
@@ -110,28 +130,35 @@ class FilterRecord {
   // Marks the design refused: no section is written, S = kRefusedOrder.
   void refuseOrder() {
     lastSection = kRefusedOrder;
-    refused_ = true;
+    refusal_ = Refusal::kOrder;
   }
   void refuseTransition() {
     refuseOrder();
-    transitionTooNarrow_ = true;
+    refusal_ = Refusal::kTransitionTooNarrow;
   }
 
+  // The design driver asked the elliptic prototype for the exact pole
+  // argument Λ in place of the usual one (designAnalogue).
+  bool exactPoleArgument() const { return exactPoleArgument_; }
+
   friend std::unique_ptr<FilterRecord> designAnalogue(Approximation, std::uint8_t, Edges, Real,
-                                                      Real, DesignStage, DesignScales*);
-  bool refused_ = false;
-  bool transitionTooNarrow_ = false;
+                                                      Real, DesignStage, DesignScales*, bool);
 
  private:
+  Refusal refusal_ = Refusal::kNone;
+  bool exactPoleArgument_ = false;
   Approximation approximation_;
 };
 
 // The design engine's stages up to `stopAfter` (kPrototype or kTransform; the
 // realisation above them is the design driver's, engine/design_filter.hpp);
-// `scales`, when given, receives k, B, C and D. The specification must have
-// passed validateSpecification() (design/validate.hpp).
+// `scales`, when given, receives k, B, C and D. `exactPoleArgument`: the
+// elliptic prototype takes the exact Λ whatever its selectivity (the driver's
+// second attempt at a design whose usual Λ misses the mask). The
+// specification must have passed validateSpecification() (design/validate.hpp).
 std::unique_ptr<FilterRecord> designAnalogue(Approximation approximation, std::uint8_t filterType,
                                              Edges edges, Real ap, Real aa, DesignStage stopAfter,
-                                             DesignScales* scales = nullptr);
+                                             DesignScales* scales = nullptr,
+                                             bool exactPoleArgument = false);
 
 }  // namespace iir

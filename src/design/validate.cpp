@@ -53,4 +53,27 @@ SpecRefusal validateSpecification(Approximation approximation, std::uint8_t filt
   return SpecRefusal::kNone;
 }
 
+const char* refusalReason(SpecRefusal refusal) {
+  switch (refusal) {
+    case SpecRefusal::kNone:
+      return "";
+    case SpecRefusal::kPassRippleNotPositive:
+      return "Ap must be above 0 dB";
+    case SpecRefusal::kEdgeNotPositive:
+      return "a band edge is not above 0";
+    case SpecRefusal::kEdgeAtNyquist:
+      return "a band edge is not below the Nyquist frequency";
+    case SpecRefusal::kSelectivityTooSmall:
+      return "the transition band is too wide for the elliptic nome (k below about 1e-10)";
+    case SpecRefusal::kOutsideArithmetic:
+      return "the band edges or attenuations lie outside the extended arithmetic";
+    case SpecRefusal::kTransitionTooNarrow:
+      return "the elliptic transition band is narrower than 2^-23 of its edge";
+    case SpecRefusal::kMaskMissed:
+      return "the poles lie too near z = 1 or z = -1 for the extended arithmetic: "
+             "the designed cascade would miss its mask by more than 0.01 dB";
+  }
+  return "";
+}
+
 }  // namespace iir

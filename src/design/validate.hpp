@@ -19,7 +19,11 @@ enum class SpecRefusal : std::uint8_t {
   kSelectivityTooSmall,    // elliptic: 1 − k² rounds to 1, the nome q0 is 0
   kOutsideArithmetic,      // k not in (0, 1), D not above 1, or the design overflows
   kTransitionTooNarrow,    // elliptic: k too close to 1 to place the poles and zeros
+  kMaskMissed,             // the designed cascade misses its mask (engine's checkSpecification)
 };
+
+// A short English statement of a refusal, for messages and logs; empty for kNone.
+const char* refusalReason(SpecRefusal refusal);
 
 // Checks a specification that passed the dialog's checks. filterType 1..4
 // (the record's numbering); edges Fa1, Fa2, Fp1, Fp2.

@@ -5,11 +5,16 @@
 #include <memory>
 
 #include "design/filter_record.hpp"
+#include "design/validate.hpp"
 
 namespace iir {
 
 // Runs the whole design sequence and returns the record, complete or refused.
-// The specification must have passed validateSpecification() (design/validate.hpp).
+// A complete design whose digital cascade misses its mask (pass band within
+// [0, Ap], stop band at least Aa, the achieved attenuation the true loss at
+// the stop-band edges, all to kMaskToleranceDb, engine/mask_check.hpp) is
+// refused with Refusal::kMaskMissed. The specification must have passed
+// validateSpecification() (design/validate.hpp).
 std::unique_ptr<FilterRecord> designFilter(Approximation approximation, std::uint8_t filterType,
                                            Edges edges, Real ap, Real aa);
 
@@ -18,5 +23,20 @@ std::unique_ptr<FilterRecord> designFilter(Approximation approximation, std::uin
 std::unique_ptr<FilterRecord> designStages(Approximation approximation, std::uint8_t filterType,
                                            Edges edges, Real ap, Real aa, DesignStage stopAfter,
                                            DesignScales* scales = nullptr);
+
+// The domain's limits as the help states them.
+inline constexpr const char* kDesignDomainHelp =
+    "Every design is checked against its mask (pass band within [0, Ap], stop band at\n"
+    "least Aa, 0.01 dB) and refused with exit 2 if it misses: band edges within about\n"
+    "1e-7 of 0 or of the Nyquist frequency put the poles too near z = 1 or z = -1 for\n"
+    "the 80-bit arithmetic, and an elliptic transition narrower than 2^-23 of its edge\n"
+    "(1 - k < 2^-23) is too narrow. Edges from 1e-3 to 0.95 with transitions of at\n"
+    "least 1e-3 of their edge are always designed.";
+
+// validateSpecification() and then, for a specification it lets through, the
+// design itself: kMaskMissed when the designed cascade would miss its mask,
+// kNone when the design may be made (it may still be refused for its order).
+SpecRefusal checkSpecification(Approximation approximation, std::uint8_t filterType,
+                               const Edges& edges, Real ap, Real aa);
 
 }  // namespace iir

@@ -188,36 +188,13 @@ Request readRequest(const py::handle& type, const py::handle& approximation,
   return request;
 }
 
-std::string refusalReason(const Specification& spec) {
-  if (!valuesAgree(spec)) {
-    return "the edges must be ordered for the filter type and, but for Butterworth, below "
-           "0.99, and Ap < Aa < 150 dB";
-  }
-  switch (validateSpecification(spec.approximation, recordType(spec.type), spec.edges, spec.ap,
-                                spec.aa)) {
-    case SpecRefusal::kPassRippleNotPositive:
-      return "Ap must be above 0 dB";
-    case SpecRefusal::kEdgeNotPositive:
-      return "every edge the filter type uses must be above 0";
-    case SpecRefusal::kEdgeAtNyquist:
-      return "every edge the filter type uses must lie below the Nyquist frequency";
-    case SpecRefusal::kSelectivityTooSmall:
-      return "the transition band is too wide for the elliptic approximation";
-    case SpecRefusal::kOutsideArithmetic:
-      return "the specification lies outside the design's arithmetic";
-    case SpecRefusal::kTransitionTooNarrow:
-      return "the transition band is too narrow for the elliptic approximation";
-    case SpecRefusal::kNone:
-      break;
-  }
-  return "";
-}
 
 // The complete design a request asks for, or DesignError.
 std::unique_ptr<FilterRecord> designRequest(const Request& request, bool searchWordLength,
                                             hw::MinWordLengths* foundWordLengths) {
   if (!designable(request.spec)) {
-    raiseDesignError(kExitContradiction, py::str(kContradictionAlert), refusalReason(request.spec));
+    raiseDesignError(kExitContradiction, py::str(kContradictionAlert),
+                     brokenRule(request.spec)->reason);
   }
   std::unique_ptr<FilterRecord> record;
   hw::MinWordLengths found;
@@ -233,10 +210,7 @@ std::unique_ptr<FilterRecord> designRequest(const Request& request, bool searchW
     }
   }
   if (record->refused()) {
-    raiseDesignError(kExitRefused, py::str(kRefusedAlert),
-                     record->transitionTooNarrow()
-                         ? "the transition band is too narrow for the elliptic approximation"
-                         : "the specification needs more than 20 sections (an order above 39)");
+    raiseDesignError(kExitRefused, py::str(kRefusedAlert), orderReason(request.spec));
   }
   if (searchWordLength && found.romWords == 0) {
     raiseDesignError(kExitWordLength, py::none(),

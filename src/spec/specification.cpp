@@ -168,12 +168,10 @@ BrokenRule domainRule(const Specification& spec, SpecRefusal refusal) {
       return {"every edge must lie below 1, the Nyquist frequency",
               firstEdge(spec, [](Real f) { return !(f < 1); })};
     case SpecRefusal::kSelectivityTooSmall:
-      return {"the pass and stop edges lie too far apart for the elliptic design's arithmetic"};
     case SpecRefusal::kOutsideArithmetic:
-      return {"the values lie outside the design's arithmetic (edges or attenuations too close "
-              "together, or a result too large)"};
     case SpecRefusal::kTransitionTooNarrow:
-      return {"the transition band is too narrow for the elliptic design's arithmetic"};
+    case SpecRefusal::kMaskMissed:
+      return {refusalReason(refusal)};
   }
   return {"the design's arithmetic cannot take these values"};
 }
@@ -186,7 +184,7 @@ std::optional<BrokenRule> brokenRule(const Specification& spec) {
   if (std::optional<BrokenRule> broken = brokenAgreement(spec)) return broken;
   // The dialog's rules leave the edges and Ap without a lower bound; the
   // design's arithmetic needs them positive, among other things.
-  const SpecRefusal refusal = validateSpecification(spec.approximation, recordType(spec.type),
+  const SpecRefusal refusal = checkSpecification(spec.approximation, recordType(spec.type),
                                                     spec.edges, spec.ap, spec.aa);
   if (refusal == SpecRefusal::kNone) return std::nullopt;
   return domainRule(spec, refusal);
@@ -225,6 +223,14 @@ OrderNeed orderNeed(const Specification& spec) {
     need.sections = band ? N : (N + 1) / 2;
   }
   return need;
+}
+
+std::string orderReason(const Specification& spec) {
+  const OrderNeed need = orderNeed(spec);
+  const std::string limit = std::to_string(need.limit) + " is the limit";
+  if (need.sections == 0) return "the order needs more sections than can be counted, " + limit;
+  if (need.sections <= need.limit) return "the order needs more sections than the record holds";
+  return "the order needs " + std::to_string(need.sections) + " sections, " + limit;
 }
 
 }  // namespace iir

@@ -99,4 +99,8 @@ struct OrderNeed {
 };
 OrderNeed orderNeed(const Specification& spec);
 
+// The same need as the sentence a refusal gives: "the order needs 23 sections,
+// 20 is the limit".
+std::string orderReason(const Specification& spec);
+
 }  // namespace iir

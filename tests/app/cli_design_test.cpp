@@ -147,6 +147,15 @@ TEST(CliDesign, ContradictionsExitTwoAndNameTheRule) {
       {defaultsWith([](DesignOptions& o) { o.ap = "0"; }), "Ap must be above 0 dB", "--ap"},
       {defaultsWith([](DesignOptions& o) { o.fa1 = "-0.1"; }), "every edge must lie above 0",
        "--fa1"},
+      // Poles within 1e-9 of z = 1: the cascade would miss its mask.
+      {[] {
+         DesignOptions o = lowPass("1e-10", "1e-9");
+         o.approximation = "elliptic";
+         return o;
+       }(),
+       "the poles lie too near z = 1 or z = -1 for the extended arithmetic: the designed "
+       "cascade would miss its mask by more than 0.01 dB",
+       ""},
   };
   for (Case& c : cases) {
     Outcome r = run(c.options);
@@ -158,10 +167,11 @@ TEST(CliDesign, ContradictionsExitTwoAndNameTheRule) {
     r = run(c.options);
     EXPECT_EQ(r.code, kExitContradiction) << c.reason;
     const nlohmann::json error = nlohmann::json::parse(r.out).at("error");
-    EXPECT_EQ(error, (nlohmann::json{{"exit", 2},
-                                     {"alert", "Противоречие в данных"},
-                                     {"reason", c.reason},
-                                     {"option", c.option}}));
+    nlohmann::json expected{
+        {"exit", 2}, {"alert", "Противоречие в данных"}, {"reason", c.reason}};
+    // A rule that no single option breaks blames none.
+    if (*c.option != '\0') expected["option"] = c.option;
+    EXPECT_EQ(error, expected);
   }
 }
 

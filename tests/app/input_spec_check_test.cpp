@@ -95,7 +95,12 @@ TEST(SpecCheck, DesignableAddsTheEnginesRefusals) {
       {"tiny elliptic selectivity",
        {"", 2, 0, "0.98", "1e-12", "0", "0", "0.1", "45", true},
        false},
-      {"same for Chebyshev", {"", 1, 0, "0.98", "1e-12", "0", "0", "0.1", "45", true}, true},
+      // Chebyshev has no nome, but a pass band ending at 1e-12 puts its pole
+      // within 2e-11 of z = 1: the cascade misses its mask and is refused.
+      {"Chebyshev pass band to 1e-12",
+       {"", 1, 0, "0.98", "1e-12", "0", "0", "0.1", "45", true},
+       false},
+      {"Chebyshev pass band to 1e-3", {"", 1, 0, "0.98", "1e-3", "0", "0", "0.1", "45", true}, true},
       {"hidden edges ignored", {"", 2, 0, "0.3", "0.2", "-5", "-7", "0.1", "45", true}, true},
   };
   for (const auto& c : cases) {

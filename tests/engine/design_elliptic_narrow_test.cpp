@@ -35,8 +35,9 @@ TEST(EllipticNarrow, NomeIsExpOfMinusPiKPrimeOverK) {
   EXPECT_DIGITS(ellipticNome(0.7L), "0.041985198167183335");
   EXPECT_DIGITS(ellipticNome(0.999L), "0.3334554233257867");
   EXPECT_DIGITS(ellipticNome(0.999999L), "0.53744600129366");
-  // Either side of the change from the series to the mean, both are the
-  // nome: they agree to a few units in the last place.
+  // Up to q0 = 0.036 (k = 0.662) the four-term series is the nome to a few
+  // units in the last place; beyond, up to the bound k = 0.99, it stays
+  // within 1e-7 of it (DesignDomain.SelectivityBoundOnBothSides).
   const Real q0Limit = 0.0359945437330234063L;  // 1707·q0¹⁶ = 2^−66
   const Real kc = std::pow((1 - 2 * q0Limit) / (1 + 2 * q0Limit), 2.0L);
   const Real kLimit = std::sqrt(1 - kc * kc);

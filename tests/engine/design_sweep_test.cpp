@@ -141,8 +141,9 @@ TEST(DesignValidate, DomainRefusals) {
       {"edges one unit apart", bw, kLowPass, {0.2L + 0x1p-65L, 0, 0.2L, 0}, 0.1L, 45, kNone},
       {"D just above 1: order 1", bw, kLowPass, {0.3L, 0, 0.2L, 0}, 3, 3 + 0x1p-62L, kNone},
       {"10^(Ap/10) rounds to 1", ch, kLowPass, {0.3L, 0, 0.2L, 0}, 1e-25L, 45, kOutsideArithmetic},
-      // 10^(Ap/10) − 1 is one unit, 10^(Ap/20) − 1 is 0: Λ is infinite.
-      {"10^(Ap/20) rounds to 1", el, kLowPass, {0.3L, 0, 0.2L, 0}, 3e-19L, 45, kOutsideArithmetic},
+      // 10^(Ap/10) − 1 is one unit, 10^(Ap/20) − 1 is 0: the usual Λ is
+      // infinite, beyond ln(1/q)/2, and the exact Λ takes its place.
+      {"10^(Ap/20) rounds to 1", el, kLowPass, {0.3L, 0, 0.2L, 0}, 3e-19L, 45, kNone},
       {"the same for Chebyshev", ch, kLowPass, {0.3L, 0, 0.2L, 0}, 3e-19L, 45, kNone},
   };
   for (const Case& c : cases) {

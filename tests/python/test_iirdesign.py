@@ -119,18 +119,24 @@ class DesignTest(unittest.TestCase):
             iirdesign.design(type="lowpass", approximation="elliptic", fa=0.2, fp=0.3, ap=1, aa=40)
         self.assertEqual(contradiction.exception.exit, 2)
         self.assertEqual(contradiction.exception.alert, "Противоречие в данных")
-        self.assertIn("ordered", contradiction.exception.reason)
+        self.assertEqual(contradiction.exception.reason, "Fp must lie below Fa for a low-pass")
         code, _, err = run_cli("design", "--type", "lowpass", "--approx", "elliptic", "--fa",
                                "0.2", "--fp", "0.3", "--ap", "1", "--aa", "40")
         self.assertEqual(code, contradiction.exception.exit)
-        self.assertIn(contradiction.exception.alert, err)
+        self.assertEqual(err, "iirdesign design: %s: %s\n" % (contradiction.exception.alert,
+                                                             contradiction.exception.reason))
 
         with self.assertRaises(iirdesign.DesignError) as refused:
             iirdesign.design(type="lowpass", approximation="butterworth", fa=0.201, fp=0.2,
                              ap=0.01, aa=140)
         self.assertEqual(refused.exception.exit, 3)
         self.assertEqual(refused.exception.alert, "Количество звеньев больше 20")
-        self.assertIn("20 sections", refused.exception.reason)
+        self.assertRegex(refused.exception.reason, r"^the order needs .*, 20 is the limit$")
+        code, _, err = run_cli("design", "--type", "lowpass", "--approx", "butterworth", "--fa",
+                               "0.201", "--fp", "0.2", "--ap", "0.01", "--aa", "140")
+        self.assertEqual(code, 3)
+        self.assertEqual(err, "iirdesign design: %s: %s\n" % (refused.exception.alert,
+                                                             refused.exception.reason))
 
     def test_bad_arguments_raise_type_or_value_error(self):
         base = dict(type="lowpass", approximation="elliptic", fa=0.3, fp=0.2, ap=1, aa=40)

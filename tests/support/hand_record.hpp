@@ -24,10 +24,7 @@ class HandRecord : public FilterRecord {
     quantised[static_cast<std::size_t>(lastSection)] = {a2, a1, a0, b2, b1, b0};
   }
 
-  void markRefused() {
-    refused_ = true;
-    lastSection = kRefusedOrder;
-  }
+  void markRefused() { refuseOrder(); }
 
  protected:
   void DesignPrototype(Real, Real, Real&) override {}

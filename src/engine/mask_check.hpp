@@ -1,0 +1,37 @@
+// Whether a designed cascade meets the mask it was designed for.
+//
+// The digital sections are evaluated as they stand, in arithmetic that keeps
+// its digits for poles next to z = 1 or z = −1: the coefficients of a section
+// whose poles lie within ω of z = 1 cancel in b0 + b1 + b2 down to about ω²,
+// so the polynomial is expanded about that point with the cancelling sums
+// formed exactly (mask_check.cpp).
+#pragma once
+
+#include "design/filter_record.hpp"
+
+namespace iir {
+
+// How far a designed cascade may stray from its mask, in dB: pass band within
+// [0, Ap], stop band at least Aa, and the achieved attenuation it reports
+// equal to the loss at the stop-band edges.
+inline constexpr Real kMaskToleranceDb = 0.01L;
+
+struct MaskMeasure {
+  Real leastLoss = 0;  // smallest loss anywhere in [0, π], dB (0 after gain scaling)
+  Real passLoss = 0;   // largest pass-band loss, dB
+  Real stopLoss = 0;   // smallest stop-band loss, dB
+  Real edgeLoss = 0;   // loss at the stop-band edge (the smaller of two), dB
+};
+
+// Measures the complete design in `record` (its digital section table, its
+// filter type and band edges) for the mask Ap (record.ap), Aa. Every sampled
+// extreme within 0.5 dB of the mask's limits is refined to the last 1e-4 dB;
+// the others are reported as sampled. Losses are capped at 400 dB, as the
+// achieved attenuation is.
+MaskMeasure measureMask(const FilterRecord& record, Real aa);
+
+// The measure within kMaskToleranceDb of the mask Ap (record.ap), Aa and of
+// the achieved attenuation the record reports.
+bool meetsMask(const FilterRecord& record, const MaskMeasure& measure, Real aa);
+
+}  // namespace iir
