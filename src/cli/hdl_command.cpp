@@ -69,13 +69,15 @@ std::string writeFileSet(const fs::path& dir, const std::vector<hw::HdlFile>& fi
 
 int writeHdl(const FilterRecord& record, const HdlJob& job, std::ostream& out, std::ostream& err) {
   hw::DaCascade cascade = hw::daCascade(record);
-  std::string refusal = hw::hdlRefusal(cascade, job.dataBits);
+  std::string refusal = hw::hdlNameRefusal(job.name);
+  if (refusal.empty()) refusal = hw::hdlRefusal(cascade, job.dataBits);
   if (!refusal.empty()) {
     err << "iirdesign hdl: " << refusal << '\n';
     return kExitUsage;
   }
   hw::HdlRequest request;
   request.language = job.language;
+  request.name = job.name;
   request.dataBits = job.dataBits;
   request.overflow = job.overflow;
   request.description = job.description;
@@ -143,12 +145,16 @@ CLI::App* addHdlCommand(CLI::App& app, HdlOptions& o) {
   hdl->add_option("--overflow", o.overflow, "What a result outside B bits does")
       ->capture_default_str()
       ->check(CLI::IsMember(kOverflows));
+  hdl->add_option("--name", o.name,
+                  "The top module or entity; every other one is named NAME_*. An identifier "
+                  "of Verilog and VHDL, no reserved word of either")
+      ->capture_default_str();
   addSignalOptions(*hdl, o.signal);
   hdl->footer(
-      std::string("Writes iir_da_cascade.v|.vhd, tb_iir_da_cascade.v|.vhd, vectors_in.hex,\n"
-                  "vectors_out.hex (the bit-true model's output for the signal, as `simulate`\n"
-                  "computes it) and README.txt, all or nothing. The ROM word length W lies in\n"
-                  "2..63 here (default: the design's 63). ") +
+      std::string("Writes NAME.v|.vhd (the whole filter, AXI4-Stream ports), tb_NAME.v|.vhd,\n"
+                  "vectors_in.hex, vectors_out.hex (the bit-true model's output for the\n"
+                  "signal, as `simulate` computes it) and README.txt, all or nothing. The ROM\n"
+                  "word length W lies in 2..63 here (default: the design's 63). ") +
       kNumberSyntaxHelp + "\n" + kSignalHelp + "\n" +
       exitCodesHelp({kExitOk, kExitContradiction, kExitRefused, kExitUsage, kExitDataError,
                      kExitCantCreate}) +
@@ -164,6 +170,8 @@ int runHdl(const HdlOptions& o, std::ostream& out, std::ostream& err) {
     return hdlUsage(err, "--word-length must be " + std::to_string(hw::kHdlMinWordLength) + ".." +
                              std::to_string(hw::kHdlMaxWordLength));
   }
+  if (std::string refusal = hw::hdlNameRefusal(o.name); !refusal.empty())
+    return hdlUsage(err, refusal);
   hw::Signal signal;
   if (int code = signalFromOptions(o.signal, signal, err, "hdl"); code != kExitOk) return code;
   if (signal.codes.empty()) return hdlUsage(err, "the test signal has no samples");
@@ -174,6 +182,7 @@ int runHdl(const HdlOptions& o, std::ostream& out, std::ostream& err) {
   job.description = describeDesign(design.spec);
   job.language = o.language == "vhdl" ? hw::HdlLanguage::Vhdl : hw::HdlLanguage::Verilog;
   job.dir = o.out;
+  job.name = o.name;
   job.dataBits = o.signal.dataBits;
   job.overflow = o.overflow == "wrap" ? hw::Overflow::Wrap : hw::Overflow::Saturate;
   job.description += ", W " + std::to_string(design.record->wordLength) + ", B " +

@@ -28,6 +28,7 @@ struct HdlOptions : SpecOptions {
   std::string language;  // verilog | vhdl
   std::string out;       // the directory
   std::string overflow = "saturate";
+  std::string name = hw::kHdlDefaultName;  // the top module or entity
   SignalOptions signal;  // B and the testbench's test signal
 };
 
@@ -50,6 +51,7 @@ std::string writeFileSet(const std::filesystem::path& dir, const std::vector<hw:
 struct HdlJob {
   hw::HdlLanguage language = hw::HdlLanguage::Verilog;
   std::filesystem::path dir;
+  std::string name = hw::kHdlDefaultName;
   int dataBits = 16;
   hw::Overflow overflow = hw::Overflow::Saturate;
   std::string description;
