@@ -26,8 +26,6 @@ std::string verilogSection(const DaDatapath& path, const std::string& prefix, bo
                            Overflow overflow) {
   const int B = path.dataBits;
   const int W = path.wordLength;
-  const int AW = path.accumulatorBits;
-  const int TW = path.roundedBits;
   std::ostringstream v;
   const std::string name = prefix + (firstOrder ? "_section1" : "_section2");
   const int addressBits = firstOrder ? 3 : 5;
@@ -66,16 +64,15 @@ std::string verilogSection(const DaDatapath& path, const std::string& prefix, bo
   v << "  wire signed [AW-1:0] term = {{(AW-W){rom_word[W-1]}}, rom_word};  // sign-extended\n\n";
   const char* width = path.shift < 0 ? "TW" : "AW";
   if (path.shift > 0) {
-    v << "  // Round half up: add 2^(SHIFT-1), shift right arithmetically by SHIFT.\n"
-      << "  localparam signed [AW-1:0] HALF = " << AW << "'sh" << hexPowerOfTwo(path.shift - 1, AW)
-      << ";\n"
-      << "  wire signed [AW-1:0] rounded = (acc + HALF) >>> SHIFT;\n";
+    v << "  // Round half up: floor((acc + 2^(SHIFT-1)) / 2^SHIFT) is acc shifted right\n"
+      << "  // arithmetically by SHIFT plus its bit SHIFT-1.\n"
+      << "  wire signed [AW-1:0] rounded = (acc >>> SHIFT) + $signed({{(AW-1){1'b0}}, acc[SHIFT-1]});\n";
   } else if (path.shift == 0) {
     v << "  // SHIFT = 0: the sum is already in units of the output's step.\n"
       << "  wire signed [AW-1:0] rounded = acc;\n";
   } else {
     v << "  // SHIFT < 0: the output's step is finer than the sum's; exact.\n"
-      << "  wire signed [TW-1:0] rounded = {acc, " << TW - AW << "'b0};\n";
+      << "  wire signed [TW-1:0] rounded = {acc, " << -path.shift << "'b0};\n";
   }
   if (overflow == Overflow::Saturate) {
     v << "  // It fits B bits when every bit from B-1 up repeats the sign; else saturate.\n"

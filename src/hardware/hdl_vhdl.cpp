@@ -42,6 +42,7 @@ std::string vhdlSection(const DaDatapath& path, const std::string& prefix, bool 
     << "  signal acc : signed(AW - 1 downto 0) := (others => '0');\n"
     << "  signal term : signed(AW - 1 downto 0);\n"
     << "  signal rounded : signed(TW - 1 downto 0);\n"
+    << (overflow == Overflow::Saturate ? "  signal high : signed(TW - B downto 0);\n" : "")
     << "  signal y_next : signed(B - 1 downto 0);\n"
     << "  signal y_reg : signed(B - 1 downto 0) := (others => '0');\n"
     << "  signal bx0 : std_logic;\n"
@@ -57,8 +58,9 @@ std::string vhdlSection(const DaDatapath& path, const std::string& prefix, bool 
   }
   v << "  term <= resize(ROM(to_integer(addr)), AW);  -- sign-extended\n\n";
   if (path.shift > 0) {
-    v << "  -- Round half up: add 2^(SHIFT-1), shift right arithmetically by SHIFT.\n"
-      << "  rounded <= shift_right(acc + HALF, SHIFT);\n";
+    v << "  -- Round half up: floor((acc + 2^(SHIFT-1)) / 2^SHIFT) is the high part of\n"
+      << "  -- acc, sign-extended, plus its bit SHIFT-1.\n"
+      << "  rounded <= resize(acc(AW - 1 downto SHIFT), TW) + signed'('0' & acc(SHIFT - 1));\n";
   } else if (path.shift == 0) {
     v << "  -- SHIFT = 0: the sum is already in units of the output's step.\n"
       << "  rounded <= acc;\n";
@@ -67,8 +69,9 @@ std::string vhdlSection(const DaDatapath& path, const std::string& prefix, bool 
       << "  rounded <= shift_left(resize(acc, TW), -SHIFT);\n";
   }
   if (overflow == Overflow::Saturate) {
-    v << "  -- It fits B bits when every bit above bit B-1 repeats the sign; else saturate.\n"
-      << "  y_next <= rounded(B - 1 downto 0) when rounded = resize(rounded(B - 1 downto 0), TW)\n"
+    v << "  -- It fits B bits when every bit from B-1 up repeats the sign; else saturate.\n"
+      << "  high <= rounded(TW - 1 downto B - 1);\n"
+      << "  y_next <= rounded(B - 1 downto 0) when (and high) = '1' or (nor high) = '1'\n"
       << "            else MOST_NEGATIVE when rounded(TW - 1) = '1'\n"
       << "            else MOST_POSITIVE;\n\n";
   } else {
@@ -140,8 +143,6 @@ std::string vhdlCascade(const DaCascade& cascade, const HdlRequest& request) {
     << "  constant SHIFT : integer := W - 1 - ER;  -- bits the rounding drops (" << path.shift
     << ")\n"
     << "  constant TW : positive := " << path.roundedBits << ";  -- rounded result\n"
-    << "  constant HALF : signed(AW - 1 downto 0) := "
-    << (path.shift > 0 ? "(SHIFT - 1 => '1', others => '0')" : "(others => '0')") << ";\n"
     << "  constant MOST_NEGATIVE : signed(B - 1 downto 0) := (B - 1 => '1', others => '0');\n"
     << "  constant MOST_POSITIVE : signed(B - 1 downto 0) := (B - 1 => '0', others => '1');\n"
     << "  subtype rom_word_t is signed(W - 1 downto 0);\n"
