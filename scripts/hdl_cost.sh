@@ -30,7 +30,7 @@ for pair in "${pairs[@]}"; do
   stats=$(tail -n +"$start" "$out/yosys.log")
   cells=$(awk '/Number of cells:/ {n = $4} END {print n}' <<<"$stats")
   flops=$(awk '/\$_.*DFF/ {n += $2} END {print n + 0}' <<<"$stats")
-  sections=$(grep -c '^module iir_da_rom_s' "$out/iir_da_cascade.v")
+  sections=$(grep -c '^module iir_da_cascade_rom_s' "$out/iir_da_cascade.v")
   printf '%-8s %-8s %-9s %10s %12s\n' "$B" "$W" "$sections" "$cells" "$flops"
   if [[ ${#pairs[@]} -eq 1 ]]; then
     echo

@@ -1,8 +1,10 @@
 // The generated Verilog in Yosys: it synthesises to gates and flip-flops
-// without errors and without a single latch.
+// without errors and without a single latch; its gate-level netlist passes
+// the testbench, and the VHDL synthesised by GHDL is equivalent to it.
 #include <regex>
 
 #include "hardware/da_cascade.hpp"
+#include "hardware/signals.hpp"
 #include "hdl/hdl_support.hpp"
 
 namespace iir {
@@ -107,6 +109,130 @@ TEST(HdlSynthesis, VhdlSynthesisesInGhdl) {
               std::string::npos);
   }
 }
+
+// The designs of the proofs: a first-order last section at B = 8 that wraps,
+// and a lone first-order section at B = 16 that saturates. The bounded proof
+// of the two languages' equality grows steeply with B (three frames of B + 1
+// cycles): at B = 16 it takes minutes, so it runs for the first only.
+struct ProofCase {
+  const char* name;
+  Approximation approximation;
+  Edges edges;
+  Real ap, aa;
+  int wordLength, dataBits;
+  hw::Overflow overflow;
+  bool proveEquivalence;
+};
+
+void PrintTo(const ProofCase& c, std::ostream* os) { *os << c.name; }
+
+const ProofCase kProofCases[] = {
+    {"first_order_last_b8_wrap", Approximation::Elliptic, {0.35L, 0, 0.2L, 0}, 1, 30, 16, 8,
+     hw::Overflow::Wrap, true},
+    {"one_section_b16_saturate", Approximation::Butterworth, {0.5L, 0, 0.2L, 0}, 3, 10, 16, 16,
+     hw::Overflow::Saturate, false},
+};
+
+class HdlProof : public ::testing::TestWithParam<ProofCase> {
+ protected:
+  // The case's files in both languages, under its own name, in dir_.
+  void generate() {
+    const ProofCase& c = GetParam();
+    std::unique_ptr<FilterRecord> record =
+        hdltest::designed(c.approximation, kLowPass, c.edges, c.ap, c.aa, c.wordLength);
+    ASSERT_FALSE(record->refused());
+    cascade_ = hw::daCascade(*record);
+    ASSERT_TRUE(cascade_.sections.back().firstOrder);
+    hw::SignalRequest signal;
+    signal.signal = "step";
+    signal.amplitude = 1;  // into saturation or wrap
+    signal.samples = 40;
+    signal.zeros = 8;
+    request_.name = c.name;
+    request_.dataBits = c.dataBits;
+    request_.overflow = c.overflow;
+    request_.description = c.name;
+    request_.input = hw::makeSignal(signal, c.dataBits).codes;
+    request_.expected = hw::simulate(cascade_, request_.input, c.dataBits, c.overflow).output;
+    for (hw::HdlLanguage language : {hw::HdlLanguage::Verilog, hw::HdlLanguage::Vhdl}) {
+      request_.language = language;
+      hdltest::writeFiles(dir_.path(), hw::generateHdl(cascade_, request_));
+    }
+  }
+
+  // GHDL's synthesis of the VHDL written as Verilog (module `name` as gate),
+  // against the generated Verilog (as gold) in a Yosys miter: from reset in
+  // the first cycle, with every input free afterwards, no output differs in
+  // `cycles` cycles. Returns Yosys's run; its log is in proof.log.
+  hdltest::ToolRun prove(int cycles) {
+    const std::string name = request_.name;
+    std::ofstream(dir_.path() / "proof.ys")
+        << "read_verilog vhdl_netlist.v\n"
+        << "rename " << name << " gate\n"
+        << "read_verilog " << name << ".v\n"
+        << "rename " << name << " gold\n"
+        << "proc\nmemory\nopt -fast\nflatten\nopt_clean\n"
+        << "miter -equiv -flatten -make_assert gold gate miter\n"
+        << "hierarchy -top miter\n"
+        << "sat -verify -prove-asserts -set-init-zero -set-at 1 in_aresetn 0 -seq " << cycles
+        << " miter\n";
+    return hdltest::runIn(dir_.path(), "ghdl --synth --std=08 --out=verilog " + name + ".vhd -e " +
+                                           name + " > vhdl_netlist.v && yosys -q -l proof.log proof.ys");
+  }
+
+  ScratchDir dir_;
+  hw::DaCascade cascade_;
+  hw::HdlRequest request_;
+};
+
+TEST_P(HdlProof, TheGateLevelNetlistPassesTheTestbench) {
+  IIR_REQUIRE_TOOL("yosys");
+  IIR_REQUIRE_TOOL("iverilog");
+  ASSERT_NO_FATAL_FAILURE(generate());
+  const std::string name = request_.name;
+  hdltest::ToolRun run = hdltest::runIn(
+      dir_.path(), "yosys -q -p 'read_verilog " + name + ".v; synth -flatten -top " + name +
+                       "; write_verilog -noattr gates.v' && grep -c '^module' gates.v && "
+                       "iverilog -g2005 -o gates.vvp gates.v tb_" + name + ".v && vvp -n gates.vvp");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  // One flattened module of gates and flip-flops, no process of the source left.
+  EXPECT_EQ(run.output.rfind("1\n", 0), 0u) << run.output;
+  EXPECT_NE(run.output.find("PASS " + std::to_string(request_.input.size()) + " samples"),
+            std::string::npos)
+      << run.output;
+}
+
+TEST_P(HdlProof, TheVhdlIsEquivalentToTheVerilogOverThreeSamplePeriods) {
+  IIR_REQUIRE_TOOL("yosys");
+  IIR_REQUIRE_TOOL("ghdl");
+  if (!GetParam().proveEquivalence) GTEST_SKIP() << "the proof at this B takes minutes";
+  ASSERT_NO_FATAL_FAILURE(generate());
+  const int cycles = 3 * hw::daDatapath(cascade_, request_.dataBits).cyclesPerSample() + 1;
+  hdltest::ToolRun run = prove(cycles);
+  std::string log = hdltest::readFile(dir_.path() / "proof.log");
+  EXPECT_EQ(run.exitCode, 0) << run.output << log;
+  EXPECT_NE(log.find("SAT proof finished - no model found: SUCCESS!"), std::string::npos) << log;
+}
+
+TEST_P(HdlProof, TheProofFindsADifference) {
+  // The miter must compare: the VHDL with its valid output inverted fails.
+  IIR_REQUIRE_TOOL("yosys");
+  IIR_REQUIRE_TOOL("ghdl");
+  ASSERT_NO_FATAL_FAILURE(generate());
+  const std::string vhdl = request_.name + ".vhd";
+  std::string text = hdltest::readFile(dir_.path() / vhdl);
+  const std::string valid = "m_axis_tvalid <= out_valid;";
+  ASSERT_NE(text.find(valid), std::string::npos);
+  text.replace(text.find(valid), valid.size(), "m_axis_tvalid <= not out_valid;");
+  std::ofstream(dir_.path() / vhdl) << text;
+  hdltest::ToolRun run = prove(4);
+  EXPECT_NE(run.exitCode, 0) << run.output;
+  EXPECT_NE(hdltest::readFile(dir_.path() / "proof.log").find("model found: FAIL!"),
+            std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, HdlProof, ::testing::ValuesIn(kProofCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace iir
