@@ -111,9 +111,10 @@ TEST(HdlSynthesis, VhdlSynthesisesInGhdl) {
 }
 
 // The designs of the proofs: a first-order last section at B = 8 that wraps,
-// and a lone first-order section at B = 16 that saturates. The bounded proof
-// of the two languages' equality grows steeply with B (three frames of B + 1
-// cycles): at B = 16 it takes minutes, so it runs for the first only.
+// and a lone first-order section at B = 16 that saturates. The induction
+// proof of the two languages' equality is quick for both; the bounded miter
+// grows steeply with B (three frames of B + 1 cycles) and takes minutes at
+// B = 16, so it runs for the first only.
 struct ProofCase {
   const char* name;
   Approximation approximation;
@@ -160,11 +161,10 @@ class HdlProof : public ::testing::TestWithParam<ProofCase> {
     }
   }
 
-  // GHDL's synthesis of the VHDL written as Verilog (module `name` as gate),
-  // against the generated Verilog (as gold) in a Yosys miter: from reset in
-  // the first cycle, with every input free afterwards, no output differs in
-  // `cycles` cycles. Returns Yosys's run; its log is in proof.log.
-  hdltest::ToolRun prove(int cycles) {
+  // GHDL's synthesis of the VHDL written as Verilog (module `name` as gate)
+  // and the generated Verilog (as gold), flattened, then `check`; returns
+  // Yosys's run, whose log is in proof.log.
+  hdltest::ToolRun proveWith(const std::string& check) {
     const std::string name = request_.name;
     std::ofstream(dir_.path() / "proof.ys")
         << "read_verilog vhdl_netlist.v\n"
@@ -172,12 +172,31 @@ class HdlProof : public ::testing::TestWithParam<ProofCase> {
         << "read_verilog " << name << ".v\n"
         << "rename " << name << " gold\n"
         << "proc\nmemory\nopt -fast\nflatten\nopt_clean\n"
-        << "miter -equiv -flatten -make_assert gold gate miter\n"
-        << "hierarchy -top miter\n"
-        << "sat -verify -prove-asserts -set-init-zero -set-at 1 in_aresetn 0 -seq " << cycles
-        << " miter\n";
+        << check;
     return hdltest::runIn(dir_.path(), "ghdl --synth --std=08 --out=verilog " + name + ".vhd -e " +
                                            name + " > vhdl_netlist.v && yosys -q -l proof.log proof.ys");
+  }
+
+  // A Yosys miter: from reset in the first cycle, with every input free
+  // afterwards, no output differs in `cycles` cycles.
+  hdltest::ToolRun proveBounded(int cycles) {
+    return proveWith(
+        "miter -equiv -flatten -make_assert gold gate miter\n"
+        "hierarchy -top miter\n"
+        "sat -verify -prove-asserts -set-init-zero -set-at 1 in_aresetn 0 -seq " +
+        std::to_string(cycles) + " miter\n");
+  }
+
+  // Induction over the state both share by name (the words, accumulators,
+  // phase and stream registers): equal after a reset, equal at every later
+  // clock edge whatever the inputs, and so are the outputs.
+  hdltest::ToolRun proveByInduction() {
+    return proveWith(
+        "equiv_make gold gate equiv\n"
+        "hierarchy -top equiv\n"
+        "equiv_simple -seq 5\n"
+        "equiv_induct -seq 5\n"
+        "equiv_status -assert\n");
   }
 
   ScratchDir dir_;
@@ -205,29 +224,52 @@ TEST_P(HdlProof, TheGateLevelNetlistPassesTheTestbench) {
 TEST_P(HdlProof, TheVhdlIsEquivalentToTheVerilogOverThreeSamplePeriods) {
   IIR_REQUIRE_TOOL("yosys");
   IIR_REQUIRE_TOOL("ghdl");
-  if (!GetParam().proveEquivalence) GTEST_SKIP() << "the proof at this B takes minutes";
+  if (!GetParam().proveEquivalence) GTEST_SKIP() << "the bounded proof at this B takes minutes";
   ASSERT_NO_FATAL_FAILURE(generate());
   const int cycles = 3 * hw::daDatapath(cascade_, request_.dataBits).cyclesPerSample() + 1;
-  hdltest::ToolRun run = prove(cycles);
+  hdltest::ToolRun run = proveBounded(cycles);
   std::string log = hdltest::readFile(dir_.path() / "proof.log");
   EXPECT_EQ(run.exitCode, 0) << run.output << log;
   EXPECT_NE(log.find("SAT proof finished - no model found: SUCCESS!"), std::string::npos) << log;
 }
 
-TEST_P(HdlProof, TheProofFindsADifference) {
-  // The miter must compare: the VHDL with its valid output inverted fails.
+TEST_P(HdlProof, TheVhdlIsEquivalentToTheVerilogForEver) {
+  IIR_REQUIRE_TOOL("yosys");
+  IIR_REQUIRE_TOOL("ghdl");
+  ASSERT_NO_FATAL_FAILURE(generate());
+  hdltest::ToolRun run = proveByInduction();
+  std::string log = hdltest::readFile(dir_.path() / "proof.log");
+  EXPECT_EQ(run.exitCode, 0) << run.output << log;
+  EXPECT_NE(log.find("Equivalence successfully proven!"), std::string::npos) << log;
+}
+
+TEST_P(HdlProof, TheProofsFindADifference) {
+  // Both proofs must compare: a VHDL whose valid output is inverted, or one of
+  // whose ROM words has its sign bit flipped, fails them.
   IIR_REQUIRE_TOOL("yosys");
   IIR_REQUIRE_TOOL("ghdl");
   ASSERT_NO_FATAL_FAILURE(generate());
   const std::string vhdl = request_.name + ".vhd";
-  std::string text = hdltest::readFile(dir_.path() / vhdl);
-  const std::string valid = "m_axis_tvalid <= out_valid;";
-  ASSERT_NE(text.find(valid), std::string::npos);
-  text.replace(text.find(valid), valid.size(), "m_axis_tvalid <= not out_valid;");
-  std::ofstream(dir_.path() / vhdl) << text;
-  hdltest::ToolRun run = prove(4);
-  EXPECT_NE(run.exitCode, 0) << run.output;
+  const std::string original = hdltest::readFile(dir_.path() / vhdl);
+  auto changed = [&](const std::string& from, const std::string& to) {
+    std::string text = original;
+    std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    std::ofstream(dir_.path() / vhdl) << text;
+  };
+  changed("m_axis_tvalid <= out_valid;", "m_axis_tvalid <= not out_valid;");
+  EXPECT_NE(proveBounded(4).exitCode, 0);
   EXPECT_NE(hdltest::readFile(dir_.path() / "proof.log").find("model found: FAIL!"),
+            std::string::npos);
+  EXPECT_NE(proveByInduction().exitCode, 0);
+  // Word 1 of the first ROM: bit 0 of x(n) alone addresses it.
+  std::smatch word;
+  ASSERT_TRUE(std::regex_search(original, word, std::regex("\"([01])([01]+)\",  -- 1: ")));
+  changed(word.str(0), "\"" + std::string(word.str(1) == "0" ? "1" : "0") + word.str(2) +
+                           "\",  -- 1: ");
+  EXPECT_NE(proveByInduction().exitCode, 0);
+  EXPECT_NE(hdltest::readFile(dir_.path() / "proof.log").find("unproven $equiv cells"),
             std::string::npos);
 }
 
