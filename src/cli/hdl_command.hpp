@@ -29,7 +29,7 @@ struct HdlOptions : SpecOptions {
   std::string out;       // the directory
   std::string overflow = "saturate";
   std::string name = hw::kHdlDefaultName;  // the top module or entity
-  SignalOptions signal;  // B and the testbench's test signal
+  SignalOptions signal;                    // B and the testbench's test signal
 };
 
 // Adds the `hdl` subcommand and its options to app, bound to options.

@@ -65,6 +65,7 @@ namespace {
 
 // The reserved words of Verilog-2005, of SystemVerilog (which Verilator and
 // most synthesis tools read .v files as) and of VHDL-2008, in lower case.
+// clang-format off
 constexpr std::string_view kVerilogReserved[] = {
     "always", "and", "assign", "automatic", "begin", "buf", "bufif0", "bufif1", "case", "casex",
     "casez", "cell", "cmos", "config", "deassign", "default", "defparam", "design", "disable",
@@ -117,6 +118,7 @@ constexpr std::string_view kVhdlReserved[] = {
     // and those of its analogue and mixed-signal extension, which GHDL warns of
     "across", "break", "limit", "nature", "noise", "procedural", "quantity", "reference",
     "spectrum", "subnature", "terminal", "through", "tolerance"};
+// clang-format on
 
 template <std::size_t N>
 bool listed(const std::string_view (&words)[N], std::string_view word) {
@@ -201,7 +203,9 @@ std::string readme(const DaCascade& cascade, const HdlRequest& request) {
        << (verilog ? "Verilog-2005" : "VHDL-2008") << ", synthesizable, no vendor primitives.\n\n"
        << "Files\n"
        << "  " << pad(top) << "the whole filter: top " << (verilog ? "module " : "entity ") << name
-       << ", every other " << (verilog ? "module" : "unit") << " named " << name << "_*\n"
+       << ",\n"
+       << "  " << pad("") << "every other " << (verilog ? "module" : "unit") << " named " << name
+       << "_*\n"
        << "  " << pad(bench) << "self-checking testbench\n"
        << "  " << pad("vectors_in.hex") << request.input.size()
        << " input codes, B-bit two's complement, hexadecimal\n"
@@ -222,19 +226,20 @@ std::string readme(const DaCascade& cascade, const HdlRequest& request) {
        << "  registers, and the input is registered before it reaches the arithmetic.\n\n"
        << "Timing\n"
        << "  Cycles per sample     B + 1 = " << path.cyclesPerSample()
-       << ": a frame loads the words and uses the sign bits,\n"
-       << "                        then the B - 1 other bits, and its last cycle rounds and "
-       << (request.overflow == Overflow::Saturate ? "saturates" : "wraps") << ".\n"
-       << "                        The sections form a pipeline, one frame each; a steady\n"
-       << "                        stream moves one sample per frame.\n"
+       << ": a frame loads the words and uses the sign\n"
+       << "                        bits, then the B - 1 other bits, and its last cycle\n"
+       << "                        "
+       << (request.overflow == Overflow::Saturate ? "rounds and saturates" : "rounds and wraps")
+       << ". The sections form a pipeline, one\n"
+       << "                        frame each; a steady stream moves a sample a frame.\n"
        << "  Latency               " << path.latency() << " clock cycles in a steady stream (B + "
-       << path.sections << " x (B + 1) + 1), from\n"
-       << "                        the edge that takes a sample to the edge that delivers\n"
-       << "                        its output. An input arriving in the last cycle of a\n"
-       << "                        frame waits least: " << path.latency() - path.dataBits + 1
-       << " cycles. Back-pressure holds the\n"
-       << "                        whole pipeline at a frame's start until the output is\n"
-       << "                        taken.\n\n"
+       << path.sections << " x (B + 1) + 1),\n"
+       << "                        from the edge that takes a sample to the edge that\n"
+       << "                        delivers its output. An input arriving in the last\n"
+       << "                        cycle of a frame waits least: "
+       << path.latency() - path.dataBits + 1 << " cycles. Back-pressure\n"
+       << "                        holds the whole pipeline at a frame's start until the\n"
+       << "                        output is taken.\n\n"
        << "Widths\n"
        << "  Data words            B = " << path.dataBits
        << " bits, fractions: code k stands for k * 2^(1-B)\n"

@@ -66,7 +66,8 @@ std::string verilogSection(const DaDatapath& path, const std::string& prefix, bo
   if (path.shift > 0) {
     v << "  // Round half up: floor((acc + 2^(SHIFT-1)) / 2^SHIFT) is acc shifted right\n"
       << "  // arithmetically by SHIFT plus its bit SHIFT-1.\n"
-      << "  wire signed [AW-1:0] rounded = (acc >>> SHIFT) + $signed({{(AW-1){1'b0}}, acc[SHIFT-1]});\n";
+      << "  wire signed [AW-1:0] rounded = (acc >>> SHIFT) + $signed({{(AW-1){1'b0}}, "
+         "acc[SHIFT-1]});\n";
   } else if (path.shift == 0) {
     v << "  // SHIFT = 0: the sum is already in units of the output's step.\n"
       << "  wire signed [AW-1:0] rounded = acc;\n";
@@ -81,8 +82,7 @@ std::string verilogSection(const DaDatapath& path, const std::string& prefix, bo
       << hexDigits((std::uint64_t{1} << (B - 1)) - 1, B) << ";\n"
       << "  wire fits = &rounded[" << width << "-1:B-1] | ~|rounded[" << width << "-1:B-1];\n"
       << "  wire [B-1:0] y_next = fits ? rounded[B-1:0]\n"
-      << "                      : rounded[" << width
-      << "-1] ? MOST_NEGATIVE : MOST_POSITIVE;\n\n";
+      << "                      : rounded[" << width << "-1] ? MOST_NEGATIVE : MOST_POSITIVE;\n\n";
   } else {
     v << "  // Wrap: keep the low B bits; the linter is told the others go unused.\n"
       << "  wire [B-1:0] y_next = rounded[B-1:0];\n"
@@ -221,8 +221,8 @@ std::string verilogCascade(const DaCascade& cascade, const HdlRequest& request) 
     bool first = cascade.sections[i].firstOrder;
     v << "  wire [" << (first ? 2 : 4) << ":0] addr" << i << ";\n"
       << "  wire signed [" << W - 1 << ":0] word" << i << ";\n"
-      << "  " << name << "_rom_s" << i << " rom" << i << " (.addr(addr" << i << "), .word(word"
-      << i << "));\n"
+      << "  " << name << "_rom_s" << i << " rom" << i << " (.addr(addr" << i << "), .word(word" << i
+      << "));\n"
       << "  " << name << (first ? "_section1" : "_section2") << " section" << i
       << " (.aclk(aclk), .aresetn(aresetn), .start(start), .finish(finish),\n"
       << "    .x_valid(v" << i << "), .x_in(d" << i << "), .rom_addr(addr" << i

@@ -36,7 +36,8 @@ TEST(HdlCommand, WritesTheFileSetWithTheBitTrueModelsVectorsAndItPasses) {
   ScratchDir dir;
   hdltest::ToolRun run =
       iirdesign(dir,
-                "--lang verilog --out out --name step_filter --type lowpass --approx chebyshev --fa 0.3 --fp 0.2 "
+                "--lang verilog --out out --name step_filter --type lowpass --approx chebyshev "
+                "--fa 0.3 --fp 0.2 "
                 "--ap 1 --aa 30 --word-length 12 --data-bits 8 --signal step --amplitude 0.5 "
                 "--samples 40 --zeros 8");
   ASSERT_EQ(run.exitCode, 0) << run.output;

@@ -269,8 +269,8 @@ TEST_P(HdlMismatch, TheStatedLatencyIsChecked) {
   const std::string later =
       std::to_string(hw::daDatapath(g.cascade, g.request.dataBits).latency() + 1);
   std::string stated = verilog() ? "localparam LATENCY = " : "constant LATENCY : natural := ";
-  hdltest::ToolRun run =
-      runChanged(g, "tb_" + g.request.name + extension(), stated + latency + ";", stated + later + ";");
+  hdltest::ToolRun run = runChanged(g, "tb_" + g.request.name + extension(), stated + latency + ";",
+                                    stated + later + ";");
   EXPECT_NE(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("LATENCY at sample 0: " + latency + " cycles"), std::string::npos)
       << run.output;
@@ -281,10 +281,9 @@ TEST_P(HdlMismatch, MissingOutputsTimeOut) {
   // wait forever.
   requireSimulator();
   Generated g = generate(kCases[0], GetParam());
-  hdltest::ToolRun run =
-      runChanged(g, "tb_" + g.request.name + extension(),
-                 verilog() ? "aresetn = 1'b1;" : "aresetn <= '1';",
-                 verilog() ? "aresetn = 1'b0;" : "aresetn <= '0';");
+  hdltest::ToolRun run = runChanged(g, "tb_" + g.request.name + extension(),
+                                    verilog() ? "aresetn = 1'b1;" : "aresetn <= '1';",
+                                    verilog() ? "aresetn = 1'b0;" : "aresetn <= '0';");
   EXPECT_NE(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("TIMEOUT: 0 of"), std::string::npos) << run.output;
 }
@@ -314,11 +313,10 @@ TEST_P(HdlMismatch, ADesignThatTakesInputWhenFullFails) {
   // section has taken it: the random gaps and stalls must catch the loss.
   requireSimulator();
   Generated g = generate(kCases[0], GetParam());
-  hdltest::ToolRun run =
-      verilog() ? runChanged(g, g.request.name + ".v", "in_ready <= !full_next;",
-                             "in_ready <= 1'b1;")
-                : runChanged(g, g.request.name + ".vhd", "in_ready <= not full_next;",
-                             "in_ready <= '1';");
+  hdltest::ToolRun run = verilog() ? runChanged(g, g.request.name + ".v", "in_ready <= !full_next;",
+                                                "in_ready <= 1'b1;")
+                                   : runChanged(g, g.request.name + ".vhd",
+                                                "in_ready <= not full_next;", "in_ready <= '1';");
   EXPECT_NE(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("MISMATCH"), std::string::npos) << run.output;
 }
@@ -350,41 +348,49 @@ TEST_P(HdlTwoDesigns, ElaborateTogetherInOneRun) {
   std::string top;
   hdltest::ToolRun run;
   if (verilog) {
-    top = "`timescale 1ns / 1ps\n"
-          "module pair;\n"
-          "  reg clk = 1'b0;\n"
-          "  always #5 clk = ~clk;\n"
-          "  wire ready, valid;\n"
-          "  wire [" + std::to_string(bBits - 1) + ":0] data;\n"
-          "  tb_filter_a bench ();\n"
-          "  filter_b other (.aclk(clk), .aresetn(1'b1), .s_axis_tdata(" + std::to_string(bBits) +
-          "'d1),\n"
-          "    .s_axis_tvalid(1'b1), .s_axis_tready(ready), .m_axis_tdata(data),\n"
-          "    .m_axis_tvalid(valid), .m_axis_tready(1'b1));\n"
-          "endmodule\n";
+    top =
+        "`timescale 1ns / 1ps\n"
+        "module pair;\n"
+        "  reg clk = 1'b0;\n"
+        "  always #5 clk = ~clk;\n"
+        "  wire ready, valid;\n"
+        "  wire [" +
+        std::to_string(bBits - 1) +
+        ":0] data;\n"
+        "  tb_filter_a bench ();\n"
+        "  filter_b other (.aclk(clk), .aresetn(1'b1), .s_axis_tdata(" +
+        std::to_string(bBits) +
+        "'d1),\n"
+        "    .s_axis_tvalid(1'b1), .s_axis_tready(ready), .m_axis_tdata(data),\n"
+        "    .m_axis_tvalid(valid), .m_axis_tready(1'b1));\n"
+        "endmodule\n";
     std::ofstream(dir.path() / "pair.v") << top;
     run = hdltest::runIn(dir.path(),
                          "iverilog -g2005 -Wall -s pair -o pair.vvp filter_a.v filter_b.v "
                          "tb_filter_a.v pair.v && vvp -n pair.vvp");
   } else {
-    top = "library ieee;\n"
-          "use ieee.std_logic_1164.all;\n"
-          "use ieee.numeric_std.all;\n"
-          "entity pair is\n"
-          "end entity;\n"
-          "architecture sim of pair is\n"
-          "  signal clk : std_logic := '0';\n"
-          "  signal ready, valid : std_logic;\n"
-          "  signal data : signed(" + std::to_string(bBits - 1) + " downto 0);\n"
-          "begin\n"
-          "  clk <= not clk after 5 ns;\n"
-          "  bench : entity work.tb_filter_a;\n"
-          "  other : entity work.filter_b\n"
-          "    port map (aclk => clk, aresetn => '1', s_axis_tdata => to_signed(1, " +
-          std::to_string(bBits) + "),\n"
-          "              s_axis_tvalid => '1', s_axis_tready => ready, m_axis_tdata => data,\n"
-          "              m_axis_tvalid => valid, m_axis_tready => '1');\n"
-          "end architecture;\n";
+    top =
+        "library ieee;\n"
+        "use ieee.std_logic_1164.all;\n"
+        "use ieee.numeric_std.all;\n"
+        "entity pair is\n"
+        "end entity;\n"
+        "architecture sim of pair is\n"
+        "  signal clk : std_logic := '0';\n"
+        "  signal ready, valid : std_logic;\n"
+        "  signal data : signed(" +
+        std::to_string(bBits - 1) +
+        " downto 0);\n"
+        "begin\n"
+        "  clk <= not clk after 5 ns;\n"
+        "  bench : entity work.tb_filter_a;\n"
+        "  other : entity work.filter_b\n"
+        "    port map (aclk => clk, aresetn => '1', s_axis_tdata => to_signed(1, " +
+        std::to_string(bBits) +
+        "),\n"
+        "              s_axis_tvalid => '1', s_axis_tready => ready, m_axis_tdata => data,\n"
+        "              m_axis_tvalid => valid, m_axis_tready => '1');\n"
+        "end architecture;\n";
     std::ofstream(dir.path() / "pair.vhd") << top;
     run = hdltest::runIn(dir.path(),
                          "ghdl -a --std=08 filter_a.vhd filter_b.vhd tb_filter_a.vhd pair.vhd && "

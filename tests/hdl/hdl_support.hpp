@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/design_filter.hpp"
 #include "design/filter_record.hpp"
+#include "engine/design_filter.hpp"
 #include "hardware/hdl_generator.hpp"
 #include "realise/realise.hpp"
 
@@ -104,13 +104,13 @@ inline std::unique_ptr<FilterRecord> designed(Approximation approximation, std::
 
 // The testbench of the design `name` in dir, run in Icarus Verilog or GHDL.
 inline ToolRun runVerilog(const fs::path& dir, const std::string& name = hw::kHdlDefaultName) {
-  return runIn(dir, "iverilog -g2005 -Wall -o tb.vvp " + name + ".v tb_" + name +
-                        ".v && vvp -n tb.vvp");
+  return runIn(dir,
+               "iverilog -g2005 -Wall -o tb.vvp " + name + ".v tb_" + name + ".v && vvp -n tb.vvp");
 }
 
 inline ToolRun runVhdl(const fs::path& dir, const std::string& name = hw::kHdlDefaultName) {
-  return runIn(dir, "ghdl -a --std=08 " + name + ".vhd tb_" + name + ".vhd && ghdl -e --std=08 tb_" +
-                        name + " && ghdl -r --std=08 tb_" + name +
+  return runIn(dir, "ghdl -a --std=08 " + name + ".vhd tb_" + name +
+                        ".vhd && ghdl -e --std=08 tb_" + name + " && ghdl -r --std=08 tb_" + name +
                         " --ieee-asserts=disable-at-0");
 }
 

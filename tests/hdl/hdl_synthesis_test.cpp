@@ -128,10 +128,24 @@ struct ProofCase {
 void PrintTo(const ProofCase& c, std::ostream* os) { *os << c.name; }
 
 const ProofCase kProofCases[] = {
-    {"first_order_last_b8_wrap", Approximation::Elliptic, {0.35L, 0, 0.2L, 0}, 1, 30, 16, 8,
-     hw::Overflow::Wrap, true},
-    {"one_section_b16_saturate", Approximation::Butterworth, {0.5L, 0, 0.2L, 0}, 3, 10, 16, 16,
-     hw::Overflow::Saturate, false},
+    {"first_order_last_b8_wrap",
+     Approximation::Elliptic,
+     {0.35L, 0, 0.2L, 0},
+     1,
+     30,
+     16,
+     8,
+     hw::Overflow::Wrap,
+     true},
+    {"one_section_b16_saturate",
+     Approximation::Butterworth,
+     {0.5L, 0, 0.2L, 0},
+     3,
+     10,
+     16,
+     16,
+     hw::Overflow::Saturate,
+     false},
 };
 
 class HdlProof : public ::testing::TestWithParam<ProofCase> {
@@ -166,15 +180,15 @@ class HdlProof : public ::testing::TestWithParam<ProofCase> {
   // Yosys's run, whose log is in proof.log.
   hdltest::ToolRun proveWith(const std::string& check) {
     const std::string name = request_.name;
-    std::ofstream(dir_.path() / "proof.ys")
-        << "read_verilog vhdl_netlist.v\n"
-        << "rename " << name << " gate\n"
-        << "read_verilog " << name << ".v\n"
-        << "rename " << name << " gold\n"
-        << "proc\nmemory\nopt -fast\nflatten\nopt_clean\n"
-        << check;
+    std::ofstream(dir_.path() / "proof.ys") << "read_verilog vhdl_netlist.v\n"
+                                            << "rename " << name << " gate\n"
+                                            << "read_verilog " << name << ".v\n"
+                                            << "rename " << name << " gold\n"
+                                            << "proc\nmemory\nopt -fast\nflatten\nopt_clean\n"
+                                            << check;
     return hdltest::runIn(dir_.path(), "ghdl --synth --std=08 --out=verilog " + name + ".vhd -e " +
-                                           name + " > vhdl_netlist.v && yosys -q -l proof.log proof.ys");
+                                           name +
+                                           " > vhdl_netlist.v && yosys -q -l proof.log proof.ys");
   }
 
   // A Yosys miter: from reset in the first cycle, with every input free
@@ -212,7 +226,8 @@ TEST_P(HdlProof, TheGateLevelNetlistPassesTheTestbench) {
   hdltest::ToolRun run = hdltest::runIn(
       dir_.path(), "yosys -q -p 'read_verilog " + name + ".v; synth -flatten -top " + name +
                        "; write_verilog -noattr gates.v' && grep -c '^module' gates.v && "
-                       "iverilog -g2005 -o gates.vvp gates.v tb_" + name + ".v && vvp -n gates.vvp");
+                       "iverilog -g2005 -o gates.vvp gates.v tb_" +
+                       name + ".v && vvp -n gates.vvp");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   // One flattened module of gates and flip-flops, no process of the source left.
   EXPECT_EQ(run.output.rfind("1\n", 0), 0u) << run.output;
@@ -266,8 +281,8 @@ TEST_P(HdlProof, TheProofsFindADifference) {
   // Word 1 of the first ROM: bit 0 of x(n) alone addresses it.
   std::smatch word;
   ASSERT_TRUE(std::regex_search(original, word, std::regex("\"([01])([01]+)\",  -- 1: ")));
-  changed(word.str(0), "\"" + std::string(word.str(1) == "0" ? "1" : "0") + word.str(2) +
-                           "\",  -- 1: ");
+  changed(word.str(0),
+          "\"" + std::string(word.str(1) == "0" ? "1" : "0") + word.str(2) + "\",  -- 1: ");
   EXPECT_NE(proveByInduction().exitCode, 0);
   EXPECT_NE(hdltest::readFile(dir_.path() / "proof.log").find("unproven $equiv cells"),
             std::string::npos);
