@@ -36,7 +36,8 @@ bench: build
 	@cmake --build $(BUILD) --target iir_bench -j $(JOBS)
 	./$(BUILD)/iir_bench
 
-# Yosys cell counts of the generated hardware for the default design, B = W = 16.
+# Yosys cell counts and iCE40 figures (nextpnr-ice40, HX8K) of the generated
+# hardware for the default design, B = W = 16.
 hdl-cost: build
 	@bash scripts/hdl_cost.sh ./$(BUILD)/iirdesign 16:16
 
