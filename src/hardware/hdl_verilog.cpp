@@ -158,7 +158,7 @@ std::string verilogCascade(const DaCascade& cascade, const HdlRequest& request) 
   DaDatapath path = daDatapath(cascade, request.dataBits);
   const int B = path.dataBits;
   const int W = path.wordLength;
-  const int phaseBits = counterBits(B);
+  const int phaseBits = counterBits(B + 1);
   const std::string& name = request.name;
   bool anyFirst = false, anySecond = false;
   for (const DaSection& s : cascade.sections) (s.firstOrder ? anyFirst : anySecond) = true;
@@ -184,20 +184,25 @@ std::string verilogCascade(const DaCascade& cascade, const HdlRequest& request) 
     << "  localparam B = " << B << ";  // data bits\n"
     << "  localparam PB = " << phaseBits << ";  // bits of the frame's phase\n"
     << "  localparam [PB-1:0] LAST_PHASE = " << phaseBits << "'d" << B << ";\n"
+    << "  localparam [PB-1:0] WAIT_PHASE = " << phaseBits << "'d" << B + 1 << ";\n"
     << "  localparam [PB-1:0] ONE = " << phaseBits << "'d1;\n\n";
   for (std::size_t i = 0; i <= count; ++i) v << "  wire v" << i << ";\n";
   for (std::size_t i = 0; i <= count; ++i) v << "  wire signed [B-1:0] d" << i << ";\n";
   v << "\n"
-    << "  // The frame: phase 0 loads, 1 .. B-1 accumulate, B rounds. A frame starts\n"
-    << "  // unless the last section holds a result that the output register, still\n"
-    << "  // full, cannot take; then every section waits at phase 0 with its state.\n"
+    << "  // The frame: phase 0 loads, 1 .. B-1 accumulate, B rounds. The next frame\n"
+    << "  // starts at once unless the output register is still full; then the\n"
+    << "  // sections wait with their state in WAIT_PHASE until the register can take\n"
+    << "  // the last section's result (or there is none).\n"
     << "  reg [PB-1:0] phase;\n"
     << "  reg out_valid;\n"
-    << "  wire start = phase == 0 && !(v" << count << " && out_valid);\n"
+    << "  wire start = phase == 0;\n"
     << "  wire finish = phase == LAST_PHASE;\n"
+    << "  wire waiting = phase == WAIT_PHASE;\n"
     << "  always @(posedge aclk) begin\n"
-    << "    if (!aresetn || finish) phase <= 0;\n"
-    << "    else if (phase != 0 || start) phase <= phase + ONE;\n"
+    << "    if (!aresetn) phase <= 0;\n"
+    << "    else if (finish) phase <= out_valid ? WAIT_PHASE : 0;\n"
+    << "    else if (!waiting) phase <= phase + ONE;\n"
+    << "    else if (!(v" << count << " && out_valid)) phase <= 0;\n"
     << "  end\n\n"
     << "  // The input register: it takes a sample whenever it is empty and hands it\n"
     << "  // to the first section when a frame starts. Its ready is a register too.\n"

@@ -289,18 +289,14 @@ TEST_P(HdlMismatch, MissingOutputsTimeOut) {
 }
 
 TEST_P(HdlMismatch, ADesignThatIgnoresBackPressureFails) {
-  // Frames that start whether or not the output register is free overwrite
+  // Frames that go on whether or not the output register is free overwrite
   // a result the sink has not taken: the random back-pressure must catch it.
   requireSimulator();
   Generated g = generate(kCases[0], GetParam());
-  const std::string last = std::to_string(g.cascade.sections.size());
   hdltest::ToolRun run =
-      verilog() ? runChanged(g, g.request.name + ".v",
-                             "wire start = phase == 0 && !(v" + last + " && out_valid);",
-                             "wire start = phase == 0;")
-                : runChanged(g, g.request.name + ".vhd",
-                             "phase = 0 and not (v(" + last + ") = '1' and out_valid = '1')",
-                             "phase = 0");
+      verilog() ? runChanged(g, g.request.name + ".v", "phase <= out_valid ? WAIT_PHASE : 0;",
+                             "phase <= 0;")
+                : runChanged(g, g.request.name + ".vhd", "phase <= B + 1;", "phase <= 0;");
   EXPECT_NE(run.exitCode, 0) << run.output;
   EXPECT_TRUE(run.output.find("HOLD at sample") != std::string::npos ||
               run.output.find("MISMATCH") != std::string::npos)
