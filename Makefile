@@ -70,7 +70,8 @@ bench: build
 	@if [ -d $(BUILD)/python ]; then \
 	  PYTHONPATH=$(BUILD)/python /usr/bin/python3 bench/python_simulate.py; fi
 
-# Yosys cell counts of the generated hardware for the default design, B = W = 16.
+# Yosys cell counts and iCE40 figures (nextpnr-ice40, HX8K) of the generated
+# hardware for the default design, B = W = 16.
 hdl-cost: build
 	@bash scripts/hdl_cost.sh ./$(BUILD)/iirdesign 16:16
 

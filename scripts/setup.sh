@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   console-setup-linux
   libvterm-dev
-  iverilog ghdl yosys
+  iverilog ghdl yosys verilator nextpnr-ice40 fpga-icestorm
   python3-dev pybind11-dev python3-numpy python3-scipy
   help2man man-db bash-completion
 )

@@ -13,10 +13,12 @@ namespace iir::cli {
 
 int writeHdl(const FilterRecord& record, const HdlJob& job, std::ostream& out, std::ostream& err) {
   hw::DaCascade cascade = hw::daCascade(record);
-  std::string refusal = hw::hdlRefusal(cascade, job.dataBits);
+  std::string refusal = hw::hdlNameRefusal(job.name);
+  if (refusal.empty()) refusal = hw::hdlRefusal(cascade, job.dataBits);
   if (!refusal.empty()) return sayRefusal(usageRefusal(refusal), "hdl", err);
   hw::HdlRequest request;
   request.language = job.language;
+  request.name = job.name;
   request.dataBits = job.dataBits;
   request.overflow = job.overflow;
   request.description = job.description;
@@ -84,14 +86,19 @@ CLI::App* addHdlCommand(CLI::App& app, HdlOptions& o) {
   hdl->add_option("--overflow", o.overflow, "What a result outside B bits does")
       ->capture_default_str()
       ->check(CLI::IsMember(kOverflows));
+  hdl->add_option("--name", o.name,
+                  "The top module or entity; every other one is named NAME_*. An identifier "
+                  "of Verilog and VHDL, no reserved word of either")
+      ->capture_default_str();
   addSignalOptions(*hdl, o.signal);
   hdl->footer(
-      std::string("Writes iir_da_cascade.v|.vhd, tb_iir_da_cascade.v|.vhd, vectors_in.hex,\n"
-                  "vectors_out.hex (the bit-true model's output for the signal, as `simulate`\n"
-                  "computes it) and README.txt, all or nothing (see --force). The ROM word\n"
-                  "length W lies in 2..63 here (default: the design's 63). The hardware holds\n"
-                  "the ROM words, each entry rounded on its own, not the coefficient table of\n"
-                  "`export --format sos` or `c`: its reference model is `simulate`.\n") +
+      std::string("Writes NAME.v|.vhd (the whole filter, AXI4-Stream ports), tb_NAME.v|.vhd,\n"
+                  "vectors_in.hex, vectors_out.hex (the bit-true model's output for the\n"
+                  "signal, as `simulate` computes it) and README.txt, all or nothing (see\n"
+                  "--force). The ROM word length W lies in 2..63 here (default: the design's\n"
+                  "63). The hardware holds the ROM words, each entry rounded on its own, not\n"
+                  "the coefficient table of `export --format sos` or `c`: its reference model\n"
+                  "is `simulate`.\n") +
       kNumberSyntaxHelp + "\n" + kSignalHelp + "\n" +
       exitCodesHelp({kExitOk, kExitContradiction, kExitRefused, kExitUsage, kExitDataError,
                      kExitCantCreate, kExitIoError}) +
@@ -108,6 +115,8 @@ int runHdl(const HdlOptions& o, std::ostream& out, std::ostream& err) {
                              std::to_string(hw::kHdlMaxWordLength));
   }
   if (o.out.empty()) return hdlUsage(err, kOutNeedsAFolder);
+  if (std::string refusal = hw::hdlNameRefusal(o.name); !refusal.empty())
+    return hdlUsage(err, refusal);
   hw::Signal signal;
   if (int code = signalFromOptions(o.signal, signal, err, "hdl"); code != kExitOk) return code;
   if (signal.codes.empty()) return hdlUsage(err, "the test signal has no samples");
@@ -119,6 +128,7 @@ int runHdl(const HdlOptions& o, std::ostream& out, std::ostream& err) {
   job.language = o.language == "vhdl" ? hw::HdlLanguage::Vhdl : hw::HdlLanguage::Verilog;
   job.dir = o.out;
   job.force = o.force;
+  job.name = o.name;
   job.dataBits = o.signal.dataBits;
   job.overflow = o.overflow == "wrap" ? hw::Overflow::Wrap : hw::Overflow::Saturate;
   job.description += ", W " + std::to_string(design.record->wordLength) + ", B " +

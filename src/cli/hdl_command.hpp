@@ -29,7 +29,8 @@ struct HdlOptions : SpecOptions {
   std::string out;       // the folder
   bool force = false;    // overwrite files that no earlier run wrote
   std::string overflow = "saturate";
-  SignalOptions signal;  // B and the testbench's test signal
+  std::string name = hw::kHdlDefaultName;  // the top module or entity
+  SignalOptions signal;                    // B and the testbench's test signal
 };
 
 // Adds the `hdl` subcommand and its options to app, bound to options.
@@ -47,6 +48,7 @@ struct HdlJob {
   hw::HdlLanguage language = hw::HdlLanguage::Verilog;
   std::filesystem::path dir;
   bool force = false;
+  std::string name = hw::kHdlDefaultName;
   int dataBits = 16;
   hw::Overflow overflow = hw::Overflow::Saturate;
   std::string description;

@@ -1,7 +1,9 @@
 #include "hardware/hdl_generator.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <sstream>
+#include <string_view>
 
 namespace iir::hw {
 
@@ -59,6 +61,94 @@ std::string hdlRefusal(const DaCascade& cascade, int dataBits) {
   return why.str();
 }
 
+namespace {
+
+// The reserved words of Verilog-2005, of SystemVerilog (which Verilator and
+// most synthesis tools read .v files as) and of VHDL-2008, in lower case.
+// clang-format off
+constexpr std::string_view kVerilogReserved[] = {
+    "always", "and", "assign", "automatic", "begin", "buf", "bufif0", "bufif1", "case", "casex",
+    "casez", "cell", "cmos", "config", "deassign", "default", "defparam", "design", "disable",
+    "edge", "else", "end", "endcase", "endconfig", "endfunction", "endgenerate", "endmodule",
+    "endprimitive", "endspecify", "endtable", "endtask", "event", "for", "force", "forever",
+    "fork", "function", "generate", "genvar", "highz0", "highz1", "if", "ifnone", "incdir",
+    "include", "initial", "inout", "input", "instance", "integer", "join", "large", "liblist",
+    "library", "localparam", "macromodule", "medium", "module", "nand", "negedge", "nmos", "nor",
+    "noshowcancelled", "not", "notif0", "notif1", "or", "output", "parameter", "pmos", "posedge",
+    "primitive", "pull0", "pull1", "pulldown", "pullup", "pulsestyle_ondetect",
+    "pulsestyle_onevent", "rcmos", "real", "realtime", "reg", "release", "repeat", "rnmos",
+    "rpmos", "rtran", "rtranif0", "rtranif1", "scalared", "showcancelled", "signed", "small",
+    "specify", "specparam", "strong0", "strong1", "supply0", "supply1", "table", "task", "time",
+    "tran", "tranif0", "tranif1", "tri", "tri0", "tri1", "triand", "trior", "trireg", "unsigned",
+    "use", "uwire", "vectored", "wait", "wand", "weak0", "weak1", "while", "wire", "wor", "xnor",
+    "xor"};
+
+constexpr std::string_view kSystemVerilogReserved[] = {
+    "accept_on", "alias", "always_comb", "always_ff", "always_latch", "assert", "assume",
+    "before", "bind", "bins", "binsof", "bit", "break", "byte", "chandle", "checker", "class",
+    "clocking", "const", "constraint", "context", "continue", "cover", "covergroup",
+    "coverpoint", "cross", "dist", "do", "endchecker", "endclass", "endclocking", "endgroup",
+    "endinterface", "endpackage", "endprogram", "endproperty", "endsequence", "enum",
+    "eventually", "expect", "export", "extends", "extern", "final", "first_match", "foreach",
+    "forkjoin", "global", "iff", "ignore_bins", "illegal_bins", "implements", "implies",
+    "import", "inside", "int", "interconnect", "interface", "intersect", "join_any",
+    "join_none", "let", "local", "logic", "longint", "matches", "modport", "nettype", "new",
+    "nexttime", "null", "package", "packed", "priority", "program", "property", "protected",
+    "pure", "rand", "randc", "randcase", "randsequence", "ref", "reject_on", "restrict",
+    "return", "s_always", "s_eventually", "s_nexttime", "s_until", "s_until_with", "sequence",
+    "shortint", "shortreal", "soft", "solve", "static", "string", "strong", "struct", "super",
+    "sync_accept_on", "sync_reject_on", "tagged", "this", "throughout", "timeprecision",
+    "timeunit", "type", "typedef", "union", "unique", "unique0", "until", "until_with",
+    "untyped", "var", "virtual", "void", "wait_order", "weak", "wildcard", "with", "within"};
+
+constexpr std::string_view kVhdlReserved[] = {
+    "abs", "access", "after", "alias", "all", "and", "architecture", "array", "assert",
+    "assume", "assume_guarantee", "attribute", "begin", "block", "body", "buffer", "bus", "case",
+    "component", "configuration", "constant", "context", "cover", "default", "disconnect",
+    "downto", "else", "elsif", "end", "entity", "exit", "fairness", "file", "for", "force",
+    "function", "generate", "generic", "group", "guarded", "if", "impure", "in", "inertial",
+    "inout", "is", "label", "library", "linkage", "literal", "loop", "map", "mod", "nand", "new",
+    "next", "nor", "not", "null", "of", "on", "open", "or", "others", "out", "package",
+    "parameter", "port", "postponed", "procedure", "process", "property", "protected", "pure",
+    "range", "record", "register", "reject", "release", "rem", "report", "restrict",
+    "restrict_guarantee", "return", "rol", "ror", "select", "sequence", "severity", "shared",
+    "signal", "sla", "sll", "sra", "srl", "strong", "subtype", "then", "to", "transport", "type",
+    "unaffected", "units", "until", "use", "variable", "vmode", "vprop", "vunit", "wait", "when",
+    "while", "with", "xnor", "xor",
+    // and those of its analogue and mixed-signal extension, which GHDL warns of
+    "across", "break", "limit", "nature", "noise", "procedural", "quantity", "reference",
+    "spectrum", "subnature", "terminal", "through", "tolerance"};
+// clang-format on
+
+template <std::size_t N>
+bool listed(const std::string_view (&words)[N], std::string_view word) {
+  return std::find(std::begin(words), std::end(words), word) != std::end(words);
+}
+
+}  // namespace
+
+std::string hdlNameRefusal(const std::string& name) {
+  auto letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+  auto letterOrDigit = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+  bool identifier = !name.empty() && letter(name.front()) && letterOrDigit(name.back());
+  for (std::size_t i = 0; identifier && i < name.size(); ++i) {
+    // VHDL allows no other character, nor two underscores in a row.
+    identifier = letterOrDigit(name[i]) || (name[i] == '_' && name[i + 1] != '_');
+  }
+  if (!identifier) {
+    return "--name must be an identifier of Verilog and VHDL (a letter, then letters, digits "
+           "and single underscores, not ending in one), not '" +
+           name + "'";
+  }
+  std::string lower = name;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // Verilog's words are case-sensitive and all lower case; VHDL's are not.
+  if (listed(kVerilogReserved, name) || listed(kSystemVerilogReserved, name))
+    return "--name '" + name + "' is a reserved word of Verilog";
+  if (listed(kVhdlReserved, lower)) return "--name '" + name + "' is a reserved word of VHDL";
+  return {};
+}
+
 std::string hexDigits(std::uint64_t value, int bits) {
   static const char digits[] = "0123456789abcdef";
   value = lowBits(value, bits);
@@ -94,47 +184,62 @@ namespace {
 std::string readme(const DaCascade& cascade, const HdlRequest& request) {
   DaDatapath path = daDatapath(cascade, request.dataBits);
   bool verilog = request.language == HdlLanguage::Verilog;
-  const char* extension = verilog ? ".v" : ".vhd";
+  const std::string& name = request.name;
+  const std::string extension = verilog ? ".v" : ".vhd";
+  const std::string top = name + extension;
+  const std::string bench = "tb_" + name + extension;
+  const std::string msb = std::to_string(path.dataBits - 1);
   int firstOrder = static_cast<int>(std::count_if(cascade.sections.begin(), cascade.sections.end(),
                                                   [](const DaSection& s) { return s.firstOrder; }));
   auto pad = [](std::string s) {
-    s.resize(std::max<std::size_t>(s.size() + 1, 22), ' ');
+    s.resize(std::max<std::size_t>(s.size() + 1, 26), ' ');
     return s;
   };
   std::ostringstream text;
-  text << "iir_da_cascade: " << request.description << "\n"
+  text << name << ": " << request.description << "\n"
        << "A cascade of " << path.sections << (path.sections == 1 ? " section" : " sections")
        << (firstOrder ? " (the last of first order)" : "")
        << " in distributed arithmetic\n(Peled-Liu), bit-serial, "
        << (verilog ? "Verilog-2005" : "VHDL-2008") << ", synthesizable, no vendor primitives.\n\n"
        << "Files\n"
-       << "  " << pad("iir_da_cascade" + std::string(extension))
-       << "the filter (top: iir_da_cascade)\n"
-       << "  " << pad("tb_iir_da_cascade" + std::string(extension)) << "self-checking testbench\n"
+       << "  " << pad(top) << "the whole filter: top " << (verilog ? "module " : "entity ") << name
+       << ",\n"
+       << "  " << pad("") << "every other " << (verilog ? "module" : "unit") << " named " << name
+       << "_*\n"
+       << "  " << pad(bench) << "self-checking testbench\n"
        << "  " << pad("vectors_in.hex") << request.input.size()
        << " input codes, B-bit two's complement, hexadecimal\n"
        << "  " << pad("vectors_out.hex") << "the bit-true model's output for them\n\n"
-       << "Ports\n"
-       << "  " << pad("clk") << "clock, rising edge\n"
-       << "  " << pad("rst") << "synchronous reset, active high; clears every state to zero\n"
-       << "  " << pad("in_valid") << "in_data holds a sample\n"
-       << "  " << pad("in_ready") << "the cascade takes in_data at this clock edge if in_valid\n"
-       << "  " << pad("in_data[" + std::to_string(path.dataBits - 1) + ":0]")
-       << "signed input sample\n"
-       << "  " << pad("out_valid") << "out_data holds a new output sample (one cycle)\n"
-       << "  " << pad("out_data[" + std::to_string(path.dataBits - 1) + ":0]")
-       << "signed output sample\n\n"
+       << "Interface: AXI4-Stream, one slave (input) and one master (output) port\n"
+       << "  " << pad("aclk") << "clock, rising edge\n"
+       << "  " << pad("aresetn") << "synchronous reset, active low; clears every state to zero\n"
+       << "  " << pad("s_axis_tdata[" + msb + ":0]") << "signed input sample\n"
+       << "  " << pad("s_axis_tvalid") << "s_axis_tdata holds a sample\n"
+       << "  " << pad("s_axis_tready") << "the filter takes it at this clock edge if valid\n"
+       << "  " << pad("m_axis_tdata[" + msb + ":0]") << "signed output sample\n"
+       << "  " << pad("m_axis_tvalid") << "m_axis_tdata holds an output sample\n"
+       << "  " << pad("m_axis_tready") << "the sink takes it at this clock edge if valid\n"
+       << "  A transfer happens at a rising edge where valid and ready are both high. Any\n"
+       << "  pattern of s_axis_tvalid and m_axis_tready is allowed: no sample is lost,\n"
+       << "  repeated or reordered, and m_axis_tdata holds while m_axis_tvalid is high and\n"
+       << "  the sink is not ready. Both ready and valid outputs come straight from\n"
+       << "  registers, and the input is registered before it reaches the arithmetic.\n\n"
        << "Timing\n"
-       << "  One sample every B + 1 = " << path.cyclesPerSample()
-       << " clock cycles: in_ready is high in the first cycle of every\n"
-       << "  frame; the sign bits are used in that cycle, the other B - 1 bits in the next\n"
-       << "  ones, and the last cycle rounds and "
-       << (request.overflow == Overflow::Saturate ? "saturates" : "wraps")
-       << ". The sections form a pipeline.\n"
-       << "  Latency: " << path.latency() << " clock cycles (" << path.sections << " x "
-       << path.cyclesPerSample() << ") from the edge that takes a sample to the edge at\n"
-       << "  which its output is taken; out_valid is high in the cycle before that edge.\n"
-       << "  There is no out_ready: the output must be taken when out_valid is high.\n\n"
+       << "  Cycles per sample     B + 1 = " << path.cyclesPerSample()
+       << ": a frame loads the words and uses the sign\n"
+       << "                        bits, then the B - 1 other bits, and its last cycle\n"
+       << "                        "
+       << (request.overflow == Overflow::Saturate ? "rounds and saturates" : "rounds and wraps")
+       << ". The sections form a pipeline, one\n"
+       << "                        frame each; a steady stream moves a sample a frame.\n"
+       << "  Latency               " << path.latency() << " clock cycles in a steady stream (B + "
+       << path.sections << " x (B + 1) + 1),\n"
+       << "                        from the edge that takes a sample to the edge that\n"
+       << "                        delivers its output. An input arriving in the last\n"
+       << "                        cycle of a frame waits least: "
+       << path.latency() - path.dataBits + 1 << " cycles. Back-pressure\n"
+       << "                        holds the whole pipeline at a frame's start until the\n"
+       << "                        output is taken.\n\n"
        << "Widths\n"
        << "  Data words            B = " << path.dataBits
        << " bits, fractions: code k stands for k * 2^(1-B)\n"
@@ -151,14 +256,17 @@ std::string readme(const DaCascade& cascade, const HdlRequest& request) {
        << "\n\n"
        << "How to simulate (prints PASS <n> samples, or the first mismatch and fails)\n";
   if (verilog) {
-    text << "  iverilog -g2005 -o tb.vvp iir_da_cascade.v tb_iir_da_cascade.v\n"
+    text << "  iverilog -g2005 -o tb.vvp " << top << " " << bench << "\n"
          << "  vvp -n tb.vvp\n";
   } else {
-    text << "  ghdl -a --std=08 iir_da_cascade.vhd tb_iir_da_cascade.vhd\n"
-         << "  ghdl -e --std=08 tb_iir_da_cascade\n"
-         << "  ghdl -r --std=08 tb_iir_da_cascade\n";
+    text << "  ghdl -a --std=08 " << top << " " << bench << "\n"
+         << "  ghdl -e --std=08 tb_" << name << "\n"
+         << "  ghdl -r --std=08 tb_" << name << "\n";
   }
-  text << "Run it in this directory: the testbench reads the vectors from here.\n";
+  text << "Run it in this directory: the testbench reads the vectors from here. It streams\n"
+       << "them twice: with random gaps at the input and random back-pressure at the\n"
+       << "output (a fixed seed), then as a steady stream, where it also checks the\n"
+       << "latency and one sample per " << path.cyclesPerSample() << " cycles.\n";
   if (!verilog)
     text << "(--ieee-asserts=disable-at-0 to the run silences the warnings of time 0.)\n";
   return text.str();
@@ -171,7 +279,7 @@ std::string hdlHeader(const DaCascade& cascade, const HdlRequest& request,
   DaDatapath path = daDatapath(cascade, request.dataBits);
   std::ostringstream text;
   auto line = [&](const std::string& s) { text << comment << (s.empty() ? "" : " ") << s << '\n'; };
-  line("iir_da_cascade: " + request.description);
+  line(request.name + ": " + request.description);
   line("Generated by iirdesign.");
   line("");
   line("A cascade of " + std::to_string(path.sections) +
@@ -193,23 +301,26 @@ std::string hdlHeader(const DaCascade& cascade, const HdlRequest& request,
   line("  accumulator           " + std::to_string(path.accumulatorBits) + " bits");
   line("  SHIFT = W - 1 - Er    " + std::to_string(path.shift));
   line("");
-  line("Timing: one sample every B + c = " + std::to_string(path.dataBits) +
-       " + 1 = " + std::to_string(path.cyclesPerSample()) + " clock cycles (c = 1).");
-  line("A frame: the first cycle loads the words and subtracts the sign bits' ROM word");
-  line("(in_ready is high in it), B - 1 cycles add the other bits, the last rounds.");
-  line("The sections form a pipeline, one frame each.");
-  line("Latency: " + std::to_string(path.latency()) +
-       " cycles (sections x (B + 1)) from the edge that");
-  line("takes a sample to the edge at which out_valid and its out_data are taken.");
+  line("Interface: AXI4-Stream in (s_axis_*) and out (m_axis_*), aclk, aresetn");
+  line("(synchronous, active low). One sample every B + 1 = " +
+       std::to_string(path.cyclesPerSample()) + " clock cycles: a frame");
+  line("loads the words and subtracts the sign bits' ROM word, B - 1 cycles add the");
+  line("other bits, the last rounds. The sections form a pipeline, one frame each; an");
+  line("input register feeds the first, an output register holds the last one's result");
+  line("until it is taken, and a frame starts only when that register can take the next.");
+  line("Latency in a steady stream: " + std::to_string(path.latency()) +
+       " cycles (B + sections x (B + 1) + 1) from the");
+  line("edge that takes a sample to the edge that delivers its output.");
   return text.str();
 }
 
 std::vector<HdlFile> generateHdl(const DaCascade& cascade, const HdlRequest& request) {
   bool verilog = request.language == HdlLanguage::Verilog;
+  const std::string extension = verilog ? ".v" : ".vhd";
   std::vector<HdlFile> files;
-  files.push_back({verilog ? "iir_da_cascade.v" : "iir_da_cascade.vhd",
+  files.push_back({request.name + extension,
                    verilog ? verilogCascade(cascade, request) : vhdlCascade(cascade, request)});
-  files.push_back({verilog ? "tb_iir_da_cascade.v" : "tb_iir_da_cascade.vhd",
+  files.push_back({"tb_" + request.name + extension,
                    verilog ? verilogTestbench(cascade, request) : vhdlTestbench(cascade, request)});
   files.push_back({"vectors_in.hex", hexVectors(request.input, request.dataBits)});
   files.push_back({"vectors_out.hex", hexVectors(request.expected, request.dataBits)});

@@ -52,9 +52,11 @@ struct DaDatapath {
   // One sample per frame of B + 1 cycles: the sign bit with the load, the
   // B − 1 other bits, then rounding and saturation.
   int cyclesPerSample() const { return dataBits + 1; }
-  // Clock edges from the one that accepts a sample to the one at which its
-  // output is taken (out_valid high in the cycle before it): one frame per section.
-  int latency() const { return sections * cyclesPerSample(); }
+  // In a steady stream (input always valid, output always ready), clock edges
+  // from the handshake that takes a sample to the one that delivers its
+  // output: the input register offers it to the next frame B edges later, each
+  // section takes a frame, and the output register hands it on one edge after.
+  int latency() const { return dataBits + sections * cyclesPerSample() + 1; }
 };
 
 DaDatapath daDatapath(const DaCascade& cascade, int dataBits);
@@ -68,8 +70,17 @@ struct HdlFile {
   std::string text;
 };
 
+inline constexpr const char* kHdlDefaultName = "iir_da_cascade";
+
+// Why `name` cannot name the top module or entity (and prefix every other
+// one), or empty when it can: an identifier of both Verilog and VHDL (a letter,
+// then letters, digits and single underscores, not ending in one) that is no
+// reserved word of either language, VHDL's case-insensitively.
+std::string hdlNameRefusal(const std::string& name);
+
 struct HdlRequest {
   HdlLanguage language = HdlLanguage::Verilog;
+  std::string name = kHdlDefaultName;  // the top; every other unit is name_…
   int dataBits = 16;
   Overflow overflow = Overflow::Saturate;
   std::string description;  // one line naming the design, for the headers
@@ -78,9 +89,10 @@ struct HdlRequest {
   std::vector<std::int64_t> expected;
 };
 
-// The file set: iir_da_cascade.v|.vhd, tb_iir_da_cascade.v|.vhd,
+// The file set: NAME.v|.vhd (the whole design), tb_NAME.v|.vhd,
 // vectors_in.hex, vectors_out.hex and README.txt. The cascade must have
-// passed hdlRefusal, and input and expected must have the same length.
+// passed hdlRefusal, the name hdlNameRefusal, and input and expected must
+// have the same length.
 std::vector<HdlFile> generateHdl(const DaCascade& cascade, const HdlRequest& request);
 
 // The header comment of every HDL file, each line starting with `comment`.

@@ -17,7 +17,7 @@ using hdltest::runIn;
 using hdltest::ScratchDir;
 using ::testing::HasSubstr;
 
-const char* const kFileSet[] = {"iir_da_cascade.v", "tb_iir_da_cascade.v", "vectors_in.hex",
+const char* const kFileSet[] = {"step_filter.v", "tb_step_filter.v", "vectors_in.hex",
                                 "vectors_out.hex", "README.txt"};
 
 hdltest::ToolRun iirdesign(const ScratchDir& dir, const std::string& arguments) {
@@ -36,7 +36,8 @@ TEST(HdlCommand, WritesTheFileSetWithTheBitTrueModelsVectorsAndItPasses) {
   ScratchDir dir;
   hdltest::ToolRun run =
       iirdesign(dir,
-                "--lang verilog --out out --type lowpass --approx chebyshev --fa 0.3 --fp 0.2 "
+                "--lang verilog --out out --name step_filter --type lowpass --approx chebyshev "
+                "--fa 0.3 --fp 0.2 "
                 "--ap 1 --aa 30 --word-length 12 --data-bits 8 --signal step --amplitude 0.5 "
                 "--samples 40 --zeros 8");
   ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -60,9 +61,17 @@ TEST(HdlCommand, WritesTheFileSetWithTheBitTrueModelsVectorsAndItPasses) {
       hw::simulate(hw::daCascade(*record), input, 8, hw::Overflow::Saturate).output;
   EXPECT_EQ(hdltest::readFile(out / "vectors_in.hex"), hw::hexVectors(input, 8));
   EXPECT_EQ(hdltest::readFile(out / "vectors_out.hex"), hw::hexVectors(output, 8));
-  EXPECT_THAT(hdltest::readFile(out / "README.txt"), HasSubstr("Er = 1"));
+  std::string readme = hdltest::readFile(out / "README.txt");
+  EXPECT_THAT(readme, HasSubstr("Er = 1"));
+  EXPECT_THAT(readme, HasSubstr("Interface: AXI4-Stream"));
+  EXPECT_THAT(readme, HasSubstr("Cycles per sample     B + 1 = 9"));
+  // Every module of the file under the name, the top as given.
+  std::string design = hdltest::readFile(out / "step_filter.v");
+  EXPECT_THAT(design, HasSubstr("\nmodule step_filter (\n"));
+  EXPECT_THAT(design, HasSubstr("\nmodule step_filter_section"));
+  EXPECT_THAT(design, ::testing::Not(HasSubstr("iir_da")));
 
-  hdltest::ToolRun simulation = hdltest::runVerilog(out);
+  hdltest::ToolRun simulation = hdltest::runVerilog(out, "step_filter");
   EXPECT_EQ(simulation.exitCode, 0) << simulation.output;
   EXPECT_THAT(simulation.output, HasSubstr("PASS 48 samples"));
 }
@@ -99,6 +108,7 @@ TEST(HdlCommand, AFolderWithFilesOfTheSameNamesNeedsForce) {
   EXPECT_EQ(hdltest::readFile(dir.path() / "out" / "vectors_in.hex"), "7fff\n0000\n0000\n0000\n");
   // The set, its manifest and the file that was there before.
   EXPECT_EQ(entries(dir.path() / "out").size(), 7u);
+  EXPECT_TRUE(fs::exists(dir.path() / "out" / "iir_da_cascade.v"));
 }
 
 struct BadInput {
@@ -134,6 +144,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"word_length_too_long", "--lang verilog --out out --word-length 64", 64,
                  "--word-length must be 2..63"},
         BadInput{"unknown_language", "--lang systemc --out out", 64, "--lang"},
+        BadInput{"name_with_a_digit_first", "--lang verilog --out out --name 2nd", 64,
+                 "--name must be an identifier"},
+        BadInput{"name_with_two_underscores", "--lang vhdl --out out --name a__b", 64,
+                 "--name must be an identifier"},
+        BadInput{"name_ending_in_an_underscore", "--lang vhdl --out out --name filter_", 64,
+                 "--name must be an identifier"},
+        BadInput{"name_with_a_dollar", "--lang verilog --out out --name 'a$b'", 64,
+                 "--name must be an identifier"},
+        BadInput{"name_a_verilog_word", "--lang vhdl --out out --name module", 64,
+                 "reserved word of Verilog"},
+        BadInput{"name_a_systemverilog_word", "--lang verilog --out out --name logic", 64,
+                 "reserved word of Verilog"},
+        BadInput{"name_a_vhdl_word_in_capitals", "--lang verilog --out out --name Entity", 64,
+                 "reserved word of VHDL"},
         BadInput{"contradiction", "--lang verilog --out out --ap 50 --aa 40", 2,
                  "Противоречие в данных"},
         BadInput{"refused_order",

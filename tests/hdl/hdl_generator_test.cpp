@@ -32,6 +32,21 @@ TEST(HdlRefusal, NamesWhatIsOutOfRange) {
   EXPECT_THAT(hw::hdlRefusal(empty, 16), HasSubstr("no sections"));
 }
 
+TEST(HdlNameRefusal, TakesIdentifiersOfBothLanguagesAndNoReservedWord) {
+  for (const char* name : {"iir_da_cascade", "f", "Filter2", "a_b_c", "band_pass_16"})
+    EXPECT_EQ(hw::hdlNameRefusal(name), "") << name;
+  // Not an identifier of both: Verilog takes a leading or doubled underscore
+  // and a dollar, VHDL none of them.
+  for (const char* name : {"", "_f", "f_", "a__b", "9f", "a$b", "a-b", "a.b", "\\esc", "ф"})
+    EXPECT_THAT(hw::hdlNameRefusal(name), HasSubstr("must be an identifier")) << name;
+  // Verilog's words are lower case only; VHDL's in any case.
+  EXPECT_THAT(hw::hdlNameRefusal("wire"), HasSubstr("reserved word of Verilog"));
+  EXPECT_THAT(hw::hdlNameRefusal("always_ff"), HasSubstr("reserved word of Verilog"));
+  EXPECT_EQ(hw::hdlNameRefusal("Wire"), "");
+  EXPECT_THAT(hw::hdlNameRefusal("SIGNAL"), HasSubstr("reserved word of VHDL"));
+  EXPECT_THAT(hw::hdlNameRefusal("Limit"), HasSubstr("reserved word of VHDL"));
+}
+
 TEST(HdlLiterals, WideWordsKeepEveryBit) {
   // Two's complement of W bits, hexadecimal and binary, for $readmemh,
   // Verilog's sized literals and VHDL's bit strings.

@@ -119,6 +119,7 @@ Generated generate(const HdlCase& c, hw::HdlLanguage language) {
   hw::Signal codes = hw::makeSignal(signal, c.dataBits);
   EXPECT_EQ(codes.error, hw::SignalError::None) << codes.message;
   g.request.language = language;
+  g.request.name = c.name;  // every case under its own name
   g.request.dataBits = c.dataBits;
   g.request.overflow = c.overflow;
   g.request.description = c.name;
@@ -156,29 +157,47 @@ std::string passLine(const Generated& g) {
 class VerilogSimulation : public ::testing::TestWithParam<HdlCase> {};
 class VhdlSimulation : public ::testing::TestWithParam<HdlCase> {};
 
-// The testbench in dir run in the language's simulator.
-hdltest::ToolRun runTestbench(hw::HdlLanguage language, const std::filesystem::path& dir) {
-  return language == hw::HdlLanguage::Verilog ? hdltest::runVerilog(dir) : hdltest::runVhdl(dir);
+// The testbench of the design `name` in dir run in the language's simulator.
+hdltest::ToolRun runTestbench(hw::HdlLanguage language, const std::filesystem::path& dir,
+                              const std::string& name) {
+  return language == hw::HdlLanguage::Verilog ? hdltest::runVerilog(dir, name)
+                                              : hdltest::runVhdl(dir, name);
 }
 
-// The case generated in `language` proves what it is in the table for, and
-// its testbench passes in the simulator.
+// The design `name` in dir through the language's linter: Verilator with every
+// warning, or GHDL's analysis with every warning (the testbench's too).
+hdltest::ToolRun lint(hw::HdlLanguage language, const std::filesystem::path& dir,
+                      const std::string& name) {
+  if (language == hw::HdlLanguage::Verilog) {
+    return hdltest::runIn(dir, "verilator --lint-only -Wall -Wno-DECLFILENAME --top-module " +
+                                   name + " " + name + ".v");
+  }
+  return hdltest::runIn(dir, "ghdl -a --std=08 --workdir=. " + std::string(hdltest::kGhdlWarnings) +
+                                 " " + name + ".vhd tb_" + name + ".vhd");
+}
+
+// The case generated in `language` proves what it is in the table for, lints
+// without a single warning, and its testbench passes in the simulator.
 void expectTestbenchPasses(const HdlCase& c, hw::HdlLanguage language) {
   Generated g = generate(c, language);
   expectReached(c, g);
   ScratchDir dir;
   hdltest::writeFiles(dir.path(), hw::generateHdl(g.cascade, g.request));
-  hdltest::ToolRun run = runTestbench(language, dir.path());
+  hdltest::ToolRun linted = lint(language, dir.path(), c.name);
+  EXPECT_EQ(linted.exitCode, 0) << linted.output;
+  EXPECT_EQ(linted.output, "");
+  hdltest::ToolRun run = runTestbench(language, dir.path(), c.name);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find(passLine(g)), std::string::npos) << run.output;
 }
 
-TEST_P(VerilogSimulation, MatchesTheBitTrueModelInIcarus) {
+TEST_P(VerilogSimulation, LintsCleanAndMatchesTheBitTrueModelInIcarus) {
   IIR_REQUIRE_TOOL("iverilog");
+  IIR_REQUIRE_TOOL("verilator");
   expectTestbenchPasses(GetParam(), hw::HdlLanguage::Verilog);
 }
 
-TEST_P(VhdlSimulation, MatchesTheBitTrueModelInGhdl) {
+TEST_P(VhdlSimulation, AnalysesQuietlyAndMatchesTheBitTrueModelInGhdl) {
   IIR_REQUIRE_TOOL("ghdl");
   expectTestbenchPasses(GetParam(), hw::HdlLanguage::Vhdl);
 }
@@ -195,19 +214,44 @@ std::string caseName(const ::testing::TestParamInfo<HdlCase>& info) { return inf
 INSTANTIATE_TEST_SUITE_P(Designs, VerilogSimulation, ::testing::ValuesIn(kCases), caseName);
 INSTANTIATE_TEST_SUITE_P(Designs, VhdlSimulation, ::testing::ValuesIn(vhdlCases()), caseName);
 
-// A testbench that cannot fail proves nothing: one wrong expected word must
-// stop it with the sample's number and a failing status.
-class HdlMismatch : public ::testing::TestWithParam<hw::HdlLanguage> {};
+// A testbench that cannot fail proves nothing: one wrong expected word, a
+// wrong latency, missing outputs and a design that ignores the handshake must
+// each stop it with the reason and a failing status.
+class HdlMismatch : public ::testing::TestWithParam<hw::HdlLanguage> {
+ protected:
+  bool verilog() const { return GetParam() == hw::HdlLanguage::Verilog; }
+  void requireSimulator() const {
+    if (verilog()) {
+      IIR_REQUIRE_TOOL("iverilog");
+    } else {
+      IIR_REQUIRE_TOOL("ghdl");
+    }
+  }
+  std::string extension() const { return verilog() ? ".v" : ".vhd"; }
+
+  // The first case's files in dir_, with `from` replaced by `to` in the file
+  // `file` (the design's or the testbench's); then its testbench's run.
+  hdltest::ToolRun runChanged(const Generated& g, const std::string& file, const std::string& from,
+                              const std::string& to) {
+    hdltest::writeFiles(dir_.path(), hw::generateHdl(g.cascade, g.request));
+    std::string text = hdltest::readFile(dir_.path() / file);
+    std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from << " not in\n" << text;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    std::ofstream(dir_.path() / file) << text;
+    return runTestbench(GetParam(), dir_.path(), g.request.name);
+  }
+
+  ScratchDir dir_;
+};
 
 TEST_P(HdlMismatch, OneWrongExpectedWordFailsTheTestbench) {
-  const bool verilog = GetParam() == hw::HdlLanguage::Verilog;
-  IIR_REQUIRE_TOOL(verilog ? "iverilog" : "ghdl");
+  requireSimulator();
   Generated g = generate(kCases[0], GetParam());
   const std::size_t wrong = 17;
   g.request.expected[wrong] += 1;
-  ScratchDir dir;
-  hdltest::writeFiles(dir.path(), hw::generateHdl(g.cascade, g.request));
-  hdltest::ToolRun run = runTestbench(GetParam(), dir.path());
+  hdltest::writeFiles(dir_.path(), hw::generateHdl(g.cascade, g.request));
+  hdltest::ToolRun run = runTestbench(GetParam(), dir_.path(), g.request.name);
   EXPECT_NE(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("MISMATCH at sample " + std::to_string(wrong) + ":"), std::string::npos)
       << run.output;
@@ -215,52 +259,145 @@ TEST_P(HdlMismatch, OneWrongExpectedWordFailsTheTestbench) {
 }
 
 TEST_P(HdlMismatch, TheStatedLatencyIsChecked) {
-  // The testbench measures every sample's latency against the header's
-  // figure; told one cycle more, it must fail at the first sample.
-  const bool verilog = GetParam() == hw::HdlLanguage::Verilog;
-  IIR_REQUIRE_TOOL(verilog ? "iverilog" : "ghdl");
+  // In the steady stream the testbench measures every sample's latency
+  // against the header's figure; told one cycle more, it must fail at the
+  // first sample.
+  requireSimulator();
   Generated g = generate(kCases[0], GetParam());
-  ScratchDir dir;
-  hdltest::writeFiles(dir.path(), hw::generateHdl(g.cascade, g.request));
-  const int latency = hw::daDatapath(g.cascade, g.request.dataBits).latency();
-  std::string tb = verilog ? "tb_iir_da_cascade.v" : "tb_iir_da_cascade.vhd";
-  std::string text = hdltest::readFile(dir.path() / tb);
-  std::string stated = verilog ? "localparam LATENCY = " + std::to_string(latency) + ";"
-                               : "constant LATENCY : natural := " + std::to_string(latency) + ";";
-  ASSERT_NE(text.find(stated), std::string::npos) << text;
-  std::string wrong = stated;
-  wrong.replace(wrong.find(std::to_string(latency)), std::to_string(latency).size(),
-                std::to_string(latency + 1));
-  text.replace(text.find(stated), stated.size(), wrong);
-  std::ofstream(dir.path() / tb) << text;
-  hdltest::ToolRun run = runTestbench(GetParam(), dir.path());
+  const std::string latency =
+      std::to_string(hw::daDatapath(g.cascade, g.request.dataBits).latency());
+  const std::string later =
+      std::to_string(hw::daDatapath(g.cascade, g.request.dataBits).latency() + 1);
+  std::string stated = verilog() ? "localparam LATENCY = " : "constant LATENCY : natural := ";
+  hdltest::ToolRun run = runChanged(g, "tb_" + g.request.name + extension(), stated + latency + ";",
+                                    stated + later + ";");
   EXPECT_NE(run.exitCode, 0) << run.output;
-  EXPECT_NE(run.output.find("LATENCY at sample 0: " + std::to_string(latency) + " cycles"),
-            std::string::npos)
+  EXPECT_NE(run.output.find("LATENCY at sample 0: " + latency + " cycles"), std::string::npos)
       << run.output;
 }
 
 TEST_P(HdlMismatch, MissingOutputsTimeOut) {
-  // Expecting more samples than the input gives: the testbench must not wait forever.
-  const bool verilog = GetParam() == hw::HdlLanguage::Verilog;
-  IIR_REQUIRE_TOOL(verilog ? "iverilog" : "ghdl");
+  // The design held in reset never takes a sample: the testbench must not
+  // wait forever.
+  requireSimulator();
   Generated g = generate(kCases[0], GetParam());
-  ScratchDir dir;
-  std::vector<hw::HdlFile> files = hw::generateHdl(g.cascade, g.request);
-  hdltest::writeFiles(dir.path(), files);
-  // The design never sees an input: hold it in reset through the whole run.
-  std::string tb = verilog ? "tb_iir_da_cascade.v" : "tb_iir_da_cascade.vhd";
-  std::string text = hdltest::readFile(dir.path() / tb);
-  std::string release = verilog ? "rst = 1'b0;" : "rst <= '0';";
-  ASSERT_NE(text.find(release), std::string::npos);
-  text.replace(text.find(release), release.size(), verilog ? "rst = 1'b1;" : "rst <= '1';");
-  std::ofstream(dir.path() / tb) << text;
-  hdltest::ToolRun run = runTestbench(GetParam(), dir.path());
+  hdltest::ToolRun run = runChanged(g, "tb_" + g.request.name + extension(),
+                                    verilog() ? "aresetn = 1'b1;" : "aresetn <= '1';",
+                                    verilog() ? "aresetn = 1'b0;" : "aresetn <= '0';");
   EXPECT_NE(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("TIMEOUT: 0 of"), std::string::npos) << run.output;
 }
 
+TEST_P(HdlMismatch, ADesignThatIgnoresBackPressureFails) {
+  // Frames that go on whether or not the output register is free overwrite
+  // a result the sink has not taken: the random back-pressure must catch it.
+  requireSimulator();
+  Generated g = generate(kCases[0], GetParam());
+  hdltest::ToolRun run =
+      verilog() ? runChanged(g, g.request.name + ".v", "phase <= out_valid ? WAIT_PHASE : 0;",
+                             "phase <= 0;")
+                : runChanged(g, g.request.name + ".vhd", "phase <= B + 1;", "phase <= 0;");
+  EXPECT_NE(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(run.output.find("HOLD at sample") != std::string::npos ||
+              run.output.find("MISMATCH") != std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("PASS"), std::string::npos) << run.output;
+}
+
+TEST_P(HdlMismatch, ADesignThatTakesInputWhenFullFails) {
+  // An input register always ready overwrites a sample before the first
+  // section has taken it: the random gaps and stalls must catch the loss.
+  requireSimulator();
+  Generated g = generate(kCases[0], GetParam());
+  hdltest::ToolRun run = verilog() ? runChanged(g, g.request.name + ".v", "in_ready <= !full_next;",
+                                                "in_ready <= 1'b1;")
+                                   : runChanged(g, g.request.name + ".vhd",
+                                                "in_ready <= not full_next;", "in_ready <= '1';");
+  EXPECT_NE(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("MISMATCH"), std::string::npos) << run.output;
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, HdlMismatch,
+                         ::testing::Values(hw::HdlLanguage::Verilog, hw::HdlLanguage::Vhdl),
+                         [](const auto& info) {
+                           return info.param == hw::HdlLanguage::Verilog ? "Verilog" : "Vhdl";
+                         });
+
+// Two filters under different names live in one design: both elaborate in
+// one simulator run, one's testbench beside the other's whole design.
+class HdlTwoDesigns : public ::testing::TestWithParam<hw::HdlLanguage> {};
+
+TEST_P(HdlTwoDesigns, ElaborateTogetherInOneRun) {
+  const bool verilog = GetParam() == hw::HdlLanguage::Verilog;
+  IIR_REQUIRE_TOOL(verilog ? "iverilog" : "ghdl");
+  Generated first = generate(kCases[0], GetParam());
+  Generated second = generate(kCases[12], GetParam());  // another order, B and ROM
+  first.request.name = "filter_a";
+  second.request.name = "filter_b";
+  ScratchDir dir;
+  hdltest::writeFiles(dir.path(), hw::generateHdl(first.cascade, first.request));
+  for (hw::HdlFile& file : hw::generateHdl(second.cascade, second.request))
+    if (file.name == (verilog ? "filter_b.v" : "filter_b.vhd"))
+      hdltest::writeFiles(dir.path(), {file});
+  const int bBits = second.request.dataBits;
+  // One top holds filter_a's testbench and a running filter_b.
+  std::string top;
+  hdltest::ToolRun run;
+  if (verilog) {
+    top =
+        "`timescale 1ns / 1ps\n"
+        "module pair;\n"
+        "  reg clk = 1'b0;\n"
+        "  always #5 clk = ~clk;\n"
+        "  wire ready, valid;\n"
+        "  wire [" +
+        std::to_string(bBits - 1) +
+        ":0] data;\n"
+        "  tb_filter_a bench ();\n"
+        "  filter_b other (.aclk(clk), .aresetn(1'b1), .s_axis_tdata(" +
+        std::to_string(bBits) +
+        "'d1),\n"
+        "    .s_axis_tvalid(1'b1), .s_axis_tready(ready), .m_axis_tdata(data),\n"
+        "    .m_axis_tvalid(valid), .m_axis_tready(1'b1));\n"
+        "endmodule\n";
+    std::ofstream(dir.path() / "pair.v") << top;
+    run = hdltest::runIn(dir.path(),
+                         "iverilog -g2005 -Wall -s pair -o pair.vvp filter_a.v filter_b.v "
+                         "tb_filter_a.v pair.v && vvp -n pair.vvp");
+  } else {
+    top =
+        "library ieee;\n"
+        "use ieee.std_logic_1164.all;\n"
+        "use ieee.numeric_std.all;\n"
+        "entity pair is\n"
+        "end entity;\n"
+        "architecture sim of pair is\n"
+        "  signal clk : std_logic := '0';\n"
+        "  signal ready, valid : std_logic;\n"
+        "  signal data : signed(" +
+        std::to_string(bBits - 1) +
+        " downto 0);\n"
+        "begin\n"
+        "  clk <= not clk after 5 ns;\n"
+        "  bench : entity work.tb_filter_a;\n"
+        "  other : entity work.filter_b\n"
+        "    port map (aclk => clk, aresetn => '1', s_axis_tdata => to_signed(1, " +
+        std::to_string(bBits) +
+        "),\n"
+        "              s_axis_tvalid => '1', s_axis_tready => ready, m_axis_tdata => data,\n"
+        "              m_axis_tvalid => valid, m_axis_tready => '1');\n"
+        "end architecture;\n";
+    std::ofstream(dir.path() / "pair.vhd") << top;
+    run = hdltest::runIn(dir.path(),
+                         "ghdl -a --std=08 filter_a.vhd filter_b.vhd tb_filter_a.vhd pair.vhd && "
+                         "ghdl -e --std=08 pair && ghdl -r --std=08 pair "
+                         "--ieee-asserts=disable-at-0");
+  }
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find(passLine(first)), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, HdlTwoDesigns,
                          ::testing::Values(hw::HdlLanguage::Verilog, hw::HdlLanguage::Vhdl),
                          [](const auto& info) {
                            return info.param == hw::HdlLanguage::Verilog ? "Verilog" : "Vhdl";

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/design_filter.hpp"
 #include "design/filter_record.hpp"
+#include "engine/design_filter.hpp"
 #include "hardware/hdl_generator.hpp"
 #include "realise/realise.hpp"
 
@@ -102,17 +102,23 @@ inline std::unique_ptr<FilterRecord> designed(Approximation approximation, std::
   return record;
 }
 
-inline ToolRun runVerilog(const fs::path& dir) {
+// The testbench of the design `name` in dir, run in Icarus Verilog or GHDL.
+inline ToolRun runVerilog(const fs::path& dir, const std::string& name = hw::kHdlDefaultName) {
   return runIn(dir,
-               "iverilog -g2005 -Wall -o tb.vvp iir_da_cascade.v tb_iir_da_cascade.v && "
-               "vvp -n tb.vvp");
+               "iverilog -g2005 -Wall -o tb.vvp " + name + ".v tb_" + name + ".v && vvp -n tb.vvp");
 }
 
-inline ToolRun runVhdl(const fs::path& dir) {
-  return runIn(dir,
-               "ghdl -a --std=08 iir_da_cascade.vhd tb_iir_da_cascade.vhd && "
-               "ghdl -e --std=08 tb_iir_da_cascade && "
-               "ghdl -r --std=08 tb_iir_da_cascade --ieee-asserts=disable-at-0");
+inline ToolRun runVhdl(const fs::path& dir, const std::string& name = hw::kHdlDefaultName) {
+  return runIn(dir, "ghdl -a --std=08 " + name + ".vhd tb_" + name +
+                        ".vhd && ghdl -e --std=08 tb_" + name + " && ghdl -r --std=08 tb_" + name +
+                        " --ieee-asserts=disable-at-0");
 }
+
+// Every warning GHDL's analyser knows (this GHDL has no -Wall: its warnings
+// one by one).
+inline const char* const kGhdlWarnings =
+    "-Wbinding -Wreserved -Wlibrary -Wvital-generic -Wdelayed-checks -Wbody -Wspecs -Wunused "
+    "-Wnested-comment -Wparenthesis -Wshared -Wruntime-error -Wstatic -Wuseless -Wport -Wpure "
+    "-Wanalyze-assert -Whide -Wattribute -Wdirective -Wdefault-binding -Wpragma";
 
 }  // namespace iir::hdltest
