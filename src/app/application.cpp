@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "input/specification_dialog.hpp"
-#include "plots/plot_actions.hpp"
+#include "plot_screens/plot_actions.hpp"
 #include "reports/report_actions.hpp"
 #include "shell/commands.hpp"
 #include "tui/terminal_screen.hpp"

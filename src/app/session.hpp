@@ -5,10 +5,10 @@
 
 #include "device/printer.hpp"
 #include "device/report_file.hpp"
-#include "reports/copy_channel.hpp"
+#include "session/app_options.hpp"
+#include "session/copy_channel.hpp"
+#include "session/settings.hpp"
 #include "shell/alert.hpp"
-#include "shell/app_options.hpp"
-#include "shell/settings.hpp"
 
 namespace iir {
 

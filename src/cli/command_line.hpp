@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "shell/app_options.hpp"
+#include "session/app_options.hpp"
 
 namespace iir::cli {
 

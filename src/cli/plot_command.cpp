@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/number_syntax.hpp"
 #include "gfx/plot_frame.hpp"
 #include "gfx/png.hpp"
 #include "plots/cascade_polynomials.hpp"
@@ -15,7 +16,6 @@
 #include "plots/plot_range.hpp"
 #include "plots/pole_zero_plot.hpp"
 #include "plots/response_plots.hpp"
-#include "spec/number_syntax.hpp"
 
 namespace iir::cli {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <array>
 
-#include "input/numeric_field.hpp"
 #include "input/type_picture.hpp"
-#include "shell/settings.hpp"
+#include "session/settings.hpp"
 #include "tui/controls.hpp"
+#include "tui/numeric_field.hpp"
 #include "tui/window.hpp"
 
 namespace iir {

@@ -22,13 +22,13 @@
 #include <string>
 #include <vector>
 
+#include "core/number_syntax.hpp"
 #include "design/filter_record.hpp"
 #include "design/validate.hpp"
 #include "hardware/da_cascade.hpp"
 #include "hardware/signals.hpp"
 #include "hardware/word_length.hpp"
 #include "realise/realise.hpp"
-#include "spec/number_syntax.hpp"
 #include "spec/specification.hpp"
 
 namespace py = pybind11;

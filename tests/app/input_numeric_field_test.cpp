@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "input/numeric_field.hpp"
 #include "support/screen_test.hpp"
+#include "tui/numeric_field.hpp"
 #include "tui/program.hpp"
 #include "tui/screen.hpp"
 #include "tui/window.hpp"

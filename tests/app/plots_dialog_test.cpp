@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "gfx/presenter.hpp"
-#include "plots/plot_range_dialog.hpp"
+#include "plot_screens/plot_range_dialog.hpp"
+#include "plot_screens/terminal_plot_output.hpp"
 #include "plots/response_plots.hpp"
-#include "plots/terminal_plot_output.hpp"
-#include "reports/copy_channel.hpp"
+#include "session/copy_channel.hpp"
 #include "support/hand_record.hpp"
 #include "support/screen_test.hpp"
 #include "tui/program.hpp"

@@ -1,4 +1,4 @@
-#include "plots/terminal_plot_output.hpp"
+#include "plot_screens/terminal_plot_output.hpp"
 
 #include <unistd.h>
 

@@ -1,11 +1,11 @@
-#include "plots/plot_actions.hpp"
+#include "plot_screens/plot_actions.hpp"
 
 #include <optional>
 
+#include "plot_screens/plot_range_dialog.hpp"
+#include "plot_screens/terminal_plot_output.hpp"
 #include "plots/plot_range.hpp"
-#include "plots/plot_range_dialog.hpp"
 #include "plots/response_plots.hpp"
-#include "plots/terminal_plot_output.hpp"
 #include "shell/alert.hpp"
 #include "tui/program.hpp"
 

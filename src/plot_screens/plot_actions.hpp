@@ -2,9 +2,9 @@
 // and the step and impulse responses.
 #pragma once
 
-#include "reports/copy_channel.hpp"
-#include "shell/app_options.hpp"
-#include "shell/settings.hpp"
+#include "session/app_options.hpp"
+#include "session/copy_channel.hpp"
+#include "session/settings.hpp"
 
 namespace iir::plots {
 

@@ -1,4 +1,4 @@
-#include "reports/copy_channel.hpp"
+#include "session/copy_channel.hpp"
 
 #include <string>
 #include <utility>

@@ -8,8 +8,8 @@
 
 #include "gfx/presenter.hpp"
 #include "plots/plot_output.hpp"
-#include "reports/copy_channel.hpp"
-#include "shell/app_options.hpp"
+#include "session/app_options.hpp"
+#include "session/copy_channel.hpp"
 #include "tui/program.hpp"
 
 namespace iir::plots {
