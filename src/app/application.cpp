@@ -14,19 +14,19 @@ namespace iir {
 CommandTable makeCommandTable(Session& session) {
   SharedState& state = session.state;
   reports::CopyChannel& channel = session.copyChannel;
-  const AppOptions& options = session.options;
+  plots::TerminalPresenter& presenter = session.presenter;
   return {
       {CmdHelp, [](tui::Event&) { runHelpWindow(); }},
       {CmdSpecify, [&state](tui::Event& event) { runSpecificationDialog(event, state); }},
       {CmdAbout, [](tui::Event&) { runAboutWindow(); }},
       {CmdModes,
        [&session](tui::Event&) { reports::runModesDialog(session.state, session.reportFile); }},
-      {CmdMagnitude, [&state, &options, &channel](
-                         tui::Event&) { plots::runPlotRangeDialog(state, options, channel); }},
-      {CmdStep, [&state, &options,
-                 &channel](tui::Event&) { plots::runTimeResponse(true, state, options, channel); }},
-      {CmdImpulse, [&state, &options, &channel](
-                       tui::Event&) { plots::runTimeResponse(false, state, options, channel); }},
+      {CmdMagnitude, [&state, &presenter, &channel](
+                         tui::Event&) { plots::runPlotRangeDialog(state, presenter, channel); }},
+      {CmdStep, [&state, &presenter, &channel](
+                    tui::Event&) { plots::runTimeResponse(true, state, presenter, channel); }},
+      {CmdImpulse, [&state, &presenter, &channel](
+                       tui::Event&) { plots::runTimeResponse(false, state, presenter, channel); }},
       {CmdParameters,
        [&state, &channel](tui::Event&) { reports::runParametersReport(state, channel); }},
       {CmdCoefficients,

@@ -19,7 +19,7 @@ enum class AlertAnswer : int { Retry = 0, GiveUp = 1 };
 // The program's own checks, messages 16..18 of the table (0..15 are the
 // device conditions that device/device_alerts.hpp chooses).
 enum class Alert : int {
-  WordTooShort = 16,     // "Разрядность недостаточна для реализации фильтра"
+  WordTooShort = 16,  // "Разрядность недостаточна для реализации фильтра"
   Contradiction = 17,    // "Противоречие в данных"
   TooManySections = 18,  // "Количество звеньев больше 20"
 };

@@ -30,7 +30,8 @@ void CopyChannel::checkPrinter() {
   while (copyToPrinter()) {
     const auto message = device::readinessAlert(printer_.status());
     if (!message) return;
-    if (alert_(*message, device::kPrinterDrive) == AlertAnswer::GiveUp) switchOff(OutputKind::Printer);
+    if (alert_(*message, device::kPrinterDrive) == AlertAnswer::GiveUp)
+      switchOff(OutputKind::Printer);
   }
 }
 

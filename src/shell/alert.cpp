@@ -37,8 +37,8 @@ AlertAnswer ShowAlert(int message, int drive) {
     if (row < 0) return;
     saved = buffer.row(row);
     std::vector<tui::Cell> line(buffer.width(), tui::Cell{U' ', tui::colors::kAlertText});
-    for (std::size_t i = 0; i < text.size() && 1 + i < static_cast<std::size_t>(kAlertWidth) &&
-                            1 + i < line.size();
+    for (std::size_t i = 0;
+         i < text.size() && 1 + i < static_cast<std::size_t>(kAlertWidth) && 1 + i < line.size();
          ++i)
       line[1 + i].ch = text[i];
     int x = kPromptLastColumn + 1 - tui::cstrLength(kPrompt);

@@ -38,7 +38,7 @@ const Rows& allowed() {
     r["gfx"] = {"core"};
     r["gfx/tools"] = {};
     r["tui"] = {"core"};
-    r["session"] = with(engine, {"spec", "device", "reports/text"});
+    r["session"] = with(engine, {"spec", "device", "reports/text", "gfx"});
     r["plots"] = with(engine, {"spec", "gfx", "session"});
     r["cli"] = with(engine, {"spec", "gfx", "session", "plots", "reports/text", "hardware"});
     r["shell"] = with(engine, {"spec", "tui", "gfx", "session"});
