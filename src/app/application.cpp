@@ -11,27 +11,61 @@
 
 namespace iir {
 
+namespace {
+
+// An action after which the menu bar opens again.
+template <class Action>
+CommandAction thenMenuBar(Action action) {
+  return [action] {
+    action();
+    return NextStep::menuBar();
+  };
+}
+
+// What follows the specification dialog: the result menu after a design,
+// the dialog again after a refused one (whose record holds no sections, so
+// no result may read it until the next complete design), the menu bar after
+// a cancel.
+NextStep afterSpecification(SpecificationOutcome outcome) {
+  switch (outcome) {
+    case SpecificationOutcome::Designed:
+      tui::enableCommands(resultCommands());
+      return NextStep::submenu(hcMenuResult);
+    case SpecificationOutcome::Refused:
+      tui::disableCommands(resultCommands());
+      return NextStep::command(CmdSpecify);
+    case SpecificationOutcome::Cancelled:
+      break;
+  }
+  return NextStep::menuBar();
+}
+
+}  // namespace
+
 CommandTable makeCommandTable(Session& session) {
   SharedState& state = session.state;
   reports::CopyChannel& channel = session.copyChannel;
   plots::TerminalPresenter& presenter = session.presenter;
   return {
-      {CmdHelp, [](tui::Event&) { runHelpWindow(); }},
-      {CmdSpecify, [&state](tui::Event& event) { runSpecificationDialog(event, state); }},
-      {CmdAbout, [](tui::Event&) { runAboutWindow(); }},
+      {CmdHelp, thenMenuBar([] { runHelpWindow(); })},
+      {CmdSpecify, [&state] { return afterSpecification(runSpecificationDialog(state)); }},
+      {CmdAbout, thenMenuBar([] { runAboutWindow(); })},
       {CmdModes,
-       [&session](tui::Event&) { reports::runModesDialog(session.state, session.reportFile); }},
-      {CmdMagnitude, [&state, &presenter, &channel](
-                         tui::Event&) { plots::runPlotRangeDialog(state, presenter, channel); }},
-      {CmdStep, [&state, &presenter, &channel](
-                    tui::Event&) { plots::runTimeResponse(true, state, presenter, channel); }},
-      {CmdImpulse, [&state, &presenter, &channel](
-                       tui::Event&) { plots::runTimeResponse(false, state, presenter, channel); }},
+       thenMenuBar([&session] { reports::runModesDialog(session.state, session.reportFile); })},
+      {CmdMagnitude, thenMenuBar([&state, &presenter, &channel] {
+         plots::runPlotRangeDialog(state, presenter, channel);
+       })},
+      {CmdStep, thenMenuBar([&state, &presenter, &channel] {
+         plots::runTimeResponse(true, state, presenter, channel);
+       })},
+      {CmdImpulse, thenMenuBar([&state, &presenter, &channel] {
+         plots::runTimeResponse(false, state, presenter, channel);
+       })},
       {CmdParameters,
-       [&state, &channel](tui::Event&) { reports::runParametersReport(state, channel); }},
+       thenMenuBar([&state, &channel] { reports::runParametersReport(state, channel); })},
       {CmdCoefficients,
-       [&state, &channel](tui::Event&) { reports::runCoefficientTable(state, channel); }},
-      {CmdRomMap, [&state, &channel](tui::Event&) { reports::runRomMapReport(state, channel); }},
+       thenMenuBar([&state, &channel] { reports::runCoefficientTable(state, channel); })},
+      {CmdRomMap, thenMenuBar([&state, &channel] { reports::runRomMapReport(state, channel); })},
   };
 }
 

@@ -298,13 +298,22 @@ void MenuBar::menuClick(Point where) {
   }
 }
 
+void MenuBar::runFrom(int start, bool drop) {
+  lastChoice_ = execute(start, drop);
+  ranMenu_ = true;
+  if (lastChoice_ != 0) putEvent(Event::commandEvent(lastChoice_));
+}
+
+void MenuBar::dropDown(int entry) {
+  runFrom(entry, entry >= 0 && entry < static_cast<int>(menu_.items.size()) &&
+                     menu_.items[static_cast<std::size_t>(entry)].submenu != nullptr);
+}
+
 void MenuBar::handleEvent(Event& event) {
   View::handleEvent(event);
   auto run = [&](int start, bool drop) {
-    lastChoice_ = execute(start, drop);
-    ranMenu_ = true;
     event.clear();
-    if (lastChoice_ != 0) putEvent(Event::commandEvent(lastChoice_));
+    runFrom(start, drop);
   };
   switch (event.what) {
     case evCommand:
