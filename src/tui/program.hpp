@@ -107,12 +107,16 @@ class Program : public Group {
   // A key waiting? (non-blocking; a waiting key stays queued).
   bool keyWaiting();
 
+  // Insert or overwrite: one mode for every input line, as on a keyboard.
+  bool overwriteMode() const { return overwrite_; }
+  void setOverwriteMode(bool on) { overwrite_ = on; }
+
   // Modal bookkeeping (Group::execute pushes and pops).
   void pushModal(View* v) { modalStack_.push_back(v); }
   void popModal() { modalStack_.pop_back(); }
 
  protected:
-  void drawTo(CellBuffer& buffer, const Rect& clip) override;
+  void drawTo(CellBuffer& buffer, const Rect& clip, Point origin = {}) override;
 
  private:
   bool screenLargeEnough() const;
@@ -131,6 +135,7 @@ class Program : public Group {
   std::vector<View*> modalStack_;
   bool idleDelivered_ = false;
   std::function<void()> painter_;
+  bool overwrite_ = false;
 };
 
 // Shorthands for the one program.

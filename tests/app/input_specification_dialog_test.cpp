@@ -25,10 +25,6 @@ constexpr int kBottomRow = 24;
 
 class SpecificationDialogTest : public iir::testing::ScreenTest {
  protected:
-  void SetUp() override {
-    ScreenTest::SetUp();
-    InputLine::setOverwriteMode(false);
-  }
 
   // Runs the dialog on `settings_` with the input script already fed.
   Command run() {

@@ -28,13 +28,7 @@ using namespace iir::tui;
 constexpr int kDialogTop = 1;  // the desktop starts on screen row 1
 
 
-class ProgramTest : public iir::testing::ScreenTest {
- protected:
-  void SetUp() override {
-    ScreenTest::SetUp();
-    InputLine::setOverwriteMode(false);
-  }
-};
+using ProgramTest = iir::testing::ScreenTest;
 
 class PlotRangeDialogTest : public ProgramTest {
  protected:

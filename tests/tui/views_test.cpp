@@ -17,7 +17,6 @@ class ProgramTest : public ::testing::Test {
     screen = s.get();
     program = std::make_unique<Program>(std::move(s));
     enableCommands(CommandSet::range(0, 255));
-    InputLine::setOverwriteMode(false);
   }
   MemoryScreen* screen;
   std::unique_ptr<Program> program;
@@ -43,6 +42,27 @@ Form makeForm() {
   f.radio = f.dialog->insert(std::make_unique<RadioButtons>(
       Rect{2, 6, 30, 9}, std::vector<std::string>{"~а~льфа", "~б~ета", "~в~ета"}));
   return f;
+}
+
+// Ins switches the mode of every input line of the program at once; a line
+// standing alone keeps a mode of its own.
+TEST_F(ProgramTest, OverwriteModeIsTheProgramsAndSharedByItsInputLines) {
+  Form f = makeForm();
+  program->desktop().insertBorrowed(*f.dialog);
+  EXPECT_FALSE(f.second->overwriteMode());
+  Event ins = Event::keyDown(kbIns);
+  f.first->handleEvent(ins);
+  EXPECT_TRUE(program->overwriteMode());
+  EXPECT_TRUE(f.second->overwriteMode());
+  f.second->setText("abc");
+  f.second->setCursorPos(0);
+  Event x = Event::keyDown(U'x');
+  f.second->handleEvent(x);
+  EXPECT_EQ(f.second->text(), "xbc");
+  program->desktop().remove(f.dialog.get());
+
+  Form alone = makeForm();
+  EXPECT_FALSE(alone.first->overwriteMode());
 }
 
 TEST_F(ProgramTest, TheLastSelectableControlInsertedHasTheFocusAndTabWalksInsertionOrder) {
