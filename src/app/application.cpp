@@ -16,7 +16,7 @@ namespace {
 // An action after which the menu bar opens again.
 template <class Action>
 CommandAction thenMenuBar(Action action) {
-  return [action] {
+  return [action](tui::Program&) {
     action();
     return NextStep::menuBar();
   };
@@ -26,13 +26,13 @@ CommandAction thenMenuBar(Action action) {
 // the dialog again after a refused one (whose record holds no sections, so
 // no result may read it until the next complete design), the menu bar after
 // a cancel.
-NextStep afterSpecification(SpecificationOutcome outcome) {
+NextStep afterSpecification(SpecificationOutcome outcome, tui::Program& program) {
   switch (outcome) {
     case SpecificationOutcome::Designed:
-      tui::enableCommands(resultCommands());
+      program.enableCommands(resultCommands());
       return NextStep::submenu(hcMenuResult);
     case SpecificationOutcome::Refused:
-      tui::disableCommands(resultCommands());
+      program.disableCommands(resultCommands());
       return NextStep::command(CmdSpecify);
     case SpecificationOutcome::Cancelled:
       break;
@@ -48,7 +48,10 @@ CommandTable makeCommandTable(Session& session) {
   plots::TerminalPresenter& presenter = session.presenter;
   return {
       {CmdHelp, thenMenuBar([] { runHelpWindow(); })},
-      {CmdSpecify, [&state] { return afterSpecification(runSpecificationDialog(state)); }},
+      {CmdSpecify,
+       [&state](tui::Program& program) {
+         return afterSpecification(runSpecificationDialog(state), program);
+       }},
       {CmdAbout, thenMenuBar([] { runAboutWindow(); })},
       {CmdModes,
        thenMenuBar([&session] { reports::runModesDialog(session.state, session.reportFile); })},

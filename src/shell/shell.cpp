@@ -96,7 +96,7 @@ Shell::Shell(std::unique_ptr<tui::Screen> screen, CommandTable commands)
 }
 
 void Shell::runApp() {
-  tui::disableCommands(resultCommands());
+  disableCommands(resultCommands());
   Event open = Event::commandEvent(tui::cmMenu);
   handleEvent(open);
   run();
@@ -107,7 +107,7 @@ void Shell::handleEvent(Event& event) {
   if (event.what != tui::evCommand) return;
   const auto action = commands_.find(event.command);
   event.clear();
-  openNext(action != commands_.end() ? action->second() : NextStep::menuBar());
+  openNext(action != commands_.end() ? action->second(*this) : NextStep::menuBar());
 }
 
 void Shell::openNext(const NextStep& next) {

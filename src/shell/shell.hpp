@@ -35,8 +35,8 @@ struct NextStep {
   static NextStep command(tui::Command command) { return {Kind::Command, command}; }
 };
 
-// What a menu command does, and what it leads to.
-using CommandAction = std::function<NextStep()>;
+// What a menu command does in `program`, and what it leads to.
+using CommandAction = std::function<NextStep(tui::Program& program)>;
 using CommandTable = std::map<tui::Command, CommandAction>;
 
 // The shell: menu bar, status line, desktop with its background, and the

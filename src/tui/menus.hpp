@@ -29,8 +29,9 @@ struct MenuItem {
   static MenuItem sub(std::string_view utf8Name, HelpContext helpCtx, Menu menu);
   static MenuItem separator();
   bool isSeparator() const { return name.empty() && !submenu; }
-  // An item whose command is disabled is dimmed and cannot be chosen.
-  bool enabled() const;
+  // An item whose command `view`'s program has disabled is dimmed and
+  // cannot be chosen.
+  bool enabled(const View& view) const;
 };
 
 struct Menu {

@@ -106,6 +106,11 @@ Program* View::owningProgram() const {
   return dynamic_cast<Program*>(const_cast<View*>(top));
 }
 
+bool View::commandEnabled(Command c) const {
+  const Program* program = owningProgram();
+  return program == nullptr || program->commandEnabled(c);
+}
+
 void View::drawTo(CellBuffer& buffer, const Rect& clip, Point origin) {
   if (!visible_) return;
   const Point g = makeGlobal({0, 0}) - origin;

@@ -133,6 +133,9 @@ class View {
   // The program this view belongs to, through its owners; null for a view
   // that stands alone.
   Program* owningProgram() const;
+  // Whether the owning program offers command c (a view standing alone
+  // sees every command enabled).
+  bool commandEnabled(Command c) const;
 
  protected:
   friend class Group;

@@ -16,7 +16,6 @@ class ProgramTest : public ::testing::Test {
     auto s = std::make_unique<MemoryScreen>(80, 25);
     screen = s.get();
     program = std::make_unique<Program>(std::move(s));
-    enableCommands(CommandSet::range(0, 255));
   }
   MemoryScreen* screen;
   std::unique_ptr<Program> program;
@@ -146,12 +145,11 @@ TEST_F(ProgramTest, HotLettersPressButtonsAndFocusLabelledControls) {
 
 TEST_F(ProgramTest, DisabledCommandsDeadenTheirButtons) {
   Form f = makeForm();
-  disableCommand(cmOK);
+  program->disableCommand(cmOK);
   screen->feedKey(kbEnter);  // the default button's command is disabled: nothing
   screen->feedProbe([&] { EXPECT_FALSE(program->hasPendingEvent()); });
   screen->feedKey(kbEsc);
   EXPECT_EQ(program->execView(*f.dialog), cmCancel);
-  enableCommand(cmOK);
 }
 
 TEST_F(ProgramTest, CloseMarkCancelsAModalWindow) {
