@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "spec/number_syntax.hpp"
+#include "core/number_syntax.hpp"
 
 namespace {
 

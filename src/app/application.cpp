@@ -4,34 +4,71 @@
 #include <cstdio>
 
 #include "input/specification_dialog.hpp"
-#include "plots/plot_actions.hpp"
+#include "plot_screens/plot_actions.hpp"
 #include "reports/report_actions.hpp"
 #include "shell/commands.hpp"
 #include "tui/terminal_screen.hpp"
 
 namespace iir {
 
+namespace {
+
+// An action after which the menu bar opens again.
+template <class Action>
+CommandAction thenMenuBar(Action action) {
+  return [action](tui::Program&) {
+    action();
+    return NextStep::menuBar();
+  };
+}
+
+// What follows the specification dialog: the result menu after a design,
+// the dialog again after a refused one (whose record holds no sections, so
+// no result may read it until the next complete design), the menu bar after
+// a cancel.
+NextStep afterSpecification(SpecificationOutcome outcome, tui::Program& program) {
+  switch (outcome) {
+    case SpecificationOutcome::Designed:
+      program.enableCommands(resultCommands());
+      return NextStep::submenu(hcMenuResult);
+    case SpecificationOutcome::Refused:
+      program.disableCommands(resultCommands());
+      return NextStep::command(CmdSpecify);
+    case SpecificationOutcome::Cancelled:
+      break;
+  }
+  return NextStep::menuBar();
+}
+
+}  // namespace
+
 CommandTable makeCommandTable(Session& session) {
   SharedState& state = session.state;
   reports::CopyChannel& channel = session.copyChannel;
-  const AppOptions& options = session.options;
+  plots::TerminalPresenter& presenter = session.presenter;
   return {
-      {CmdHelp, [](tui::Event&) { runHelpWindow(); }},
-      {CmdSpecify, [&state](tui::Event& event) { runSpecificationDialog(event, state); }},
-      {CmdAbout, [](tui::Event&) { runAboutWindow(); }},
+      {CmdHelp, thenMenuBar([] { runHelpWindow(); })},
+      {CmdSpecify,
+       [&state](tui::Program& program) {
+         return afterSpecification(runSpecificationDialog(state), program);
+       }},
+      {CmdAbout, thenMenuBar([] { runAboutWindow(); })},
       {CmdModes,
-       [&session](tui::Event&) { reports::runModesDialog(session.state, session.reportFile); }},
-      {CmdMagnitude, [&state, &options, &channel](
-                         tui::Event&) { plots::runPlotRangeDialog(state, options, channel); }},
-      {CmdStep, [&state, &options,
-                 &channel](tui::Event&) { plots::runTimeResponse(true, state, options, channel); }},
-      {CmdImpulse, [&state, &options, &channel](
-                       tui::Event&) { plots::runTimeResponse(false, state, options, channel); }},
+       thenMenuBar([&session] { reports::runModesDialog(session.state, session.reportFile); })},
+      {CmdMagnitude, thenMenuBar([&state, &presenter, &channel] {
+         plots::runPlotRangeDialog(state, presenter, channel);
+       })},
+      {CmdStep, thenMenuBar([&state, &presenter, &channel] {
+         plots::runTimeResponse(true, state, presenter, channel);
+       })},
+      {CmdImpulse, thenMenuBar([&state, &presenter, &channel] {
+         plots::runTimeResponse(false, state, presenter, channel);
+       })},
       {CmdParameters,
-       [&state, &channel](tui::Event&) { reports::runParametersReport(state, channel); }},
+       thenMenuBar([&state, &channel] { reports::runParametersReport(state, channel); })},
       {CmdCoefficients,
-       [&state, &channel](tui::Event&) { reports::runCoefficientTable(state, channel); }},
-      {CmdRomMap, [&state, &channel](tui::Event&) { reports::runRomMapReport(state, channel); }},
+       thenMenuBar([&state, &channel] { reports::runCoefficientTable(state, channel); })},
+      {CmdRomMap, thenMenuBar([&state, &channel] { reports::runRomMapReport(state, channel); })},
   };
 }
 

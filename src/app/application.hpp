@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/session.hpp"
-#include "shell/app_options.hpp"
+#include "session/app_options.hpp"
 #include "shell/shell.hpp"
 
 namespace iir {

@@ -5,10 +5,11 @@
 
 #include "device/printer.hpp"
 #include "device/report_file.hpp"
-#include "reports/copy_channel.hpp"
+#include "plot_screens/terminal_plot_output.hpp"
+#include "session/app_options.hpp"
+#include "session/copy_channel.hpp"
+#include "session/settings.hpp"
 #include "shell/alert.hpp"
-#include "shell/app_options.hpp"
-#include "shell/settings.hpp"
 
 namespace iir {
 
@@ -25,7 +26,8 @@ struct Session {
   SharedState state;
   device::Printer printer;  // constructing it opens nothing: the path is opened on first use
   device::ReportFile reportFile;
-  reports::CopyChannel copyChannel;  // alerts go to the alert line
+  reports::CopyChannel copyChannel;             // alerts go to the alert line
+  plots::TerminalPresenter presenter{options};  // made when the first plot is shown
 };
 
 }  // namespace iir

@@ -5,7 +5,7 @@
 #include <optional>
 #include <ostream>
 
-#include "shell/app_options.hpp"
+#include "session/app_options.hpp"
 
 namespace iir::cli {
 

@@ -7,6 +7,7 @@
 
 #include "cli/output_files.hpp"
 #include "cli/refusal.hpp"
+#include "core/number_syntax.hpp"
 #include "gfx/plot_frame.hpp"
 #include "gfx/png.hpp"
 #include "plots/cascade_polynomials.hpp"
@@ -17,7 +18,6 @@
 #include "plots/plot_range.hpp"
 #include "plots/pole_zero_plot.hpp"
 #include "plots/response_plots.hpp"
-#include "spec/number_syntax.hpp"
 
 namespace iir::cli {
 namespace {

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "spec/number_syntax.hpp"
+#include "core/number_syntax.hpp"
 #include "spec/specification.hpp"
 
 namespace iir::cli {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "cli/spec_file.hpp"
+#include "core/number_syntax.hpp"
 #include "realise/realise.hpp"
-#include "spec/number_syntax.hpp"
 
 namespace iir::cli {
 namespace {

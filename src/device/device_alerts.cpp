@@ -6,26 +6,26 @@
 
 namespace iir::device {
 
-std::optional<int> readinessAlert(std::uint8_t status) {
+std::optional<DeviceAlert> readinessAlert(std::uint8_t status) {
   if (status == kStatusReady || status == kStatusBusy) return std::nullopt;
-  if (status == kStatusOutOfPaper) return kAlertOutOfPaper;
-  return kAlertNoPrinter;
+  if (status == kStatusOutOfPaper) return DeviceAlert::OutOfPaper;
+  return DeviceAlert::NoPrinter;
 }
 
-int writeErrorAlert(int err, OutputKind kind) {
-  if (kind == OutputKind::Printer) return err == ENOSPC ? kAlertOutOfPaper : kAlertNoPrinter;
+DeviceAlert writeErrorAlert(int err, OutputKind kind) {
+  if (kind == OutputKind::Printer) return err == ENOSPC ? DeviceAlert::OutOfPaper : DeviceAlert::NoPrinter;
   switch (err) {
     case EROFS:
     case EACCES:
     case EPERM:
-      return kAlertWriteProtected;
+      return DeviceAlert::WriteProtected;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
     case EIO:
-      return kAlertWriteFault;
+      return DeviceAlert::WriteFault;
     default:
-      return kAlertGeneralFailure;
+      return DeviceAlert::GeneralFailure;
   }
 }
 

@@ -8,11 +8,15 @@
 
 namespace iir::device {
 
-inline constexpr int kAlertWriteProtected = 0;  // "Диск %c защищен от записи"
-inline constexpr int kAlertOutOfPaper = 9;      // "Бумажки не найдется?"
-inline constexpr int kAlertWriteFault = 10;     // "Ошибка записи на диск %c"
-inline constexpr int kAlertGeneralFailure = 12;  // "Аппаратная ошибка на диске %c"
-inline constexpr int kAlertNoPrinter = 14;  // "А где же принтер?"
+// The device conditions, by their number in the alert line's table.
+enum class DeviceAlert : int {
+  WriteProtected = 0,   // "Диск %c защищен от записи"
+  OutOfPaper = 9,       // "Бумажки не найдется?"
+  WriteFault = 10,      // "Ошибка записи на диск %c"
+  GeneralFailure = 12,  // "Аппаратная ошибка на диске %c"
+  NoPrinter = 14,       // "А где же принтер?"
+};
+constexpr int alertNumber(DeviceAlert alert) { return static_cast<int>(alert); }
 
 // Drive numbers for the alert's "%c" (letter A plus the number): the
 // printer's texts have no drive; the report file lives on the working drive.
@@ -21,16 +25,16 @@ inline constexpr int kReportFileDrive = 2;
 
 // No alert for 90h (not busy, selected) and 10h (busy, selected); 38h is
 // out of paper; any other status, no printer included, asks for the printer.
-std::optional<int> readinessAlert(std::uint8_t status);
+std::optional<DeviceAlert> readinessAlert(std::uint8_t status);
 
 enum class OutputKind { Printer, ReportFile };
 
 // The message for a write that failed with errno err. The printer is a
 // character device: out of paper (the lp driver's ENOSPC) gives 9, every
-// other error 14. The report file is a disk file: a read-only file system
+// other error 14 (no printer). The report file is a disk file: a read-only file system
 // or a refused permission reads as write protection, a full disk, quota or
 // size limit and an I/O error as a write fault, anything else as a general
 // failure.
-int writeErrorAlert(int err, OutputKind kind);
+DeviceAlert writeErrorAlert(int err, OutputKind kind);
 
 }  // namespace iir::device

@@ -14,17 +14,12 @@
 #include <string>
 #include <string_view>
 
+#include "gfx/backend.hpp"
 #include "gfx/canvas.hpp"
 #include "gfx/plot_frame.hpp"
 #include "gfx/text_page.hpp"
 
 namespace iir::gfx {
-
-enum class Backend { Auto, Sixel, Kitty, Text };
-
-// "auto", "sixel", "kitty", "text"; anything else is nullopt.
-std::optional<Backend> parseBackend(std::string_view name);
-std::string_view backendName(Backend backend);
 
 // Terminal size in cells, and in pixels when the terminal reports them (0 when
 // it does not).

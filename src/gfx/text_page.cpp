@@ -249,32 +249,29 @@ std::u32string pageHint(int pageNumber, int pageCount) {
   return out;
 }
 
-TextPage composeTextPage(const PlotPage& page, int cols, int rows) {
+namespace {
+
+// The cell rows of the horizontal grid lines and the cell columns of the
+// vertical ones, where the axes get their ticks.
+struct GridLines {
+  std::vector<int> rows;
+  std::vector<int> cols;
+};
+
+// The plot area, axes included: grid dots along the grid lines, then the
+// curve as a connected path through its points, all on the one scale.
+GridLines plotDots(const PlotPage& page, const Mapping& map, const TextPageLayout& l,
+                   DotGrid& dots) {
   const FrameDescription& frame = page.frame;
-  const FrameGeometry& g = frame.geometry;
-  TextPage out(cols, rows);
-  if (out.cols() == 0 || out.rows() == 0) return out;
-  const TextPageLayout l = textPageLayout(frame, out.cols(), out.rows());
-  const Mapping map(frame, l, out.cols());
-  const std::uint8_t bg = frame.background;
-
-  for (int r = 0; r < l.pageRows; ++r) {
-    for (int c = 0; c < out.cols(); ++c) out.set(c, r, {U' ', kLightGrey, bg});
-  }
-
-  // The plot area, axes included: grid dots along the grid lines, then the
-  // curve as a connected path through its points, all on the one scale.
-  DotGrid dots(l.dotsWide, l.dotsHigh);
-  std::vector<int> gridRows;  // cell rows of the horizontal grid lines
-  std::vector<int> gridCols;  // cell columns of the vertical ones
+  GridLines grid;
   for (const FrameLine& line : frame.lines) {
     if (line.role == FrameLineRole::GridY) {
-      gridRows.push_back(map.row(line.y1));
+      grid.rows.push_back(map.row(line.y1));
       const int dy = map.dotY(map.u(line.y1));
       for (int dx = kGridDotSpacing - 1; dx < l.dotsWide; dx += kGridDotSpacing)
         dots.setGrid(dx, dy);
     } else if (line.role == FrameLineRole::GridX) {
-      gridCols.push_back(map.areaCol(line.x1));
+      grid.cols.push_back(map.areaCol(line.x1));
       const int dx = map.dotX(map.v(line.x1));
       for (int dy = 0; dy < l.dotsHigh; dy += kGridDotSpacing) dots.setGrid(dx, dy);
     }
@@ -292,8 +289,15 @@ TextPage composeTextPage(const PlotPage& page, int cols, int rows) {
     lastX = x;
     lastY = y;
   }
+  return grid;
+}
 
-  // The axes, in the colour the frame gives them.
+// The area's cells (curve, axes with their ticks, grid) and the axes' run
+// out to their arrowheads, in the colour the frame gives the axes.
+void drawArea(TextPage& out, const FrameDescription& frame, const Mapping& map,
+              const TextPageLayout& l, const DotGrid& dots, const GridLines& grid) {
+  const FrameGeometry& g = frame.geometry;
+  const std::uint8_t bg = frame.background;
   std::uint8_t axisColour = kYellow;
   int xAxisEnd = g.xAxisEnd;
   int yAxisTop = g.yAxisTop;
@@ -319,12 +323,12 @@ TextPage composeTextPage(const PlotPage& page, int cols, int rows) {
         out.set(c, r, {static_cast<char32_t>(kBrailleBlank + curve), frame.curveColour, bg});
       } else if (r == l.axisRow) {
         out.set(c, r,
-                {c == l.axisCol        ? kCorner
-                 : listed(gridCols, c) ? kTickDown
-                                       : kHorizontal,
+                {c == l.axisCol         ? kCorner
+                 : listed(grid.cols, c) ? kTickDown
+                                        : kHorizontal,
                  axisColour, bg});
       } else if (c == l.axisCol) {
-        out.set(c, r, {listed(gridRows, r) ? kTickLeft : kVertical, axisColour, bg});
+        out.set(c, r, {listed(grid.rows, r) ? kTickLeft : kVertical, axisColour, bg});
       } else {
         const std::uint8_t grid = dots.pattern(cx, cy, false);
         out.set(c, r, {static_cast<char32_t>(kBrailleBlank + grid), kLightGrey, bg, grid != 0});
@@ -336,13 +340,17 @@ TextPage composeTextPage(const PlotPage& page, int cols, int rows) {
   for (int r = arrowRow + 1; r < l.topRow; ++r) out.set(l.axisCol, r, {kVertical, axisColour, bg});
   if (arrowCol > l.rightCol) out.set(arrowCol, l.axisRow, {kArrowRight, axisColour, bg});
   if (arrowRow < l.topRow) out.set(l.axisCol, arrowRow, {kArrowUp, axisColour, bg});
+}
 
-  // The texts: a y label at the left edge of the row its value has on the
-  // area's scale, an x label centred on the column of its anchor, the
-  // others on the row of their middle pixel row from the column of their
-  // left edge. Labels first, so a title that lacks room wins. A label that
-  // would cover another is left out, as the pixel frame thins its sample
-  // axis; a title or caption that would cover another text moves a row down.
+// The texts: a y label at the left edge of the row its value has on the
+// area's scale, an x label centred on the column of its anchor, the
+// others on the row of their middle pixel row from the column of their
+// left edge. Labels first, so a title that lacks room wins. A label that
+// would cover another is left out, as the pixel frame thins its sample
+// axis; a title or caption that would cover another text moves a row down.
+void placeTexts(TextPage& out, const FrameDescription& frame, const Mapping& map,
+                const TextPageLayout& l) {
+  const std::uint8_t bg = frame.background;
   std::vector<std::vector<bool>> taken(static_cast<std::size_t>(l.pageRows),
                                        std::vector<bool>(static_cast<std::size_t>(out.cols())));
   for (int pass = 0; pass < 2; ++pass) {
@@ -379,12 +387,36 @@ TextPage composeTextPage(const PlotPage& page, int cols, int rows) {
       }
     }
   }
+}
 
+// The hint on the row below the page, where the terminal has one.
+void putHint(TextPage& out, const PlotPage& page, const TextPageLayout& l) {
   if (l.pageRows < out.rows()) {
     const std::u32string hint = pageHint(page.pageNumber, page.pageCount);
     for (int k = 0; k < static_cast<int>(hint.size()) && k < out.cols(); ++k)
       out.set(k, l.pageRows, {hint[static_cast<std::size_t>(k)], kDefaultColour, kDefaultColour});
   }
+}
+
+}  // namespace
+
+TextPage composeTextPage(const PlotPage& page, int cols, int rows) {
+  const FrameDescription& frame = page.frame;
+  TextPage out(cols, rows);
+  if (out.cols() == 0 || out.rows() == 0) return out;
+  const TextPageLayout l = textPageLayout(frame, out.cols(), out.rows());
+  const Mapping map(frame, l, out.cols());
+  const std::uint8_t bg = frame.background;
+
+  for (int r = 0; r < l.pageRows; ++r) {
+    for (int c = 0; c < out.cols(); ++c) out.set(c, r, {U' ', kLightGrey, bg});
+  }
+
+  DotGrid dots(l.dotsWide, l.dotsHigh);
+  const GridLines grid = plotDots(page, map, l, dots);
+  drawArea(out, frame, map, l, dots, grid);
+  placeTexts(out, frame, map, l);
+  putHint(out, page, l);
   return out;
 }
 

@@ -1,6 +1,6 @@
 #include "input/spec_check.hpp"
 
-#include "spec/number_syntax.hpp"
+#include "core/number_syntax.hpp"
 
 namespace iir {
 

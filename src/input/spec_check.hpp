@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "shell/settings.hpp"
+#include "session/settings.hpp"
 #include "spec/specification.hpp"
 
 namespace iir {

@@ -143,10 +143,10 @@ void SpecificationDialog::handleEvent(tui::Event& event) {
   adjustToFilterType();
 }
 
-void runSpecificationDialog(tui::Event& event, SharedState& state) {
+SpecificationOutcome runSpecificationDialog(SharedState& state) {
   SpecificationDialog dialog(state.SpecSettings);
   const tui::Command ended = tui::execView(dialog);
-  if (ended != tui::cmOK) return;  // the event keeps the menu command
+  if (ended != tui::cmOK) return SpecificationOutcome::Cancelled;
 
   dialog.storeValues();
   const SpecSettingsRecord& spec = state.SpecSettings;
@@ -157,18 +157,11 @@ void runSpecificationDialog(tui::Event& event, SharedState& state) {
   state.DesignEdges = values.edges;
   state.CurrentFilter = design(values);
 
-  event = tui::Event{};
-  event.what = tui::evKeyDown;
   if (state.CurrentFilter->refused()) {
     ShowAlert(Alert::TooManySections);
-    // The refused record holds no sections: no result may read it as a design
-    // until the next complete one.
-    tui::disableCommands(resultCommands());
-    event.key = tui::kbF2;  // the dispatcher opens this dialog again
-  } else {
-    tui::enableCommands(resultCommands());
-    event.key = tui::altKey(U'p');  // the dispatcher opens the result menu
+    return SpecificationOutcome::Refused;
   }
+  return SpecificationOutcome::Designed;
 }
 
 }  // namespace iir

@@ -4,10 +4,10 @@
 
 #include <array>
 
-#include "input/numeric_field.hpp"
 #include "input/type_picture.hpp"
-#include "shell/settings.hpp"
+#include "session/settings.hpp"
 #include "tui/controls.hpp"
+#include "tui/numeric_field.hpp"
 #include "tui/window.hpp"
 
 namespace iir {
@@ -48,11 +48,15 @@ class SpecificationDialog : public tui::Dialog {
   tui::RadioButtons* filterType_;
 };
 
+// How the specification dialog ended.
+enum class SpecificationOutcome {
+  Cancelled,  // closed without a confirm: settings kept, the design untouched
+  Designed,   // confirmed and designed: state holds the new design
+  Refused,    // confirmed, but the design needs too many sections (alerted)
+};
+
 // The menu's command 107: the specification dialog over state's settings and
-// the design. `event` holds the menu command when called; on an accepted
-// design the action turns it into the key press Alt-P (open the result menu),
-// on a design with too many sections into F2 (open the dialog again); the
-// dispatcher then handles that key.
-void runSpecificationDialog(tui::Event& event, SharedState& state);
+// the design. What opens next is the caller's choice.
+SpecificationOutcome runSpecificationDialog(SharedState& state);
 
 }  // namespace iir

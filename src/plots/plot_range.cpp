@@ -1,7 +1,7 @@
 #include "plots/plot_range.hpp"
 
-#include "shell/settings.hpp"
-#include "spec/number_syntax.hpp"
+#include "core/number_syntax.hpp"
+#include "session/settings.hpp"
 
 namespace iir::plots {
 

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "core/number_syntax.hpp"
 #include "design/filter_record.hpp"
 #include "design/validate.hpp"
 #include "hardware/da_cascade.hpp"
@@ -30,7 +31,6 @@
 #include "hardware/signals.hpp"
 #include "hardware/word_length.hpp"
 #include "realise/realise.hpp"
-#include "spec/number_syntax.hpp"
 #include "spec/specification.hpp"
 
 namespace py = pybind11;

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "device/device_alerts.hpp"
-#include "input/numeric_field.hpp"
 #include "shell/alert.hpp"
+#include "tui/numeric_field.hpp"
 
 namespace iir::reports {
 

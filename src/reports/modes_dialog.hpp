@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "device/report_file.hpp"
-#include "reports/copy_channel.hpp"
-#include "shell/settings.hpp"
+#include "session/copy_channel.hpp"
+#include "session/settings.hpp"
 #include "tui/controls.hpp"
 #include "tui/window.hpp"
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "device/report_file.hpp"
-#include "reports/copy_channel.hpp"
-#include "shell/settings.hpp"
+#include "session/copy_channel.hpp"
+#include "session/settings.hpp"
 
 namespace iir::reports {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "reports/copy_channel.hpp"
+#include "session/copy_channel.hpp"
 #include "tui/window.hpp"
 
 namespace iir::reports {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "design/filter_record.hpp"
-#include "reports/copy_channel.hpp"
 #include "reports/text/report_lines.hpp"
+#include "session/copy_channel.hpp"
 #include "tui/view.hpp"
 
 namespace iir::reports {

@@ -1,6 +1,5 @@
 #include "shell/alert.hpp"
 
-#include <array>
 #include <optional>
 #include <string_view>
 
@@ -12,43 +11,11 @@ namespace iir {
 
 namespace {
 
-// Numbers 0..15 report device errors of disk and printer access, 16..18
-// the program's own checks. "%c" stands for the drive letter.
-constexpr std::array<std::u32string_view, kAlertMessageCount> kMessages = {
-    U"Диск %c защищен от записи",
-    U"Критическая ошибка диска %c",
-    U"Диск %c не найден",
-    U"Критическая ошибка диска %c",
-    U"Ошибка данных на диске %c",
-    U"Критическая ошибка диска %c",
-    U"Ошибка позиционирования на диске %c",
-    U"Неопределенный тип носителя на диске %c",
-    U"Сектор не найден на диске %c",
-    U"Бумажки не найдется?",
-    U"Ошибка записи на диск %c",
-    U"Ошибка чтения с диска %c",
-    U"Аппаратная ошибка на диске %c",
-    U"Bad memory image of FAT detected",
-    U"А где же принтер?",
-    U"Вставьте диск в дисковод %c",
-    U"Разрядность недостаточна для реализации фильтра",
-    U"Противоречие в данных",
-    U"Количество звеньев больше 20",
-};
-
 constexpr std::u32string_view kPrompt = U"~Enter~ Повтор  ~Esc~ Выход";
 constexpr int kPromptLastColumn = 78;
 constexpr int kAlertWidth = 80;
 
 }  // namespace
-
-std::u32string alertText(int message, int drive) {
-  if (message < 0 || message >= kAlertMessageCount) return {};
-  std::u32string text(kMessages[message]);
-  const auto at = text.find(U"%c");
-  if (at != std::u32string::npos) text.replace(at, 2, 1, static_cast<char32_t>(U'A' + drive));
-  return text;
-}
 
 AlertAnswer ShowAlert(int message, int drive) {
   tui::Program* program = tui::Program::instance();
@@ -70,8 +37,8 @@ AlertAnswer ShowAlert(int message, int drive) {
     if (row < 0) return;
     saved = buffer.row(row);
     std::vector<tui::Cell> line(buffer.width(), tui::Cell{U' ', tui::colors::kAlertText});
-    for (std::size_t i = 0; i < text.size() && 1 + i < static_cast<std::size_t>(kAlertWidth) &&
-                            1 + i < line.size();
+    for (std::size_t i = 0;
+         i < text.size() && 1 + i < static_cast<std::size_t>(kAlertWidth) && 1 + i < line.size();
          ++i)
       line[1 + i].ch = text[i];
     int x = kPromptLastColumn + 1 - tui::cstrLength(kPrompt);

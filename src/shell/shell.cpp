@@ -72,17 +72,31 @@ void AppMenuBar::handleEvent(Event& event) {
   if (lastRunClosedEmpty()) putEvent(Event::commandEvent(tui::cmMenu));
 }
 
+void AppMenuBar::open(tui::HelpContext entry) {
+  const auto& items = menu().items;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i].helpCtx != entry) continue;
+    resetLastRun();
+    dropDown(static_cast<int>(i));
+    if (lastRunClosedEmpty()) putEvent(Event::commandEvent(tui::cmMenu));
+    return;
+  }
+  putEvent(Event::commandEvent(tui::cmMenu));
+}
+
 Shell::Shell(std::unique_ptr<tui::Screen> screen, CommandTable commands)
     : Program(std::move(screen)), commands_(std::move(commands)) {
   desktop().setBackground(std::make_unique<DesktopBackground>(desktop().extent()));
   setStatusLine(std::make_unique<tui::StatusLine>(
       tui::Rect{0, tui::kLayoutHeight - 1, tui::kLayoutWidth, tui::kLayoutHeight},
       makeStatusDefs()));
-  setMenuBar(std::make_unique<AppMenuBar>(tui::Rect{0, 0, tui::kLayoutWidth, 1}, makeMainMenu()));
+  auto bar = std::make_unique<AppMenuBar>(tui::Rect{0, 0, tui::kLayoutWidth, 1}, makeMainMenu());
+  bar_ = bar.get();
+  setMenuBar(std::move(bar));
 }
 
 void Shell::runApp() {
-  tui::disableCommands(resultCommands());
+  disableCommands(resultCommands());
   Event open = Event::commandEvent(tui::cmMenu);
   handleEvent(open);
   run();
@@ -92,12 +106,24 @@ void Shell::handleEvent(Event& event) {
   Program::handleEvent(event);
   if (event.what != tui::evCommand) return;
   const auto action = commands_.find(event.command);
-  // Whatever the action, the menu bar opens again afterwards (unless the
-  // action leaves a key press in its place).
-  event.command = tui::cmMenu;
-  if (action != commands_.end()) action->second(event);
-  handleEvent(event);
   event.clear();
+  openNext(action != commands_.end() ? action->second(*this) : NextStep::menuBar());
+}
+
+void Shell::openNext(const NextStep& next) {
+  switch (next.kind) {
+    case NextStep::Kind::MenuBar: {
+      Event open = Event::commandEvent(tui::cmMenu);
+      handleEvent(open);
+      break;
+    }
+    case NextStep::Kind::Submenu:
+      bar_->open(static_cast<tui::HelpContext>(next.value));
+      break;
+    case NextStep::Kind::Command:
+      putEvent(Event::commandEvent(static_cast<tui::Command>(next.value)));
+      break;
+  }
 }
 
 }  // namespace iir

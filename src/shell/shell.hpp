@@ -19,11 +19,24 @@ class AppMenuBar : public tui::MenuBar {
  public:
   using MenuBar::MenuBar;
   void handleEvent(tui::Event& event) override;
+  // Drops the submenu of the bar entry with help context `entry`.
+  void open(tui::HelpContext entry);
 };
 
-// What a menu command does. `event` holds the command when called; an action
-// may leave another event in its place for the shell to handle next.
-using CommandAction = std::function<void(tui::Event& event)>;
+// What the shell opens once an action is done: the menu bar (the usual
+// case), the submenu of one bar entry, or another command.
+struct NextStep {
+  enum class Kind { MenuBar, Submenu, Command };
+  Kind kind = Kind::MenuBar;
+  int value = 0;  // the bar entry's help context, or the command
+
+  static NextStep menuBar() { return {}; }
+  static NextStep submenu(tui::HelpContext entry) { return {Kind::Submenu, entry}; }
+  static NextStep command(tui::Command command) { return {Kind::Command, command}; }
+};
+
+// What a menu command does in `program`, and what it leads to.
+using CommandAction = std::function<NextStep(tui::Program& program)>;
 using CommandTable = std::map<tui::Command, CommandAction>;
 
 // The shell: menu bar, status line, desktop with its background, and the
@@ -39,7 +52,10 @@ class Shell : public tui::Program {
   void handleEvent(tui::Event& event) override;
 
  private:
+  void openNext(const NextStep& next);
+
   CommandTable commands_;
+  AppMenuBar* bar_;
 };
 
 tui::Menu makeMainMenu();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tui/program.hpp"
 #include "tui/text.hpp"
 
 namespace iir::tui {
@@ -311,12 +312,18 @@ void CheckBoxes::press(int item) { value_ ^= static_cast<std::uint16_t>(1U << it
 
 // ---- InputLine ----
 
-namespace {
-bool gOverwrite = false;
-}  // namespace
+bool InputLine::overwriteMode() const {
+  const Program* program = owningProgram();
+  return program != nullptr ? program->overwriteMode() : ownOverwrite_;
+}
 
-bool InputLine::overwriteMode() { return gOverwrite; }
-void InputLine::setOverwriteMode(bool on) { gOverwrite = on; }
+void InputLine::setOverwriteMode(bool on) {
+  if (Program* program = owningProgram()) {
+    program->setOverwriteMode(on);
+  } else {
+    ownOverwrite_ = on;
+  }
+}
 
 InputLine::InputLine(const Rect& bounds, int capacity) : View(bounds), capacity_(capacity) {
   options_ |= ofSelectable | ofFirstClick;
@@ -452,12 +459,12 @@ void InputLine::handleEvent(Event& event) {
       selStart_ = selEnd_ = 0;
       break;
     case kbIns:
-      gOverwrite = !gOverwrite;
+      setOverwriteMode(!overwriteMode());
       break;
     default:
       if (!isPrintable(k)) return;  // Tab, Enter, Esc, Alt keys: not ours
       deleteSelection();
-      if (gOverwrite && curPos_ < static_cast<int>(data_.size())) data_.erase(curPos_, 1);
+      if (overwriteMode() && curPos_ < static_cast<int>(data_.size())) data_.erase(curPos_, 1);
       if (static_cast<int>(data_.size()) < capacity_) data_.insert(data_.begin() + curPos_++, k);
       selStart_ = selEnd_ = 0;
       break;

@@ -154,9 +154,10 @@ class InputLine : public View {
   void selectAll(bool enable);
   bool hasSelection() const { return selStart_ < selEnd_; }
 
-  // Insert/overwrite mode is shared by every input line, as on a keyboard.
-  static bool overwriteMode();
-  static void setOverwriteMode(bool on);
+  // Insert/overwrite mode is the program's, shared by every input line as on
+  // a keyboard; a line outside a program keeps its own.
+  bool overwriteMode() const;
+  void setOverwriteMode(bool on);
 
  protected:
   void deleteSelection();
@@ -164,6 +165,7 @@ class InputLine : public View {
 
   std::u32string data_;
   int capacity_;
+  bool ownOverwrite_ = false;
   int curPos_ = 0;
   int firstPos_ = 0;  // first character shown
   int selStart_ = 0;

@@ -12,17 +12,4 @@ CommandSet CommandSet::range(Command first, Command last) {
   return s;
 }
 
-namespace {
-CommandSet& disabledCommands() {
-  static CommandSet disabled;
-  return disabled;
-}
-}  // namespace
-
-bool commandEnabled(Command c) { return !disabledCommands().has(c); }
-void enableCommands(const CommandSet& commands) { disabledCommands() -= commands; }
-void disableCommands(const CommandSet& commands) { disabledCommands() += commands; }
-void enableCommand(Command c) { disabledCommands().erase(c); }
-void disableCommand(Command c) { disabledCommands().insert(c); }
-
 }  // namespace iir::tui

@@ -174,11 +174,4 @@ class CommandSet {
   std::bitset<256> bits_;
 };
 
-// The program-wide state of commands (all enabled at start).
-bool commandEnabled(Command c);
-void enableCommands(const CommandSet& commands);
-void disableCommands(const CommandSet& commands);
-void enableCommand(Command c);
-void disableCommand(Command c);
-
 }  // namespace iir::tui

@@ -33,6 +33,13 @@ class InputDecoder {
   // Decodes one complete item at the front of buffer_; returns the number of
   // bytes used, 0 when more bytes are needed.
   std::size_t decodeOne(bool final, std::vector<Event>& out);
+  // The families, each at the front of buffer_ and with the same contract.
+  std::size_t decodeCharacter(bool final, std::vector<Event>& out);
+  std::size_t decodeX10Mouse(bool final, std::vector<Event>& out);
+  std::size_t decodeSgrMouse(bool final, std::vector<Event>& out);
+  std::size_t decodeLinuxFunctionKey(bool final, std::vector<Event>& out);
+  std::size_t decodeKeySequence(bool final, std::vector<Event>& out);
+  std::size_t decodeAltCharacter(bool final, std::vector<Event>& out);
   std::string buffer_;
   std::uint8_t mouseButtons_ = 0;  // held buttons, to report releases
 };

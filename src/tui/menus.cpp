@@ -31,20 +31,20 @@ MenuItem MenuItem::sub(std::string_view utf8Name, HelpContext helpCtx, Menu menu
 
 MenuItem MenuItem::separator() { return {}; }
 
-bool MenuItem::enabled() const {
+bool MenuItem::enabled(const View& view) const {
   if (isSeparator()) return false;
   if (submenu) return true;
-  return command != 0 && commandEnabled(command);
+  return command != 0 && view.commandEnabled(command);
 }
 
 namespace {
 
-Command findKey(const Menu& menu, KeyCode key) {
+Command findKey(const Menu& menu, KeyCode key, const View& view) {
   for (const MenuItem& m : menu.items) {
     if (m.submenu) {
-      if (Command c = findKey(*m.submenu, key)) return c;
+      if (Command c = findKey(*m.submenu, key, view)) return c;
     } else if (!m.isSeparator() && m.key == key && key != kbNoKey) {
-      return m.enabled() ? m.command : 0;
+      return m.enabled(view) ? m.command : 0;
     }
   }
   return 0;
@@ -89,14 +89,14 @@ int MenuBar::findHot(char32_t letter) const {
   return -1;
 }
 
-Command MenuBar::commandForKey(KeyCode key) const { return findKey(menu_, key); }
+Command MenuBar::commandForKey(KeyCode key) const { return findKey(menu_, key, *this); }
 
 void MenuBar::draw() {
   fillRect(extent(), U' ', colors::kMenuNormal);
   for (int i = 0; i < static_cast<int>(menu_.items.size()); ++i) {
     const MenuItem& m = menu_.items[i];
     const bool sel = running_ && i == current_;
-    const bool on = m.enabled();
+    const bool on = m.enabled(*this);
     const Attr normal = sel ? (on ? colors::kMenuSelected : colors::kMenuSelectedDisabled)
                             : (on ? colors::kMenuNormal : colors::kMenuDisabled);
     const Attr hot = on ? (sel ? colors::kMenuSelectedShortcut : colors::kMenuShortcut) : normal;
@@ -142,7 +142,7 @@ void MenuBar::finish(Command choice) {
 }
 
 void MenuBar::choose(const MenuItem& item) {
-  if (!item.submenu && item.enabled()) finish(item.command);
+  if (!item.submenu && item.enabled(*this)) finish(item.command);
 }
 
 void MenuBar::activate(int index) {
@@ -298,13 +298,22 @@ void MenuBar::menuClick(Point where) {
   }
 }
 
+void MenuBar::runFrom(int start, bool drop) {
+  lastChoice_ = execute(start, drop);
+  ranMenu_ = true;
+  if (lastChoice_ != 0) putEvent(Event::commandEvent(lastChoice_));
+}
+
+void MenuBar::dropDown(int entry) {
+  runFrom(entry, entry >= 0 && entry < static_cast<int>(menu_.items.size()) &&
+                     menu_.items[static_cast<std::size_t>(entry)].submenu != nullptr);
+}
+
 void MenuBar::handleEvent(Event& event) {
   View::handleEvent(event);
   auto run = [&](int start, bool drop) {
-    lastChoice_ = execute(start, drop);
-    ranMenu_ = true;
     event.clear();
-    if (lastChoice_ != 0) putEvent(Event::commandEvent(lastChoice_));
+    runFrom(start, drop);
   };
   switch (event.what) {
     case evCommand:
@@ -323,7 +332,7 @@ void MenuBar::handleEvent(Event& event) {
         const int i = findHot(altChar(event.key));
         if (menu_.items[i].submenu) {
           run(i, true);
-        } else if (menu_.items[i].enabled()) {
+        } else if (menu_.items[i].enabled(*this)) {
           putEvent(Event::commandEvent(menu_.items[i].command));
           event.clear();
         }
@@ -415,7 +424,7 @@ void MenuBox::draw() {
       continue;
     }
     const bool sel = i == current_;
-    const bool on = m.enabled();
+    const bool on = m.enabled(*this);
     const Attr normal = sel ? (on ? colors::kMenuSelected : colors::kMenuSelectedDisabled)
                             : (on ? colors::kMenuNormal : colors::kMenuDisabled);
     const Attr hot = on ? (sel ? colors::kMenuSelectedShortcut : colors::kMenuShortcut) : normal;

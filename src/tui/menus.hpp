@@ -29,8 +29,9 @@ struct MenuItem {
   static MenuItem sub(std::string_view utf8Name, HelpContext helpCtx, Menu menu);
   static MenuItem separator();
   bool isSeparator() const { return name.empty() && !submenu; }
-  // An item whose command is disabled is dimmed and cannot be chosen.
-  bool enabled() const;
+  // An item whose command `view`'s program has disabled is dimmed and
+  // cannot be chosen.
+  bool enabled(const View& view) const;
 };
 
 struct Menu {
@@ -77,11 +78,17 @@ class MenuBar : public View {
   // The enabled command bound to `key` anywhere in the tree, or 0.
   Command commandForKey(KeyCode key) const;
 
+  // Runs the menu from bar entry `entry` with its submenu dropped, as Alt
+  // and the entry's letter does; the choice is put as the next command.
+  void dropDown(int entry);
+
  private:
   int entryAt(Point global) const;
   int entryX(int index) const;
   int findHot(char32_t letter) const;
   void step(int direction);
+  // A run started by an event: its choice becomes the next command.
+  void runFrom(int start, bool drop);
 
   // The modal run's steps: a key or click for the bar or its open box;
   // dropping the current entry's box and closing it; activating a bar entry

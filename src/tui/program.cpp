@@ -74,10 +74,10 @@ void Program::updateStatusLine() {
   if (statusLine_) statusLine_->update(topView()->getHelpCtx());
 }
 
-void Program::drawTo(CellBuffer& buffer, const Rect& clip) {
+void Program::drawTo(CellBuffer& buffer, const Rect& clip, Point origin) {
   // Cells beyond the fixed layout show the desktop pattern.
   buffer.fill(buffer.extent(), {kLightShade, colors::kDesktop});
-  Group::drawTo(buffer, clip.intersect({0, 0, kLayoutWidth, kLayoutHeight}));
+  Group::drawTo(buffer, clip.intersect({0, 0, kLayoutWidth, kLayoutHeight}), origin);
 }
 
 void Program::drawTooSmall() {

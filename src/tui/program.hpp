@@ -107,12 +107,24 @@ class Program : public Group {
   // A key waiting? (non-blocking; a waiting key stays queued).
   bool keyWaiting();
 
+  // The commands the program offers (all enabled at start); a disabled
+  // command's menu items, status items and buttons are dimmed and dead.
+  bool commandEnabled(Command c) const { return !disabled_.has(c); }
+  void enableCommands(const CommandSet& commands) { disabled_ -= commands; }
+  void disableCommands(const CommandSet& commands) { disabled_ += commands; }
+  void enableCommand(Command c) { disabled_.erase(c); }
+  void disableCommand(Command c) { disabled_.insert(c); }
+
+  // Insert or overwrite: one mode for every input line, as on a keyboard.
+  bool overwriteMode() const { return overwrite_; }
+  void setOverwriteMode(bool on) { overwrite_ = on; }
+
   // Modal bookkeeping (Group::execute pushes and pops).
   void pushModal(View* v) { modalStack_.push_back(v); }
   void popModal() { modalStack_.pop_back(); }
 
  protected:
-  void drawTo(CellBuffer& buffer, const Rect& clip) override;
+  void drawTo(CellBuffer& buffer, const Rect& clip, Point origin = {}) override;
 
  private:
   bool screenLargeEnough() const;
@@ -131,6 +143,8 @@ class Program : public Group {
   std::vector<View*> modalStack_;
   bool idleDelivered_ = false;
   std::function<void()> painter_;
+  CommandSet disabled_;
+  bool overwrite_ = false;
 };
 
 // Shorthands for the one program.

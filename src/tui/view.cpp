@@ -7,12 +7,6 @@
 
 namespace iir::tui {
 
-namespace {
-// renderView() draws a view as if it stood at the top-left corner: every
-// write is shifted back by the view's screen position.
-Point gDrawShift{};
-}  // namespace
-
 View::View(const Rect& bounds) : bounds_(bounds) {}
 View::~View() = default;
 
@@ -106,10 +100,22 @@ void View::drawView() {}
 
 const Palette& View::palette() const { return owner_ ? owner_->palette() : Palette::grayDialog(); }
 
-void View::drawTo(CellBuffer& buffer, const Rect& clip) {
+Program* View::owningProgram() const {
+  const View* top = this;
+  while (top->owner_ != nullptr) top = top->owner_;
+  return dynamic_cast<Program*>(const_cast<View*>(top));
+}
+
+bool View::commandEnabled(Command c) const {
+  const Program* program = owningProgram();
+  return program == nullptr || program->commandEnabled(c);
+}
+
+void View::drawTo(CellBuffer& buffer, const Rect& clip, Point origin) {
   if (!visible_) return;
-  const Point g = makeGlobal({0, 0}) - gDrawShift;
+  const Point g = makeGlobal({0, 0}) - origin;
   drawBuffer_ = &buffer;
+  drawOrigin_ = origin;
   drawClip_ = clip.intersect({g.x, g.y, g.x + width(), g.y + height()});
   if (!drawClip_.empty()) draw();
   drawBuffer_ = nullptr;
@@ -117,14 +123,14 @@ void View::drawTo(CellBuffer& buffer, const Rect& clip) {
 
 void View::writeChar(int x, int y, char32_t c, Attr attr, int count) {
   if (!drawBuffer_) return;
-  const Point g = makeGlobal({x, y}) - gDrawShift;
+  const Point g = makeGlobal({x, y}) - drawOrigin_;
   for (int i = 0; i < count; ++i)
     if (drawClip_.contains({g.x + i, g.y})) drawBuffer_->set(g.x + i, g.y, {c, attr});
 }
 
 void View::writeStr(int x, int y, std::u32string_view text, Attr attr) {
   if (!drawBuffer_) return;
-  const Point g = makeGlobal({x, y}) - gDrawShift;
+  const Point g = makeGlobal({x, y}) - drawOrigin_;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const Point p{g.x + static_cast<int>(i), g.y};
     if (drawClip_.contains(p)) drawBuffer_->set(p.x, p.y, {text[i], attr});
@@ -359,21 +365,18 @@ const Palette& Group::palette() const {
   return View::palette();
 }
 
-void Group::drawTo(CellBuffer& buffer, const Rect& clip) {
+void Group::drawTo(CellBuffer& buffer, const Rect& clip, Point origin) {
   if (!visible_) return;
-  View::drawTo(buffer, clip);
-  const Point g = makeGlobal({0, 0}) - gDrawShift;
+  View::drawTo(buffer, clip, origin);
+  const Point g = makeGlobal({0, 0}) - origin;
   const Rect inner = clip.intersect({g.x, g.y, g.x + width(), g.y + height()});
   if (inner.empty()) return;
-  for (View* v : order_) v->drawTo(buffer, inner);
+  for (View* v : order_) v->drawTo(buffer, inner, origin);
 }
 
 CellBuffer renderView(View& view) {
   CellBuffer buffer(view.width(), view.height());
-  const Point saved = gDrawShift;
-  gDrawShift = view.makeGlobal({0, 0});
-  view.drawTo(buffer, buffer.extent());
-  gDrawShift = saved;
+  view.drawTo(buffer, buffer.extent(), view.makeGlobal({0, 0}));
   return buffer;
 }
 

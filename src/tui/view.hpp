@@ -25,6 +25,7 @@
 namespace iir::tui {
 
 class Group;
+class Program;
 class View;
 CellBuffer renderView(View& view);
 
@@ -129,13 +130,22 @@ class View {
   Point cursor() const { return cursor_; }
   bool cursorVisible() const { return cursorVisible_; }
 
+  // The program this view belongs to, through its owners; null for a view
+  // that stands alone.
+  Program* owningProgram() const;
+  // Whether the owning program offers command c (a view standing alone
+  // sees every command enabled).
+  bool commandEnabled(Command c) const;
+
  protected:
   friend class Group;
   friend class Program;
   friend CellBuffer renderView(View& view);
 
-  // Paints the view and (for groups) its children; `clip` is in screen cells.
-  virtual void drawTo(CellBuffer& buffer, const Rect& clip);
+  // Paints the view and (for groups) its children; `clip` is in buffer
+  // cells, and `origin` is the screen cell the buffer's corner stands for
+  // (renderView draws a view alone, as if it stood at the top-left corner).
+  virtual void drawTo(CellBuffer& buffer, const Rect& clip, Point origin = {});
 
   Group* owner_ = nullptr;
   Rect bounds_;
@@ -149,6 +159,7 @@ class View {
  private:
   CellBuffer* drawBuffer_ = nullptr;
   Rect drawClip_{};
+  Point drawOrigin_{};
 };
 
 class Group : public View {
@@ -198,7 +209,7 @@ class Group : public View {
   bool modal() const { return modal_; }
 
  protected:
-  void drawTo(CellBuffer& buffer, const Rect& clip) override;
+  void drawTo(CellBuffer& buffer, const Rect& clip, Point origin = {}) override;
   void insertView(std::unique_ptr<View> child);
   // Moves a child behind all others (Z-order and Tab order).
   void sendToBack(View* child);

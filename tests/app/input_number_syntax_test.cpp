@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "spec/number_syntax.hpp"
+#include "core/number_syntax.hpp"
 
 namespace iir {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "input/numeric_field.hpp"
 #include "support/screen_test.hpp"
+#include "tui/numeric_field.hpp"
 #include "tui/program.hpp"
 #include "tui/screen.hpp"
 #include "tui/window.hpp"
@@ -22,10 +22,8 @@ class NumericFieldTest : public iir::testing::ScreenTest {
     ScreenTest::SetUp();
     dialog_ = std::make_unique<Dialog>(Rect{0, 0, 40, 5}, "t");
     field_ = dialog_->insert(std::make_unique<NumericField>(Rect{2, 2, 13, 3}, 10));
-    InputLine::setOverwriteMode(false);
   }
   void TearDown() override {
-    InputLine::setOverwriteMode(false);
     dialog_.reset();
     ScreenTest::TearDown();
   }
@@ -80,7 +78,7 @@ TEST_F(NumericFieldTest, KeystrokesThatWouldBreakTheNumberAreTakenBack) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    InputLine::setOverwriteMode(c.overwrite);
+    field_->setOverwriteMode(c.overwrite);
     field_->setText(c.initial);
     if (c.selectAll) {
       field_->selectAll(true);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "input/spec_check.hpp"
-#include "shell/settings.hpp"
+#include "session/settings.hpp"
 
 namespace iir {
 namespace {

@@ -25,10 +25,6 @@ constexpr int kBottomRow = 24;
 
 class SpecificationDialogTest : public iir::testing::ScreenTest {
  protected:
-  void SetUp() override {
-    ScreenTest::SetUp();
-    InputLine::setOverwriteMode(false);
-  }
 
   // Runs the dialog on `settings_` with the input script already fed.
   Command run() {
@@ -195,33 +191,16 @@ TEST_F(SpecificationDialogTest, ConfirmIsRefusedWithAlert17ForValuesThatCannotBe
   }
 }
 
-// The whole action: the design, the shared state and the key that leads on.
+// The whole action: the design, the shared state and how the dialog ended.
 class SpecificationActionTest : public SpecificationDialogTest {
  protected:
-  void SetUp() override {
-    SpecificationDialogTest::SetUp();
-    disableCommands(resultCommands());
-  }
-  void TearDown() override { disableCommands(resultCommands()); }
-  bool resultsEnabled() {
-    for (Command c = CmdModes; c <= CmdRomMap; ++c) {
-      if (!commandEnabled(c)) return false;
-    }
-    return true;
-  }
-  Event action() {
-    Event event = Event::commandEvent(cmMenu);
-    runSpecificationDialog(event, state_);
-    return event;
-  }
+  SpecificationOutcome action() { return runSpecificationDialog(state_); }
   SharedState state_;
 };
 
 TEST_F(SpecificationActionTest, DefaultsDesignAndLeadIntoTheResultMenu) {
   screen_->feedKey(kbEnter);
-  const Event event = action();
-  EXPECT_TRUE(event.isKey(altKey(U'p')));
-  EXPECT_TRUE(resultsEnabled());
+  EXPECT_EQ(action(), SpecificationOutcome::Designed);
   SharedState& state = state_;
   ASSERT_TRUE(state.hasDesign());
   EXPECT_EQ(state.CurrentFilter->approximation(), Approximation::Elliptic);
@@ -231,15 +210,14 @@ TEST_F(SpecificationActionTest, DefaultsDesignAndLeadIntoTheResultMenu) {
   EXPECT_EQ(state.DesignEdges, expected);
 }
 
-TEST_F(SpecificationActionTest, CancelKeepsTheMenuCommandAndTheOldDesign) {
+TEST_F(SpecificationActionTest, CancelKeepsTheOldDesign) {
   screen_->feedKey(kbEnter);
   action();
   FilterRecord* designed = state_.CurrentFilter.get();
   screen_->feedKeys({kbTab, kbTab});
   screen_->feedText(U"0.1");
   screen_->feedKey(altKey(U'м'));  // the button "Меню"
-  const Event event = action();
-  EXPECT_TRUE(event.isCommand(cmMenu));
+  EXPECT_EQ(action(), SpecificationOutcome::Cancelled);
   EXPECT_EQ(state_.CurrentFilter.get(), designed);
   EXPECT_EQ(state_.SpecSettings.fa1, "0.1");
   EXPECT_EQ(state_.DesignEdges[kFa1], 0.2L);
@@ -251,10 +229,9 @@ TEST_F(SpecificationActionTest, CancelKeepsTheMenuCommandAndTheOldDesign) {
   EXPECT_TRUE(screen_->scriptDone());
 }
 
-TEST_F(SpecificationActionTest, TooManySectionsAlertsReopensAndDisablesTheResults) {
-  screen_->feedKey(kbEnter);  // a complete design first: the results are enabled
-  action();
-  ASSERT_TRUE(resultsEnabled());
+TEST_F(SpecificationActionTest, TooManySectionsAlertsAndIsRefused) {
+  screen_->feedKey(kbEnter);  // a complete design first
+  ASSERT_EQ(action(), SpecificationOutcome::Designed);
 
   // Butterworth band-pass with a very narrow lower transition band.
   screen_->feedKeys({kbTab, kbUp, kbUp, kbTab});
@@ -262,13 +239,11 @@ TEST_F(SpecificationActionTest, TooManySectionsAlertsReopensAndDisablesTheResult
   screen_->feedKey(kbEnter);
   probe([&] { EXPECT_TRUE(rowHas(*screen_, kBottomRow, "Количество звеньев больше 20")); });
   screen_->feedKey(kbEnter);
-  const Event event = action();
-  EXPECT_TRUE(event.isKey(kbF2));
+  EXPECT_EQ(action(), SpecificationOutcome::Refused);
   SharedState& state = state_;
   ASSERT_TRUE(state.CurrentFilter);
   EXPECT_TRUE(state.CurrentFilter->refused());
   EXPECT_FALSE(state.hasDesign());
-  EXPECT_FALSE(resultsEnabled());
   EXPECT_EQ(state.SpecSettings.fa1, "0.29");
   EXPECT_EQ(state.SpecSettings.approximation, 0);
   EXPECT_EQ(state.DesignEdges[kFa1], 0.29L);

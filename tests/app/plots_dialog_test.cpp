@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "gfx/presenter.hpp"
-#include "plots/plot_range_dialog.hpp"
+#include "plot_screens/plot_range_dialog.hpp"
+#include "plot_screens/terminal_plot_output.hpp"
 #include "plots/response_plots.hpp"
-#include "plots/terminal_plot_output.hpp"
-#include "reports/copy_channel.hpp"
+#include "session/copy_channel.hpp"
 #include "support/hand_record.hpp"
 #include "support/screen_test.hpp"
 #include "tui/program.hpp"
@@ -28,13 +28,7 @@ using namespace iir::tui;
 constexpr int kDialogTop = 1;  // the desktop starts on screen row 1
 
 
-class ProgramTest : public iir::testing::ScreenTest {
- protected:
-  void SetUp() override {
-    ScreenTest::SetUp();
-    InputLine::setOverwriteMode(false);
-  }
-};
+using ProgramTest = iir::testing::ScreenTest;
 
 class PlotRangeDialogTest : public ProgramTest {
  protected:

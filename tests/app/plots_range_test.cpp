@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "plots/plot_range.hpp"
-#include "shell/settings.hpp"
+#include "session/settings.hpp"
 
 namespace iir::plots {
 namespace {

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "reports/copy_channel.hpp"
+#include "session/copy_channel.hpp"
 
 namespace iir::reports {
 namespace {

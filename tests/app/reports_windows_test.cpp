@@ -11,11 +11,11 @@
 
 #include "design/filter_record.hpp"
 #include "engine/design_filter.hpp"
-#include "reports/copy_channel.hpp"
 #include "reports/result_window.hpp"
 #include "reports/text/cp866.hpp"
 #include "reports/text/report_lines.hpp"
 #include "reports/text_reports.hpp"
+#include "session/copy_channel.hpp"
 #include "support/screen_test.hpp"
 #include "tui/program.hpp"
 #include "tui/text.hpp"

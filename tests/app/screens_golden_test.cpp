@@ -62,7 +62,6 @@ TEST(Screens, EveryDialogWindowAndReportMatchesItsGoldenFile) {
 
   app.runApp();
   ASSERT_TRUE(screen.scriptDone());
-  tui::enableCommands(resultCommands());
 
   const char* expected[] = {"specification_lowpass",
                             "specification_highpass",

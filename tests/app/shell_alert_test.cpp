@@ -1,6 +1,7 @@
 // The alert line: texts, layout, type-ahead and the restored bottom row.
 #include <gtest/gtest.h>
 
+#include "device/device_alerts.hpp"
 #include "shell/alert.hpp"
 #include "support/screen_test.hpp"
 #include "tui/palette.hpp"
@@ -19,6 +20,22 @@ TEST(AlertText, DriveLetterReplacesThePlaceholder) {
   EXPECT_EQ(alertText(18, 1), U"Количество звеньев больше 20");
   EXPECT_EQ(alertText(19, 1), U"");
   EXPECT_EQ(alertText(-1, 1), U"");
+}
+
+// Each named condition is the message the table holds under its number.
+TEST(AlertText, NamedConditionsSayWhatTheirNamesSay) {
+  using device::DeviceAlert;
+  EXPECT_EQ(alertText(device::alertNumber(DeviceAlert::WriteProtected), 2),
+            U"Диск C защищен от записи");
+  EXPECT_EQ(alertText(device::alertNumber(DeviceAlert::OutOfPaper), 1), U"Бумажки не найдется?");
+  EXPECT_EQ(alertText(device::alertNumber(DeviceAlert::WriteFault), 2), U"Ошибка записи на диск C");
+  EXPECT_EQ(alertText(device::alertNumber(DeviceAlert::GeneralFailure), 2),
+            U"Аппаратная ошибка на диске C");
+  EXPECT_EQ(alertText(device::alertNumber(DeviceAlert::NoPrinter), 1), U"А где же принтер?");
+  EXPECT_EQ(alertText(alertNumber(Alert::WordTooShort), 1),
+            U"Разрядность недостаточна для реализации фильтра");
+  EXPECT_EQ(alertText(alertNumber(Alert::Contradiction), 1), U"Противоречие в данных");
+  EXPECT_EQ(alertText(alertNumber(Alert::TooManySections), 1), U"Количество звеньев больше 20");
 }
 
 class AlertTest : public iir::testing::ScreenTest {

@@ -17,7 +17,6 @@ class ApplicationTest : public ::testing::Test {
     screen = s.get();
     app = std::make_unique<Application>(std::move(s));
   }
-  ~ApplicationTest() override { tui::enableCommands(resultCommands()); }
 
   std::u32string row(int y) const { return screen->cells().rowChars(y); }
   bool rowHas(int y, std::u32string_view text) const {
@@ -40,7 +39,7 @@ TEST_F(ApplicationTest, StartsWithTheMenuOpenAndTheResultCommandsDisabled) {
     EXPECT_EQ(screen->cell(12, 24).attr, tui::colors::kStatusDisabled);
     EXPECT_EQ(screen->cell(1, 24).attr, tui::colors::kStatusShortcut);
     EXPECT_EQ(app->session().state.SpecSettings.fa1, "0.2");
-    for (Command c = CmdModes; c <= CmdRomMap; ++c) EXPECT_FALSE(tui::commandEnabled(c));
+    for (Command c = CmdModes; c <= CmdRomMap; ++c) EXPECT_FALSE(app->commandEnabled(c));
   });
   screen->feedKey(tui::altKey(U'x'));
   app->runApp();
@@ -103,6 +102,50 @@ TEST_F(ApplicationTest, HelpAndAboutOpenAndCloseWithEscBackToTheMenu) {
   });
   screen->feedKey(tui::kbEsc);
   screen->feedProbe([&] { EXPECT_TRUE(bar().active()); });
+  screen->feedKey(tui::altKey(U'x'));
+  app->runApp();
+  EXPECT_TRUE(screen->scriptDone());
+}
+
+// The application decides what follows the specification dialog: the result
+// menu after a design, the dialog again after a refused one.
+TEST_F(ApplicationTest, ADesignOpensTheResultMenuAndARefusedOneTheDialogAgain) {
+  auto resultsEnabled = [&] {
+    for (Command c = CmdModes; c <= CmdRomMap; ++c)
+      if (!app->commandEnabled(c)) return false;
+    return true;
+  };
+  auto dialogShown = [&] {
+    for (int y = 0; y < 25; ++y)
+      if (rowHas(y, U"Ввод данных для расчета фильтра")) return true;
+    return false;
+  };
+  screen->feedKeys({tui::kbF2, tui::kbEnter});  // the defaults design
+  screen->feedProbe([&] {
+    ASSERT_NE(bar().openBox(), nullptr);
+    EXPECT_EQ(bar().current(), 2);  // "Результат"
+    EXPECT_TRUE(resultsEnabled());
+    EXPECT_TRUE(app->session().state.hasDesign());
+  });
+  // Butterworth band-pass with a very narrow lower transition band: too many
+  // sections.
+  screen->feedKeys(
+      {tui::kbEsc, tui::kbEsc, tui::kbF2, tui::kbTab, tui::kbUp, tui::kbUp, tui::kbTab});
+  screen->feedText(U"0.29");
+  screen->feedKey(tui::kbEnter);
+  screen->feedProbe([&] { EXPECT_TRUE(rowHas(24, U"Количество звеньев больше 20")); });
+  screen->feedKey(tui::kbEnter);
+  screen->feedProbe([&] {
+    EXPECT_TRUE(dialogShown());
+    EXPECT_FALSE(resultsEnabled());
+    EXPECT_FALSE(app->session().state.hasDesign());
+  });
+  screen->feedKey(tui::kbEsc);  // cancelled: back to the menu bar
+  screen->feedProbe([&] {
+    EXPECT_FALSE(dialogShown());
+    EXPECT_TRUE(bar().active());
+    EXPECT_EQ(bar().openBox(), nullptr);
+  });
   screen->feedKey(tui::altKey(U'x'));
   app->runApp();
   EXPECT_TRUE(screen->scriptDone());

@@ -38,16 +38,19 @@ const Rows& allowed() {
     r["gfx"] = {"core"};
     r["gfx/tools"] = {};
     r["tui"] = {"core"};
-    r["shell"] = with(engine, {"spec", "tui", "gfx"});
-    r["input"] = with(engine, {"spec", "tui", "gfx", "shell"});
-    r["reports"] = with(engine, {"spec", "tui", "gfx", "shell", "input", "device", "reports/text"});
-    r["plots"] =
-        with(engine, {"spec", "tui", "gfx", "shell", "input", "device", "reports", "reports/text"});
-    r["cli"] = with(engine, {"spec", "gfx", "shell", "plots", "reports/text", "hardware"});
-    r["app"] = with(engine, {"spec", "tui", "gfx", "shell", "input", "device", "reports",
-                             "reports/text", "plots", "hardware"});
+    r["session"] = with(engine, {"spec", "device", "reports/text", "gfx"});
+    r["plots"] = with(engine, {"spec", "gfx", "session"});
+    r["cli"] = with(engine, {"spec", "gfx", "session", "plots", "reports/text", "hardware"});
+    r["shell"] = with(engine, {"spec", "tui", "gfx", "session"});
+    r["input"] = with(engine, {"spec", "tui", "gfx", "shell", "session"});
+    r["reports"] =
+        with(engine, {"spec", "tui", "gfx", "shell", "session", "device", "reports/text"});
+    r["plot_screens"] = with(engine, {"spec", "tui", "gfx", "shell", "session", "device", "plots",
+                                      "reports", "reports/text"});
+    r["app"] = with(engine, {"spec", "tui", "gfx", "shell", "session", "input", "device",
+                             "reports", "reports/text", "plots", "plot_screens", "hardware"});
     r["python"] = with(engine, {"spec", "hardware"});  // the Python module
-    r[""] = {"cli", "app", "shell"};                   // main.cpp
+    r[""] = {"cli", "app"};                            // main.cpp
     return r;
   }();
   return rows;
@@ -77,6 +80,29 @@ TEST(Layering, TheRowsFormNoLoop) {
     state[folder] = 2;
   };
   for (const auto& [folder, unused] : rows) visit(folder, "");
+}
+
+// Everything a folder reaches through its row and the rows below it.
+std::set<std::string> reachableFrom(const std::string& folder) {
+  std::set<std::string> seen;
+  std::function<void(const std::string&)> visit = [&](const std::string& f) {
+    const auto row = allowed().find(f);
+    if (row == allowed().end()) return;
+    for (const std::string& next : row->second)
+      if (seen.insert(next).second) visit(next);
+  };
+  visit(folder);
+  return seen;
+}
+
+// The batch commands and the plots run without a terminal: nothing they use,
+// however far down, is the text-UI layer or the full-screen program.
+TEST(Layering, TheBatchCommandsAndThePlotsReachNoTextUi) {
+  for (const char* folder : {"plots", "cli", "session", "python"}) {
+    const std::set<std::string> reached = reachableFrom(folder);
+    for (const char* ui : {"tui", "shell", "input", "reports", "plot_screens", "app"})
+      EXPECT_EQ(reached.count(ui), 0u) << "src/" << folder << " reaches src/" << ui;
+  }
 }
 
 TEST(Layering, EveryFolderIncludesOnlyWhatItsRowAllows) {

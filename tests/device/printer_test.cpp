@@ -62,9 +62,9 @@ TEST(PrinterStatus, PortRegisterMapsToBiosBits) {
 TEST(PrinterStatus, ReadinessPromptForEachStatus) {
   EXPECT_EQ(readinessAlert(0x90), std::nullopt);
   EXPECT_EQ(readinessAlert(0x10), std::nullopt);
-  EXPECT_EQ(readinessAlert(0x38), 9);
+  EXPECT_EQ(readinessAlert(0x38), DeviceAlert::OutOfPaper);
   for (std::uint8_t s : {0xD0, 0x00, 0x30, 0x18, 0x80, int(kStatusNoPrinter)}) {
-    EXPECT_EQ(readinessAlert(s), 14) << std::hex << int(s);
+    EXPECT_EQ(readinessAlert(s), DeviceAlert::NoPrinter) << std::hex << int(s);
   }
 }
 
@@ -72,15 +72,20 @@ TEST(PrinterStatus, WriteErrorMessages) {
   struct Case {
     int err;
     OutputKind kind;
-    int message;
+    DeviceAlert message;
   };
   const Case cases[] = {
-      {EROFS, OutputKind::ReportFile, 0},   {ENOSPC, OutputKind::ReportFile, 10},
-      {EIO, OutputKind::ReportFile, 10},    {EFBIG, OutputKind::ReportFile, 10},
-      {EDQUOT, OutputKind::ReportFile, 10}, {EBADF, OutputKind::ReportFile, 12},
-      {ENXIO, OutputKind::Printer, 14},     {ENODEV, OutputKind::Printer, 14},
-      {EPIPE, OutputKind::Printer, 14},     {EIO, OutputKind::Printer, 14},
-      {ENOSPC, OutputKind::Printer, 9},
+      {EROFS, OutputKind::ReportFile, DeviceAlert::WriteProtected},
+      {ENOSPC, OutputKind::ReportFile, DeviceAlert::WriteFault},
+      {EIO, OutputKind::ReportFile, DeviceAlert::WriteFault},
+      {EFBIG, OutputKind::ReportFile, DeviceAlert::WriteFault},
+      {EDQUOT, OutputKind::ReportFile, DeviceAlert::WriteFault},
+      {EBADF, OutputKind::ReportFile, DeviceAlert::GeneralFailure},
+      {ENXIO, OutputKind::Printer, DeviceAlert::NoPrinter},
+      {ENODEV, OutputKind::Printer, DeviceAlert::NoPrinter},
+      {EPIPE, OutputKind::Printer, DeviceAlert::NoPrinter},
+      {EIO, OutputKind::Printer, DeviceAlert::NoPrinter},
+      {ENOSPC, OutputKind::Printer, DeviceAlert::OutOfPaper},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(writeErrorAlert(c.err, c.kind), c.message) << c.err;
@@ -152,7 +157,7 @@ TEST(PrinterDevice, CharacterDevicesWithoutLpStatusReadAsReady) {
   EXPECT_EQ(full.status(), kStatusReady);
   const WriteResult r = full.write("x");
   EXPECT_EQ(r.error, ENOSPC);
-  EXPECT_EQ(writeErrorAlert(r.error, OutputKind::Printer), 9);
+  EXPECT_EQ(writeErrorAlert(r.error, OutputKind::Printer), DeviceAlert::OutOfPaper);
 }
 
 class FixedStatus : public PrinterStatusSource {

@@ -36,7 +36,6 @@ TEST(StaticText, ALongLineBreaksAtItsLastBlankThatFits) {
 class InputLineTest : public ::testing::Test {
  protected:
   InputLineTest() : dialog(Rect{0, 0, 40, 5}, "") {
-    InputLine::setOverwriteMode(false);
     line = dialog.insert(std::make_unique<InputLine>(Rect{1, 1, 12, 2}, 10));
   }
   void keys(std::initializer_list<KeyCode> ks) {
@@ -84,7 +83,7 @@ TEST_F(InputLineTest, AFullLineTakesNoMoreInInsertModeButOverwriteAndSelectionRe
   type(U"x");
   EXPECT_EQ(line->text(), "0123456789");
   keys({kbHome, kbIns});
-  EXPECT_TRUE(InputLine::overwriteMode());
+  EXPECT_TRUE(line->overwriteMode());
   type(U"x");
   EXPECT_EQ(line->text(), "x123456789");
   keys({kbIns});

@@ -1,9 +1,9 @@
 // The menu bar's modal run and the status line, through the program loop.
-#include "support/screen_test.hpp"
 #include "tui/menus.hpp"
 
 #include <gtest/gtest.h>
 
+#include "support/screen_test.hpp"
 #include "tui/program.hpp"
 #include "tui/text.hpp"
 
@@ -16,7 +16,6 @@ class MenuTest : public iir::testing::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    enableCommands(CommandSet::range(0, 255));
     Menu file{{
         MenuItem::item("~o~pen", kOpen, kbF3, 11, "F3"),
         MenuItem::separator(),
@@ -37,7 +36,7 @@ class MenuTest : public iir::testing::ScreenTest {
 };
 
 TEST_F(MenuTest, FunctionKeysChooseFromAnywhereUnlessDisabled) {
-  disableCommand(kSave);
+  program_->disableCommand(kSave);
   screen_->feedKey(kbF4);  // disabled: nothing, the menu stays
   screen_->feedProbe([&] { EXPECT_TRUE(bar->active()); });
   screen_->feedKey(kbF3);
@@ -58,7 +57,7 @@ TEST_F(MenuTest, EscClosesASubmenuFirstThenTheBar) {
 }
 
 TEST_F(MenuTest, DownSkipsSeparatorsAndDisabledItemsAreShownButCannotBeChosen) {
-  disableCommand(kSave);
+  program_->disableCommand(kSave);
   screen_->feedKey(kbDown);
   screen_->feedProbe([&] {
     ASSERT_NE(bar->openBox(), nullptr);
@@ -99,11 +98,13 @@ TEST_F(MenuTest, MenuCommandOnTheBarRunsTheMenuAndQueuesTheChoice) {
   EXPECT_TRUE(next.isCommand(kRun));
 }
 
-TEST(StatusLine, AKeyOfTheShownDefinitionBecomesItsCommandIfEnabled) {
-  enableCommands(CommandSet::range(0, 255));
-  StatusLine line(Rect{0, 24, 80, 25},
-                  {{0, 9, {StatusItem::make("~F9~ Run", kbF9, kRun)}},
-                   {12, 12, {StatusItem::make("~Esc~ Back", kbEsc, cmCancel)}}});
+using StatusLineTest = iir::testing::ScreenTest;
+
+TEST_F(StatusLineTest, AKeyOfTheShownDefinitionBecomesItsCommandIfEnabled) {
+  StatusLine& line = *program_->insert(std::make_unique<StatusLine>(
+      Rect{0, 24, 80, 25},
+      std::vector<StatusDef>{{0, 9, {StatusItem::make("~F9~ Run", kbF9, kRun)}},
+                             {12, 12, {StatusItem::make("~Esc~ Back", kbEsc, cmCancel)}}}));
   line.update(12);
   Event esc = Event::keyDown(kbEsc);
   line.handleEvent(esc);
@@ -112,13 +113,12 @@ TEST(StatusLine, AKeyOfTheShownDefinitionBecomesItsCommandIfEnabled) {
   line.handleEvent(f9);  // not in the shown definition
   EXPECT_TRUE(f9.isKey(kbF9));
   line.update(5);
-  disableCommand(kRun);
+  program_->disableCommand(kRun);
   Event f9b = Event::keyDown(kbF9);
   line.handleEvent(f9b);
   EXPECT_TRUE(f9b.isKey(kbF9));
   const CellBuffer b = renderView(line);
   EXPECT_EQ(b.at(1, 0).attr, colors::kStatusDisabled);
-  enableCommand(kRun);
 }
 
 }  // namespace

@@ -16,8 +16,6 @@ class ProgramTest : public ::testing::Test {
     auto s = std::make_unique<MemoryScreen>(80, 25);
     screen = s.get();
     program = std::make_unique<Program>(std::move(s));
-    enableCommands(CommandSet::range(0, 255));
-    InputLine::setOverwriteMode(false);
   }
   MemoryScreen* screen;
   std::unique_ptr<Program> program;
@@ -43,6 +41,27 @@ Form makeForm() {
   f.radio = f.dialog->insert(std::make_unique<RadioButtons>(
       Rect{2, 6, 30, 9}, std::vector<std::string>{"~а~льфа", "~б~ета", "~в~ета"}));
   return f;
+}
+
+// Ins switches the mode of every input line of the program at once; a line
+// standing alone keeps a mode of its own.
+TEST_F(ProgramTest, OverwriteModeIsTheProgramsAndSharedByItsInputLines) {
+  Form f = makeForm();
+  program->desktop().insertBorrowed(*f.dialog);
+  EXPECT_FALSE(f.second->overwriteMode());
+  Event ins = Event::keyDown(kbIns);
+  f.first->handleEvent(ins);
+  EXPECT_TRUE(program->overwriteMode());
+  EXPECT_TRUE(f.second->overwriteMode());
+  f.second->setText("abc");
+  f.second->setCursorPos(0);
+  Event x = Event::keyDown(U'x');
+  f.second->handleEvent(x);
+  EXPECT_EQ(f.second->text(), "xbc");
+  program->desktop().remove(f.dialog.get());
+
+  Form alone = makeForm();
+  EXPECT_FALSE(alone.first->overwriteMode());
 }
 
 TEST_F(ProgramTest, TheLastSelectableControlInsertedHasTheFocusAndTabWalksInsertionOrder) {
@@ -126,12 +145,11 @@ TEST_F(ProgramTest, HotLettersPressButtonsAndFocusLabelledControls) {
 
 TEST_F(ProgramTest, DisabledCommandsDeadenTheirButtons) {
   Form f = makeForm();
-  disableCommand(cmOK);
+  program->disableCommand(cmOK);
   screen->feedKey(kbEnter);  // the default button's command is disabled: nothing
   screen->feedProbe([&] { EXPECT_FALSE(program->hasPendingEvent()); });
   screen->feedKey(kbEsc);
   EXPECT_EQ(program->execView(*f.dialog), cmCancel);
-  enableCommand(cmOK);
 }
 
 TEST_F(ProgramTest, CloseMarkCancelsAModalWindow) {

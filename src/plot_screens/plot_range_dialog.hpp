@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "input/numeric_field.hpp"
-#include "shell/settings.hpp"
+#include "session/settings.hpp"
 #include "tui/controls.hpp"
+#include "tui/numeric_field.hpp"
 #include "tui/window.hpp"
 
 namespace iir::plots {

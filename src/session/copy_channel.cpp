@@ -1,4 +1,4 @@
-#include "reports/copy_channel.hpp"
+#include "session/copy_channel.hpp"
 
 #include <string>
 #include <utility>
@@ -30,7 +30,8 @@ void CopyChannel::checkPrinter() {
   while (copyToPrinter()) {
     const auto message = device::readinessAlert(printer_.status());
     if (!message) return;
-    if (alert_(*message, device::kPrinterDrive) == AlertAnswer::GiveUp) switchOff(OutputKind::Printer);
+    if (alert_(device::alertNumber(*message), device::kPrinterDrive) == AlertAnswer::GiveUp)
+      switchOff(OutputKind::Printer);
   }
 }
 
@@ -58,7 +59,7 @@ bool CopyChannel::deliver(OutputKind kind, std::string_view bytes) {
     // What went out stays out; a retry sends only the rest.
     bytes.remove_prefix(result.written);
     if (result.ok()) return true;
-    if (alert_(device::writeErrorAlert(result.error, kind), drive) == AlertAnswer::GiveUp) {
+    if (alert_(device::alertNumber(device::writeErrorAlert(result.error, kind)), drive) == AlertAnswer::GiveUp) {
       switchOff(kind);
       return false;
     }

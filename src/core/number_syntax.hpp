@@ -11,7 +11,7 @@
 #include <optional>
 #include <string_view>
 
-#include "design/filter_record.hpp"
+#include "core/real.hpp"
 
 namespace iir {
 

@@ -3,9 +3,12 @@
 
 #include <string>
 
+#include "gfx/backend.hpp"
+
 namespace iir {
 
-enum class GraphicsBackend { Auto, Sixel, Kitty, Text };
+// The command line's --graphics choice is the presenter's own back-end.
+using GraphicsBackend = gfx::Backend;
 
 struct AppOptions {
   std::string printerPath = "/dev/lp0";  // opened on first use, never at start-up

@@ -1,18 +1,18 @@
 // The plot commands of the menu: the magnitude plot after its range dialog,
-// and the step and impulse responses.
+// and the step and impulse responses, shown through the session's presenter.
 #pragma once
 
-#include "reports/copy_channel.hpp"
-#include "shell/app_options.hpp"
-#include "shell/settings.hpp"
+#include "plot_screens/terminal_plot_output.hpp"
+#include "session/copy_channel.hpp"
+#include "session/settings.hpp"
 
 namespace iir::plots {
 
 // 110: the plot range dialog over state's plot settings, then the magnitude plot.
-void runPlotRangeDialog(SharedState& state, const AppOptions& options,
+void runPlotRangeDialog(SharedState& state, TerminalPresenter& presenter,
                         reports::CopyChannel& channel);
 // 111 (step = true) and 112 (step = false).
-void runTimeResponse(bool step, const SharedState& state, const AppOptions& options,
+void runTimeResponse(bool step, const SharedState& state, TerminalPresenter& presenter,
                      reports::CopyChannel& channel);
 
 }  // namespace iir::plots

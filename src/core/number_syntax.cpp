@@ -1,4 +1,4 @@
-#include "spec/number_syntax.hpp"
+#include "core/number_syntax.hpp"
 
 #include <locale.h>
 #include <stdlib.h>

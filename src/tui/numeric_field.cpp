@@ -1,6 +1,6 @@
-#include "input/numeric_field.hpp"
+#include "tui/numeric_field.hpp"
 
-#include "spec/number_syntax.hpp"
+#include "core/number_syntax.hpp"
 
 namespace iir {
 

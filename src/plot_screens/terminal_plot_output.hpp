@@ -8,20 +8,36 @@
 
 #include "gfx/presenter.hpp"
 #include "plots/plot_output.hpp"
-#include "reports/copy_channel.hpp"
-#include "shell/app_options.hpp"
+#include "session/app_options.hpp"
+#include "session/copy_channel.hpp"
 #include "tui/program.hpp"
 
 namespace iir::plots {
+
+// The presenter of one run, made on first use from the --graphics option
+// (auto asks the terminal), writing to standard output. The session owns it.
+class TerminalPresenter {
+ public:
+  explicit TerminalPresenter(const AppOptions& options) : options_(options) {}
+  TerminalPresenter(const TerminalPresenter&) = delete;
+  TerminalPresenter& operator=(const TerminalPresenter&) = delete;
+
+  gfx::Presenter& get();
+  gfx::Adapter adapter() const { return options_.ega ? gfx::Adapter::Ega : gfx::Adapter::Vga; }
+
+ private:
+  const AppOptions& options_;
+  std::unique_ptr<gfx::Presenter> presenter_;
+};
 
 class TerminalPlotOutput : public PlotOutput {
  public:
   // printer may be null (nothing is ever printed).
   TerminalPlotOutput(tui::Program& program, gfx::Presenter& presenter, gfx::Adapter adapter,
                      reports::CopyChannel* printer);
-  // The run's own presenter (terminalPresenter), asked for once the text
-  // screen is set aside, so the terminal query it may make meets no text UI.
-  TerminalPlotOutput(tui::Program& program, const AppOptions& options,
+  // The run's own presenter, asked for once the text screen is set aside,
+  // so the terminal query it may make meets no text UI.
+  TerminalPlotOutput(tui::Program& program, TerminalPresenter& presenter,
                      reports::CopyChannel* printer);
   ~TerminalPlotOutput() override;
   TerminalPlotOutput(const TerminalPlotOutput&) = delete;
@@ -50,13 +66,9 @@ class TerminalPlotOutput : public PlotOutput {
   std::optional<gfx::PlotPage> page_;
   tui::Program& program_;
   gfx::Presenter* presenter_;
-  const AppOptions* options_ = nullptr;
+  TerminalPresenter* runPresenter_ = nullptr;
   gfx::Adapter adapter_;
   reports::CopyChannel* printer_;
 };
-
-// The presenter of this run, chosen on first use from the --graphics option
-// (auto asks the terminal), writing to standard output.
-gfx::Presenter& terminalPresenter(const AppOptions& options);
 
 }  // namespace iir::plots

@@ -1,4 +1,4 @@
-#include "plots/plot_range_dialog.hpp"
+#include "plot_screens/plot_range_dialog.hpp"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "plots/terminal_plot_output.hpp"
+#include "plot_screens/terminal_plot_output.hpp"
 
 #include <unistd.h>
 
@@ -13,19 +13,19 @@ TerminalPlotOutput::TerminalPlotOutput(tui::Program& program, gfx::Presenter& pr
                                        gfx::Adapter adapter, reports::CopyChannel* printer)
     : program_(program), presenter_(&presenter), adapter_(adapter), printer_(printer) {}
 
-TerminalPlotOutput::TerminalPlotOutput(tui::Program& program, const AppOptions& options,
+TerminalPlotOutput::TerminalPlotOutput(tui::Program& program, TerminalPresenter& presenter,
                                        reports::CopyChannel* printer)
     : program_(program),
       presenter_(nullptr),
-      options_(&options),
-      adapter_(options.ega ? gfx::Adapter::Ega : gfx::Adapter::Vga),
+      runPresenter_(&presenter),
+      adapter_(presenter.adapter()),
       printer_(printer) {}
 
 TerminalPlotOutput::~TerminalPlotOutput() { program_.setSuspendedPainter({}); }
 
 void TerminalPlotOutput::startGraphics() {
   program_.suspendScreen();
-  if (presenter_ == nullptr) presenter_ = &terminalPresenter(*options_);
+  if (presenter_ == nullptr) presenter_ = &runPresenter_->get();
   // An alert raised while a page is up (a failed printer write) asks its
   // question on the text screen; once answered, the page comes back.
   program_.setSuspendedPainter([this] { present(); });
@@ -71,33 +71,17 @@ void TerminalPlotOutput::waitForKey(bool consume) {
   if (!consume) program_.putEvent(tui::Event::keyDown(key));
 }
 
-gfx::Presenter& terminalPresenter(const AppOptions& options) {
-  static std::unique_ptr<gfx::Presenter> presenter;
-  if (!presenter) {
-    gfx::Backend backend = gfx::Backend::Auto;
-    switch (options.graphics) {
-      case GraphicsBackend::Auto:
-        backend = gfx::Backend::Auto;
-        break;
-      case GraphicsBackend::Sixel:
-        backend = gfx::Backend::Sixel;
-        break;
-      case GraphicsBackend::Kitty:
-        backend = gfx::Backend::Kitty;
-        break;
-      case GraphicsBackend::Text:
-        backend = gfx::Backend::Text;
-        break;
-    }
+gfx::Presenter& TerminalPresenter::get() {
+  if (!presenter_) {
     // The page in the exact colours where the terminal can show them:
     // 24-bit where the environment or the terminal description says so,
     // else the palette entries the text screen uses for the sixteen colours.
     gfx::TextColours colours;
     colours.direct = gfx::hintsFromEnvironment().trueColour || tui::terminalHasDirectColour();
     if (!colours.direct) colours.entries = tui::terminalPaletteEntries();
-    presenter = gfx::makePresenter(backend, STDOUT_FILENO, {}, colours);
+    presenter_ = gfx::makePresenter(options_.graphics, STDOUT_FILENO, {}, colours);
   }
-  return *presenter;
+  return *presenter_;
 }
 
 }  // namespace iir::plots

@@ -1,17 +1,17 @@
-#include "plots/plot_actions.hpp"
+#include "plot_screens/plot_actions.hpp"
 
 #include <optional>
 
+#include "plot_screens/plot_range_dialog.hpp"
+#include "plot_screens/terminal_plot_output.hpp"
 #include "plots/plot_range.hpp"
-#include "plots/plot_range_dialog.hpp"
 #include "plots/response_plots.hpp"
-#include "plots/terminal_plot_output.hpp"
 #include "shell/alert.hpp"
 #include "tui/program.hpp"
 
 namespace iir::plots {
 
-void runPlotRangeDialog(SharedState& state, const AppOptions& options,
+void runPlotRangeDialog(SharedState& state, TerminalPresenter& presenter,
                         reports::CopyChannel& channel) {
   if (!state.hasDesign()) return;
   std::optional<MagnitudeRange> range;
@@ -23,15 +23,15 @@ void runPlotRangeDialog(SharedState& state, const AppOptions& options,
   }
   if (!range) return;
   channel.checkPrinter();
-  TerminalPlotOutput output(tui::program(), options, &channel);
+  TerminalPlotOutput output(tui::program(), presenter, &channel);
   plotMagnitude(*state.CurrentFilter, *range, output);
 }
 
-void runTimeResponse(bool step, const SharedState& state, const AppOptions& options,
+void runTimeResponse(bool step, const SharedState& state, TerminalPresenter& presenter,
                      reports::CopyChannel& channel) {
   if (!state.hasDesign()) return;
   channel.checkPrinter();
-  TerminalPlotOutput output(tui::program(), options, &channel);
+  TerminalPlotOutput output(tui::program(), presenter, &channel);
   if (!plotTimeResponse(*state.CurrentFilter, step, output)) {
     ShowAlert(Alert::WordTooShort);
   }

@@ -14,8 +14,8 @@
 #include "device/device_alerts.hpp"
 #include "device/printer.hpp"
 #include "device/report_file.hpp"
-#include "shell/alert.hpp"
-#include "shell/settings.hpp"
+#include "session/alert_messages.hpp"
+#include "session/settings.hpp"
 
 namespace iir::reports {
 
