@@ -19,10 +19,12 @@
 #include "engine/design_filter.hpp"
 #include "input/spec_check.hpp"
 #include "realise/realise.hpp"
+#include "support/binary128_loss.hpp"
 
 namespace {
 
 using iir::Real;
+using iir::testing::Quad;
 
 // Values at and around the boundaries of the domain.
 constexpr std::array<Real, 18> kEdgeValues = {
@@ -40,29 +42,10 @@ bool finite(const iir::Sextet& s) {
   return std::all_of(s.begin(), s.end(), [](Real v) { return std::isfinite(v); });
 }
 
-using Quad = __float128;
-
-// |c0 + c1·x + c2·x²|² at x = z⁻¹ = (cos ω, −sin ω), cos ω = cos²(ω/2) −
-// sin²(ω/2) formed in binary128.
-Quad polynomialSquared(Real c0, Real c1, Real c2, Quad xr, Quad xi) {
-  const Quad x2r = xr * xr - xi * xi, x2i = 2 * xr * xi;
-  const Quad re = static_cast<Quad>(c0) + static_cast<Quad>(c1) * xr + static_cast<Quad>(c2) * x2r;
-  const Quad im = static_cast<Quad>(c1) * xi + static_cast<Quad>(c2) * x2i;
-  return re * re + im * im;
-}
-
 // Loss of the digital cascade at f (fraction of the Nyquist frequency), dB,
 // capped at 400 dB as the achieved attenuation is.
 Real lossDb(const iir::FilterRecord& r, Real f) {
-  const Real half = iir::kPi * f / 2;
-  const Quad s = std::sin(half), c = std::cos(half);
-  const Quad xr = c * c - s * s, xi = -2 * s * c;
-  Quad gain = 1;
-  for (int i = 0; i <= r.lastSection; ++i) {
-    const iir::Sextet& q = r.sections[i];
-    gain *= polynomialSquared(q[iir::kNum2], q[iir::kNum1], q[iir::kNum0], xr, xi) /
-            polynomialSquared(q[iir::kDen2], q[iir::kDen1], q[iir::kDen0], xr, xi);
-  }
+  const Quad gain = iir::testing::squaredGain(r, f);
   const Real g = std::clamp(static_cast<Real>(gain), 1e-40L, 1e40L);
   return -10 * std::log10(g);
 }

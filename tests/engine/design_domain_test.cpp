@@ -20,35 +20,19 @@
 #include "design/validate.hpp"
 #include "design_expect.hpp"
 #include "elliptic_specified_fixtures.hpp"
+#include "support/binary128_loss.hpp"
 
 namespace iir {
 namespace {
 
+using testing::Quad;
+
 constexpr auto kElliptic = Approximation::Elliptic;
 constexpr Real kPi = std::numbers::pi_v<Real>;
 
-using Quad = __float128;
-
-// |c0 + c1·x + c2·x²|² at x = z⁻¹ = cos ω − j·sin ω, with cos ω formed as
-// cos²(ω/2) − sin²(ω/2) in binary128 so that 1 − cos ω keeps its digits.
-Quad polynomialSquared(Real c0, Real c1, Real c2, Quad xr, Quad xi) {
-  const Quad x2r = xr * xr - xi * xi, x2i = 2 * xr * xi;
-  const Quad re = static_cast<Quad>(c0) + static_cast<Quad>(c1) * xr + static_cast<Quad>(c2) * x2r;
-  const Quad im = static_cast<Quad>(c1) * xi + static_cast<Quad>(c2) * x2i;
-  return re * re + im * im;
-}
-
 // Loss of the digital cascade at f (fraction of the Nyquist frequency), dB.
 Real lossDb(const FilterRecord& r, Real f) {
-  const Real half = kPi * f / 2;
-  const Quad s = std::sin(half), c = std::cos(half);
-  const Quad xr = c * c - s * s, xi = -2 * s * c;
-  Quad gain = 1;
-  for (int i = 0; i <= r.lastSection; ++i) {
-    const Sextet& q = r.sections[i];
-    gain *= polynomialSquared(q[kNum2], q[kNum1], q[kNum0], xr, xi) /
-            polynomialSquared(q[kDen2], q[kDen1], q[kDen0], xr, xi);
-  }
+  const Quad gain = testing::squaredGain(r, f);
   return -10 * std::log10(static_cast<Real>(gain));
 }
 
@@ -234,7 +218,7 @@ TEST(DesignDomain, OrdinarySpecificationsAreDesigned) {
         for (const auto& [type, edges] : specs) {
           if (*std::max_element(edges.begin(), edges.end()) > 0.95L) continue;
           for (auto [ap, aa] : {std::pair<Real, Real>{0.1L, 40}, {1, 80}, {0.01L, 20}}) {
-            SCOPED_TRACE(testing::Message() << static_cast<int>(a) << " type " << int{type}
+            SCOPED_TRACE(::testing::Message() << static_cast<int>(a) << " type " << int{type}
                                             << " edge " << static_cast<double>(edge) << " t "
                                             << static_cast<double>(relative) << " ap "
                                             << static_cast<double>(ap));
