@@ -70,7 +70,7 @@ std::string writeFileSet(const fs::path& dir, const std::vector<hw::HdlFile>& fi
 int writeHdl(const FilterRecord& record, const HdlJob& job, std::ostream& out, std::ostream& err) {
   hw::DaCascade cascade = hw::daCascade(record);
   std::string refusal = hw::hdlNameRefusal(job.name);
-  if (refusal.empty()) refusal = hw::hdlRefusal(cascade, job.dataBits);
+  if (refusal.empty()) refusal = hw::hdlRefusal(cascade, job.dataBits, job.bitsPerCycle);
   if (!refusal.empty()) {
     err << "iirdesign hdl: " << refusal << '\n';
     return kExitUsage;
@@ -79,6 +79,7 @@ int writeHdl(const FilterRecord& record, const HdlJob& job, std::ostream& out, s
   request.language = job.language;
   request.name = job.name;
   request.dataBits = job.dataBits;
+  request.bitsPerCycle = job.bitsPerCycle;
   request.overflow = job.overflow;
   request.description = job.description;
   request.input = job.input;
@@ -89,11 +90,12 @@ int writeHdl(const FilterRecord& record, const HdlJob& job, std::ostream& out, s
     err << "iirdesign hdl: " << failure << "; nothing written\n";
     return kExitCantCreate;
   }
-  hw::DaDatapath path = hw::daDatapath(cascade, job.dataBits);
+  hw::DaDatapath path = hw::daDatapath(cascade, job.dataBits, job.bitsPerCycle);
   out << "hdl: " << (job.language == hw::HdlLanguage::Verilog ? "Verilog" : "VHDL") << " of "
       << path.sections << " section(s), W = " << path.wordLength << ", B = " << path.dataBits
-      << ", Er = " << path.romIntegerBits << ", one sample per " << path.cyclesPerSample()
-      << " cycles, latency " << path.latency() << " cycles, " << job.input.size()
+      << ", Er = " << path.romIntegerBits << ", K = " << path.bitsPerCycle
+      << " bit(s) per cycle, one sample per " << path.cyclesPerSample() << " cycle"
+      << (path.cyclesPerSample() == 1 ? "" : "s") << ", latency " << path.latency() << " cycles, " << job.input.size()
       << " test samples, in " << job.dir.string() << '\n';
   return kExitOk;
 }
@@ -149,6 +151,10 @@ CLI::App* addHdlCommand(CLI::App& app, HdlOptions& o) {
                   "The top module or entity; every other one is named NAME_*. An identifier "
                   "of Verilog and VHDL, no reserved word of either")
       ->capture_default_str();
+  hdl->add_option("--bits-per-cycle", o.bitsPerCycle,
+                  "K, 1..B: bits of every word each section takes per clock, with K copies of "
+                  "its ROM; a sample takes ceil(B/K) clocks")
+      ->capture_default_str();
   addSignalOptions(*hdl, o.signal);
   hdl->footer(
       std::string("Writes NAME.v|.vhd (the whole filter, AXI4-Stream ports), tb_NAME.v|.vhd,\n"
@@ -172,6 +178,10 @@ int runHdl(const HdlOptions& o, std::ostream& out, std::ostream& err) {
   }
   if (std::string refusal = hw::hdlNameRefusal(o.name); !refusal.empty())
     return hdlUsage(err, refusal);
+  if (o.bitsPerCycle < 1 || o.bitsPerCycle > o.signal.dataBits) {
+    return hdlUsage(err, "--bits-per-cycle must be 1.." + std::to_string(o.signal.dataBits) +
+                             " (the data bits), not " + std::to_string(o.bitsPerCycle));
+  }
   hw::Signal signal;
   if (int code = signalFromOptions(o.signal, signal, err, "hdl"); code != kExitOk) return code;
   if (signal.codes.empty()) return hdlUsage(err, "the test signal has no samples");
@@ -184,6 +194,7 @@ int runHdl(const HdlOptions& o, std::ostream& out, std::ostream& err) {
   job.dir = o.out;
   job.name = o.name;
   job.dataBits = o.signal.dataBits;
+  job.bitsPerCycle = o.bitsPerCycle;
   job.overflow = o.overflow == "wrap" ? hw::Overflow::Wrap : hw::Overflow::Saturate;
   job.description += ", W " + std::to_string(design.record->wordLength) + ", B " +
                      std::to_string(o.signal.dataBits) + ", " + o.overflow;

@@ -29,6 +29,7 @@ struct HdlOptions : SpecOptions {
   std::string out;       // the directory
   std::string overflow = "saturate";
   std::string name = hw::kHdlDefaultName;  // the top module or entity
+  int bitsPerCycle = 1;  // K: bits of every word a section takes per clock
   SignalOptions signal;  // B and the testbench's test signal
 };
 
@@ -53,6 +54,7 @@ struct HdlJob {
   std::filesystem::path dir;
   std::string name = hw::kHdlDefaultName;
   int dataBits = 16;
+  int bitsPerCycle = 1;
   hw::Overflow overflow = hw::Overflow::Saturate;
   std::string description;
   std::vector<std::int64_t> input;

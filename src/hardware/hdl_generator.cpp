@@ -22,25 +22,36 @@ bool fitsSigned(std::int64_t value, int bits) {
 
 }  // namespace
 
-DaDatapath daDatapath(const DaCascade& cascade, int dataBits) {
+DaDatapath daDatapath(const DaCascade& cascade, int dataBits, int bitsPerCycle) {
   DaDatapath path;
-  path.wordLength = cascade.wordLength;
+  const int W = cascade.wordLength;
+  const int K = bitsPerCycle;
+  path.wordLength = W;
   path.dataBits = dataBits;
+  path.bitsPerCycle = K;
   path.romIntegerBits = cascade.romIntegerBits;
   path.sections = static_cast<int>(cascade.sections.size());
-  path.shift = cascade.wordLength - 1 - cascade.romIntegerBits;
-  // W + B bits hold A; one more keeps A + 2^(SHIFT−1) from overflowing, and
-  // the constant itself must fit when the ROM's scale is very small.
-  path.accumulatorBits = std::max(cascade.wordLength + dataBits + 1, path.shift + 1);
-  path.roundedBits = path.accumulatorBits + std::max(0, -path.shift);
+  path.shift = W - 1 - cascade.romIntegerBits;
+  // A digit's sum: |R| ≤ 2^(W−1) makes |P| ≤ 2^(W−1)·(2^K − 1), and the
+  // accumulator, A's part above the digits already dropped, stays within
+  // 2^(W−1) plus what is left of the rounding constant 2^(SHIFT−1). While that
+  // constant is below 2^(W+K−2), W + K + 1 bits hold the sum; beyond, the
+  // constant rules and SHIFT + 2 bits do.
+  path.accumulatorBits = path.shift <= W + K - 1 ? W + K + 1 : path.shift + 2;
+  // The register holds the sum shifted right by K, and the constant itself.
+  path.registerBits = std::max(path.accumulatorBits - K, std::max(path.shift, 0) + 1);
+  path.accumulatorBits = std::max(path.accumulatorBits, path.registerBits);
+  path.roundedBits = path.totalBits() - path.shift;
   return path;
 }
 
-std::string hdlRefusal(const DaCascade& cascade, int dataBits) {
+std::string hdlRefusal(const DaCascade& cascade, int dataBits, int bitsPerCycle) {
   std::ostringstream why;
   if (dataBits < kHdlMinDataBits || dataBits > kHdlMaxDataBits) {
     why << "--data-bits must be " << kHdlMinDataBits << ".." << kHdlMaxDataBits << ", not "
         << dataBits;
+  } else if (bitsPerCycle < 1 || bitsPerCycle > dataBits) {
+    why << "--bits-per-cycle must be 1.." << dataBits << " (the data bits), not " << bitsPerCycle;
   } else if (cascade.wordLength < kHdlMinWordLength || cascade.wordLength > kHdlMaxWordLength) {
     why << "--word-length must be " << kHdlMinWordLength << ".." << kHdlMaxWordLength << ", not "
         << cascade.wordLength;
@@ -180,7 +191,7 @@ std::string hexVectors(std::span<const std::int64_t> codes, int dataBits) {
 namespace {
 
 std::string readme(const DaCascade& cascade, const HdlRequest& request) {
-  DaDatapath path = daDatapath(cascade, request.dataBits);
+  DaDatapath path = daDatapath(cascade, request.dataBits, request.bitsPerCycle);
   bool verilog = request.language == HdlLanguage::Verilog;
   const std::string& name = request.name;
   const std::string extension = verilog ? ".v" : ".vhd";
@@ -271,7 +282,7 @@ std::string readme(const DaCascade& cascade, const HdlRequest& request) {
 
 std::string hdlHeader(const DaCascade& cascade, const HdlRequest& request,
                       const std::string& comment) {
-  DaDatapath path = daDatapath(cascade, request.dataBits);
+  DaDatapath path = daDatapath(cascade, request.dataBits, request.bitsPerCycle);
   std::ostringstream text;
   auto line = [&](const std::string& s) { text << comment << (s.empty() ? "" : " ") << s << '\n'; };
   line(request.name + ": " + request.description);

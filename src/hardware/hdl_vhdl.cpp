@@ -118,7 +118,7 @@ std::string vhdlSection(const DaDatapath& path, const std::string& prefix, bool 
 }  // namespace
 
 std::string vhdlCascade(const DaCascade& cascade, const HdlRequest& request) {
-  DaDatapath path = daDatapath(cascade, request.dataBits);
+  DaDatapath path = daDatapath(cascade, request.dataBits, request.bitsPerCycle);
   const int W = path.wordLength;
   const std::string& name = request.name;
   bool anyFirst = false, anySecond = false;
@@ -255,7 +255,7 @@ std::string vhdlCascade(const DaCascade& cascade, const HdlRequest& request) {
 }
 
 std::string vhdlTestbench(const DaCascade& cascade, const HdlRequest& request) {
-  DaDatapath path = daDatapath(cascade, request.dataBits);
+  DaDatapath path = daDatapath(cascade, request.dataBits, request.bitsPerCycle);
   const std::size_t N = request.input.size();
   const std::string& name = request.name;
   std::ostringstream v;
