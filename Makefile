@@ -36,9 +36,11 @@ bench: build
 	@cmake --build $(BUILD) --target iir_bench -j $(JOBS)
 	./$(BUILD)/iir_bench
 
-# Yosys cell counts of the generated hardware for the default design, B = W = 16.
+# Logic cells, Fmax and samples per second of the generated hardware on an
+# iCE40 HX8K (Yosys and nextpnr) for the default design, B = W = 16, at
+# K = 1, 2, 4, 8 and 16 bits per clock.
 hdl-cost: build
-	@bash scripts/hdl_cost.sh ./$(BUILD)/iirdesign 16:16
+	@bash scripts/hdl_cost.sh ./$(BUILD)/iirdesign 1 2 4 8 16
 
 fuzz:
 	@bash scripts/setup.sh --fuzz

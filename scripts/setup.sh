@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   console-setup-linux
   libvterm-dev
-  iverilog ghdl yosys
+  iverilog ghdl yosys nextpnr-ice40 fpga-icestorm
 )
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang libclang-rt-14-dev)
