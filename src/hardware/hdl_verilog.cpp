@@ -140,9 +140,9 @@ std::string verilogSection(const DaDatapath& path, const std::string& prefix, bo
     v << "  wire signed [" << RW - 1 << ":0] rounded = total[" << TT - 1 << ":SHIFT];\n"
       << "  wire unused_rounding_bits = |total[SHIFT-1:0];\n";
   } else if (S == 0) {
-    v << "  wire signed [" << RW - 1 << ":0] rounded = total;\n";
+    v << "  wire signed [" << RW - 1 << ":0] rounded = total >>> SHIFT;  // SHIFT = 0\n";
   } else {
-    v << "  wire signed [" << RW - 1 << ":0] rounded = {total, " << -S << "'b0};  // exact\n";
+    v << "  wire signed [" << RW - 1 << ":0] rounded = {total, {(-SHIFT){1'b0}}};  // exact\n";
   }
   const std::string top = std::to_string(RW - 1);
   if (RW <= B) {
