@@ -88,8 +88,12 @@ hw::HdlRequest request(const KCase& c, hw::HdlLanguage language, hw::DaCascade& 
   // The case reaches what the table has it for.
   std::uint64_t overflows = 0;
   for (std::uint64_t n : model.overflows) overflows += n;
-  if (c.saturates) EXPECT_GT(overflows, 0u);
-  if (c.noRounding) EXPECT_LE(hw::daDatapath(cascade, c.dataBits, c.bitsPerCycle).shift, 0);
+  if (c.saturates) {
+    EXPECT_GT(overflows, 0u);
+  }
+  if (c.noRounding) {
+    EXPECT_LE(hw::daDatapath(cascade, c.dataBits, c.bitsPerCycle).shift, 0);
+  }
   return r;
 }
 
