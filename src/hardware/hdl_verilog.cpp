@@ -66,6 +66,7 @@ std::string verilogSection(const DaDatapath& path, const std::string& prefix, bo
     << "module " << name << " (\n"
     << "  input  wire aclk,\n"
     << "  input  wire aresetn,\n"
+    << "  input  wire first,   // the frame's first phase (it may wait there)\n"
     << "  input  wire start,   // first clock of a frame\n"
     << "  input  wire finish,  // last clock of a frame (with start when a frame is one clock)\n"
     << "  input  wire x_valid,\n"
@@ -88,9 +89,11 @@ std::string verilogSection(const DaDatapath& path, const std::string& prefix, bo
   const std::string extended = B == path.extendedBits()
                                    ? std::string("x_in")
                                    : "{{(XB-B){x_in[B-1]}}, x_in}";
-  v << "  // x(n), sign-extended; in the first clock straight from the (registered) input.\n"
+  v << "  // x(n), sign-extended; in the first phase straight from the (registered) input,\n"
+    << "  // chosen by a register, not by the handshake, to keep the ROM's address short.\n"
     << "  wire [XB-1:0] x0 = "
-    << (C > 1 ? "start ? " + extended + " : sx0" : extended) << ";\n";
+    << (C > 1 ? "first ? " + extended + " : sx0" : extended) << ";\n";
+  if (C == 1) v << "  wire unused_first = first;  // every clock is the first phase\n";
   // The K copies' addresses: bit t of every word.
   for (int t = 0; t < K; ++t) {
     const std::string b = "[" + std::to_string(t) + "]";
@@ -287,16 +290,17 @@ std::string verilogCascade(const DaCascade& cascade, const HdlRequest& request) 
     v << "  // The frame: phases 0 .. C-1, one digit each, the last one also rounds. A\n"
       << "  // frame starts unless the last section holds a result that the output\n"
       << "  // register, still full, cannot take; then every section waits at phase 0\n"
-      << "  // with its state. `last` is the last phase, kept in a register of its own.\n"
+      << "  // with its state.\n"
+      << "  // `first` and `last` are phase 0 and the last phase, in registers of their own.\n"
       << "  reg [PB-1:0] phase;\n"
-      << "  reg last;\n"
-      << "  wire start = phase == 0 && !(v" << count << " && out_valid);\n"
+      << "  reg first, last;\n"
+      << "  wire start = first && !(v" << count << " && out_valid);\n"
       << "  wire finish = last;\n"
       << "  always @(posedge aclk) begin\n"
       << "    if (!aresetn || last) begin\n"
-      << "      phase <= 0; last <= 1'b0;\n"
-      << "    end else if (phase != 0 || start) begin\n"
-      << "      phase <= phase + ONE; last <= phase == BEFORE_LAST;\n"
+      << "      phase <= 0; first <= 1'b1; last <= 1'b0;\n"
+      << "    end else if (!first || start) begin\n"
+      << "      phase <= phase + ONE; first <= 1'b0; last <= phase == BEFORE_LAST;\n"
       << "    end\n"
       << "  end\n\n"
       << "  // The input register: it takes a sample whenever it is empty and hands it\n"
@@ -320,6 +324,7 @@ std::string verilogCascade(const DaCascade& cascade, const HdlRequest& request) 
       << "  // the last section holds a result that the output register, full and not\n"
       << "  // taken in this clock, cannot take; then every section holds its state.\n"
       << "  wire start = !(v" << count << " && out_valid && !m_axis_tready);\n"
+      << "  wire first = 1'b1;\n"
       << "  wire finish = 1'b1;\n\n"
       << "  // The input register: it takes a sample when it is empty or hands its\n"
       << "  // sample to the first section in this clock, so a sample a clock passes.\n"
@@ -351,8 +356,8 @@ std::string verilogCascade(const DaCascade& cascade, const HdlRequest& request) 
     }
     v
       << "  " << name << (first ? "_section1" : "_section2") << " section" << i
-      << " (.aclk(aclk), .aresetn(aresetn), .start(start), .finish(finish),\n"
-      << "    .x_valid(v" << i << "), .x_in(d" << i << "), .rom_addr(addr" << i
+      << " (.aclk(aclk), .aresetn(aresetn), .first(first), .start(start),\n"
+      << "    .finish(finish), .x_valid(v" << i << "), .x_in(d" << i << "), .rom_addr(addr" << i
       << "), .rom_word(word" << i << "),\n"
       << "    .y_valid(v" << i + 1 << "), .y_out(d" << i + 1 << "));\n\n";
   }

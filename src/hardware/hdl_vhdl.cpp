@@ -30,6 +30,7 @@ std::string vhdlSection(const DaDatapath& path, const std::string& prefix, bool 
     << "  port (\n"
     << "    aclk     : in std_logic;\n"
     << "    aresetn  : in std_logic;  -- synchronous, active low\n"
+    << "    first    : in std_logic;  -- the frame's first phase (it may wait there)\n"
     << "    start    : in std_logic;  -- first clock of a frame\n"
     << "    finish   : in std_logic;  -- last clock of a frame (with start when a frame is one clock)\n"
     << "    x_valid  : in std_logic;\n"
@@ -81,8 +82,9 @@ std::string vhdlSection(const DaDatapath& path, const std::string& prefix, bool 
     << "  signal y_next : signed(B - 1 downto 0);\n"
     << "begin\n"
     << "  en <= " << (C > 1 ? "x_valid when start = '1' else busy" : "start and x_valid") << ";\n"
-    << "  -- x(n), sign-extended; in the first clock straight from the (registered) input.\n"
-    << "  x0 <= std_logic_vector(resize(x_in, XB))" << (C > 1 ? " when start = '1' else sx0" : "")
+    << "  -- x(n), sign-extended; in the first phase straight from the (registered) input,\n"
+    << "  -- chosen by a register, not by the handshake, to keep the ROM's address short.\n"
+    << "  x0 <= std_logic_vector(resize(x_in, XB))" << (C > 1 ? " when first = '1' else sx0" : "")
     << ";\n\n"
     << "  -- Bit t of every word addresses ROM read t. The digit's words, sign-extended\n"
     << "  -- and weighted 2^t; in the last digit the sign bit's word is subtracted:\n"
@@ -254,11 +256,11 @@ std::string vhdlCascade(const DaCascade& cascade, const HdlRequest& request) {
     << "end entity;\n\n"
     << "architecture rtl of " << name << " is\n"
     << (C > 1 ? "  signal phase : natural range 0 to " + std::to_string(C - 1) + " := 0;\n" +
-                    "  signal last : std_logic := '0';\n"
+                    "  signal last : std_logic := '0';\n  signal first : std_logic := '1';\n"
               : std::string())
     << "  signal start, finish, take, full_next : std_logic;\n"
     << "  signal in_full, " << (C > 1 ? "in_ready, " : "") << "out_valid : std_logic := '0';\n"
-    << (C > 1 ? "" : "  signal in_ready : std_logic;\n")
+    << (C > 1 ? "" : "  signal in_ready, first : std_logic;\n")
     << "  signal in_data, out_data : signed(B - 1 downto 0) := (others => '0');\n"
     << "  type data_t is array (0 to " << count << ") of signed(B - 1 downto 0);\n"
     << "  signal d : data_t;\n"
@@ -268,17 +270,17 @@ std::string vhdlCascade(const DaCascade& cascade, const HdlRequest& request) {
     v << "  -- The frame: phases 0 .. C-1, one digit each, the last one also rounds. A\n"
       << "  -- frame starts unless the last section holds a result that the output\n"
       << "  -- register, still full, cannot take; then every section waits at phase 0\n"
-      << "  -- with its state. `last` is the last phase, kept in a register of its own.\n"
-      << "  start <= '1' when phase = 0 and not (v(" << count
-      << ") = '1' and out_valid = '1') else '0';\n"
+      << "  -- with its state.\n"
+      << "  -- `first` and `last` are phase 0 and the last phase, in registers of their own.\n"
+      << "  start <= first and not (v(" << count << ") and out_valid);\n"
       << "  finish <= last;\n"
       << "  process (aclk)\n"
       << "  begin\n"
       << "    if rising_edge(aclk) then\n"
       << "      if aresetn = '0' or last = '1' then\n"
-      << "        phase <= 0; last <= '0';\n"
-      << "      elsif phase /= 0 or start = '1' then\n"
-      << "        phase <= phase + 1;\n"
+      << "        phase <= 0; first <= '1'; last <= '0';\n"
+      << "      elsif first = '0' or start = '1' then\n"
+      << "        phase <= phase + 1; first <= '0';\n"
       << "        last <= '1' when phase = " << C - 2 << " else '0';\n"
       << "      end if;\n"
       << "    end if;\n"
@@ -306,6 +308,7 @@ std::string vhdlCascade(const DaCascade& cascade, const HdlRequest& request) {
       << "  -- the last section holds a result that the output register, full and not\n"
       << "  -- taken in this clock, cannot take; then every section holds its state.\n"
       << "  start <= not (v(" << count << ") and out_valid and not m_axis_tready);\n"
+      << "  first <= '1';\n"
       << "  finish <= '1';\n\n"
       << "  -- The input register: it takes a sample when it is empty or hands its\n"
       << "  -- sample to the first section in this clock, so a sample a clock passes.\n"
@@ -334,7 +337,8 @@ std::string vhdlCascade(const DaCascade& cascade, const HdlRequest& request) {
     v << "  section" << i << " : entity work." << name << (first ? "_section1" : "_section2")
       << "\n"
       << "    generic map (ROM => ROM_S" << i << ")\n"
-      << "    port map (aclk => aclk, aresetn => aresetn, start => start, finish => finish,\n"
+      << "    port map (aclk => aclk, aresetn => aresetn, first => first, start => start,\n"
+      << "              finish => finish,\n"
       << "              x_valid => v(" << i << "), x_in => d(" << i << "), y_valid => v(" << i + 1
       << "), y_out => d(" << i + 1 << "));\n";
   }
