@@ -78,9 +78,9 @@ std::string verilogSection(const DaDatapath& path, const std::string& prefix, bo
     << ");\n"
     << verilogSizes(path)
     << "\n  // x(n-1), y(n-1)" << second(", x(n-2), y(n-2)")
-    << " and, after the first clock, x(n), rotated right by K a\n"
-    << "  // clock: after the C clocks of a frame each word is back in place, so these\n"
-    << "  // registers are also the difference equation's state.\n"
+    << " and, after the first clock,\n"
+    << "  // x(n), rotated right by K a clock: after the C clocks of a frame each word\n"
+    << "  // is back in place, so these registers are also the difference equation's state.\n"
     << "  reg [XB-1:0] " << (C > 1 ? "sx0, " : "") << "sx1, sy1" << second(", sx2, sy2") << ";\n";
   if (C > 1) v << "  reg busy;\n";
   v << "  reg signed [AR-1:0] acc;\n";
@@ -189,14 +189,16 @@ std::string verilogSection(const DaDatapath& path, const std::string& prefix, bo
   }
   v << "        if (finish) begin\n"
     << "          // Every word is back in place: x(n) and y(n) move into the state.\n"
-    << "          sx1 <= " << rotate("x0") << "; sy1 <= " << yExtended << ";"
-    << second(" sx2 <= " + rotate("sx1") + "; sy2 <= " + rotate("sy1") + ";") << "\n"
+    << "          sx1 <= " << rotate("x0") << ";\n"
+    << "          sy1 <= " << yExtended << ";\n"
+    << second("          sx2 <= " + rotate("sx1") + ";\n          sy2 <= " + rotate("sy1") + ";\n")
     << "          acc <= HALF; y_valid <= 1'b1;\n";
   if (C > 1) {
     v << "        end else begin\n"
-      << "          sx0 <= " << rotate("x0") << "; sx1 <= " << rotate("sx1") << "; sy1 <= "
-      << rotate("sy1") << ";" << second(" sx2 <= " + rotate("sx2") + "; sy2 <= " + rotate("sy2") + ";")
-      << "\n"
+      << "          sx0 <= " << rotate("x0") << ";\n"
+      << "          sx1 <= " << rotate("sx1") << ";\n"
+      << "          sy1 <= " << rotate("sy1") << ";\n"
+      << second("          sx2 <= " + rotate("sx2") + ";\n          sy2 <= " + rotate("sy2") + ";\n")
       << "          acc <= "
       << (AR > AW - K ? "{{" + std::to_string(AR - (AW - K)) + "{sum[AW-1]}}, sum[AW-1:K]}"
                       : std::string("sum[AW-1:K]"))

@@ -40,9 +40,9 @@ std::string vhdlSection(const DaDatapath& path, const std::string& prefix, bool 
     << "end entity;\n\n"
     << "architecture rtl of " << name << " is\n"
     << "  -- x(n-1), y(n-1)" << second(", x(n-2), y(n-2)")
-    << " and, after the first clock, x(n), rotated right by K a\n"
-    << "  -- clock: after the C clocks of a frame each word is back in place, so these\n"
-    << "  -- registers are also the difference equation's state.\n"
+    << " and, after the first clock,\n"
+    << "  -- x(n), rotated right by K a clock: after the C clocks of a frame each word\n"
+    << "  -- is back in place, so these registers are also the difference equation's state.\n"
     << "  signal " << (C > 1 ? "sx0, " : "") << "sx1, sy1" << second(", sx2, sy2")
     << " : std_logic_vector(XB - 1 downto 0) := (others => '0');\n"
     << "  signal " << (C > 1 ? "busy, " : "") << "valid : std_logic := '0';\n"
