@@ -98,6 +98,7 @@ hw::HdlRequest request(const KCase& c, hw::HdlLanguage language, hw::DaCascade& 
 }
 
 class BitsPerCycle : public ::testing::TestWithParam<KCase> {};
+class BitsPerCycleVhdl : public ::testing::TestWithParam<KCase> {};
 
 TEST_P(BitsPerCycle, TheBitTrueVectorsPassInIcarusAndTheVerilogLintsClean) {
   IIR_REQUIRE_TOOL("iverilog");
@@ -116,9 +117,8 @@ TEST_P(BitsPerCycle, TheBitTrueVectorsPassInIcarusAndTheVerilogLintsClean) {
   EXPECT_EQ(lint.output, "");
 }
 
-TEST_P(BitsPerCycle, TheBitTrueVectorsPassInGhdl) {
+TEST_P(BitsPerCycleVhdl, TheBitTrueVectorsPassInGhdl) {
   const KCase& c = GetParam();
-  if (!c.vhdl) GTEST_SKIP() << "Icarus only";
   IIR_REQUIRE_TOOL("ghdl");
   hw::DaCascade cascade;
   hw::HdlRequest r = request(c, hw::HdlLanguage::Vhdl, cascade);
@@ -129,8 +129,17 @@ TEST_P(BitsPerCycle, TheBitTrueVectorsPassInGhdl) {
   EXPECT_THAT(run.output, HasSubstr("PASS " + std::to_string(r.input.size()) + " samples"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Designs, BitsPerCycle, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+std::vector<KCase> vhdlCases() {
+  std::vector<KCase> cases;
+  for (const KCase& c : kCases)
+    if (c.vhdl) cases.push_back(c);
+  return cases;
+}
+
+std::string caseName(const ::testing::TestParamInfo<KCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Designs, BitsPerCycle, ::testing::ValuesIn(kCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Designs, BitsPerCycleVhdl, ::testing::ValuesIn(vhdlCases()), caseName);
 
 TEST(BitsPerCycleTiming, ASampleTakesCeilBOverKClocks) {
   hw::DaCascade cascade;

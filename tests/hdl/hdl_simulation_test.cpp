@@ -251,9 +251,10 @@ TEST_P(HdlMismatch, MissingOutputsTimeOut) {
   // The design never sees an input: hold it in reset through the whole run.
   std::string tb = verilog ? "tb_iir_da_cascade.v" : "tb_iir_da_cascade.vhd";
   std::string text = hdltest::readFile(dir.path() / tb);
-  std::string release = verilog ? "rst = 1'b0;" : "rst <= '0';";
+  std::string release = verilog ? "aresetn = 1'b1;" : "aresetn <= '1';";
   ASSERT_NE(text.find(release), std::string::npos);
-  text.replace(text.find(release), release.size(), verilog ? "rst = 1'b1;" : "rst <= '1';");
+  text.replace(text.find(release), release.size(),
+               verilog ? "aresetn = 1'b0;" : "aresetn <= '0';");
   std::ofstream(dir.path() / tb) << text;
   hdltest::ToolRun run = runTestbench(GetParam(), dir.path());
   EXPECT_NE(run.exitCode, 0) << run.output;
