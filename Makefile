@@ -70,10 +70,11 @@ bench: build
 	@if [ -d $(BUILD)/python ]; then \
 	  PYTHONPATH=$(BUILD)/python /usr/bin/python3 bench/python_simulate.py; fi
 
-# Yosys cell counts and iCE40 figures (nextpnr-ice40, HX8K) of the generated
-# hardware for the default design, B = W = 16.
+# Logic cells, Fmax and samples per second of the generated hardware on an
+# iCE40 HX8K (Yosys and nextpnr) for the default design, B = W = 16, at
+# K = 1, 2, 4, 8 and 16 bits per clock.
 hdl-cost: build
-	@bash scripts/hdl_cost.sh ./$(BUILD)/iirdesign 16:16
+	@bash scripts/hdl_cost.sh ./$(BUILD)/iirdesign 1 2 4 8 16
 
 fuzz:
 	@bash scripts/setup.sh --fuzz

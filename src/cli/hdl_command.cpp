@@ -14,12 +14,13 @@ namespace iir::cli {
 int writeHdl(const FilterRecord& record, const HdlJob& job, std::ostream& out, std::ostream& err) {
   hw::DaCascade cascade = hw::daCascade(record);
   std::string refusal = hw::hdlNameRefusal(job.name);
-  if (refusal.empty()) refusal = hw::hdlRefusal(cascade, job.dataBits);
+  if (refusal.empty()) refusal = hw::hdlRefusal(cascade, job.dataBits, job.bitsPerCycle);
   if (!refusal.empty()) return sayRefusal(usageRefusal(refusal), "hdl", err);
   hw::HdlRequest request;
   request.language = job.language;
   request.name = job.name;
   request.dataBits = job.dataBits;
+  request.bitsPerCycle = job.bitsPerCycle;
   request.overflow = job.overflow;
   request.description = job.description;
   request.input = job.input;
@@ -30,13 +31,15 @@ int writeHdl(const FilterRecord& record, const HdlJob& job, std::ostream& out, s
     files.push_back({std::move(file.name), std::move(file.text)});
   }
   const WriteOutcome written = writeFileSet(job.dir, files, job.force);
-  if (!written.ok()) return sayRefusal({written.exitCode, "", written.message, "--out"}, "hdl", err);
-  hw::DaDatapath path = hw::daDatapath(cascade, job.dataBits);
+  if (!written.ok())
+    return sayRefusal({written.exitCode, "", written.message, "--out"}, "hdl", err);
+  hw::DaDatapath path = hw::daDatapath(cascade, job.dataBits, job.bitsPerCycle);
   out << "hdl: " << (job.language == hw::HdlLanguage::Verilog ? "Verilog" : "VHDL") << " of "
       << path.sections << " section(s), W = " << path.wordLength << ", B = " << path.dataBits
-      << ", Er = " << path.romIntegerBits << ", one sample per " << path.cyclesPerSample()
-      << " cycles, latency " << path.latency() << " cycles, " << job.input.size()
-      << " test samples, in " << job.dir.string() << '\n';
+      << ", Er = " << path.romIntegerBits << ", K = " << path.bitsPerCycle
+      << " bit(s) per cycle, one sample per " << path.cyclesPerSample() << " cycle"
+      << (path.cyclesPerSample() == 1 ? "" : "s") << ", latency " << path.latency() << " cycles, "
+      << job.input.size() << " test samples, in " << job.dir.string() << '\n';
   return kExitOk;
 }
 
@@ -90,6 +93,10 @@ CLI::App* addHdlCommand(CLI::App& app, HdlOptions& o) {
                   "The top module or entity; every other one is named NAME_*. An identifier "
                   "of Verilog and VHDL, no reserved word of either")
       ->capture_default_str();
+  hdl->add_option("--bits-per-cycle", o.bitsPerCycle,
+                  "K, 1..B: bits of every word each section takes per clock, with K copies of "
+                  "its ROM; a sample takes ceil(B/K) clocks")
+      ->capture_default_str();
   addSignalOptions(*hdl, o.signal);
   hdl->footer(
       std::string("Writes NAME.v|.vhd (the whole filter, AXI4-Stream ports), tb_NAME.v|.vhd,\n"
@@ -117,6 +124,10 @@ int runHdl(const HdlOptions& o, std::ostream& out, std::ostream& err) {
   if (o.out.empty()) return hdlUsage(err, kOutNeedsAFolder);
   if (std::string refusal = hw::hdlNameRefusal(o.name); !refusal.empty())
     return hdlUsage(err, refusal);
+  if (o.bitsPerCycle < 1 || o.bitsPerCycle > o.signal.dataBits) {
+    return hdlUsage(err, "--bits-per-cycle must be 1.." + std::to_string(o.signal.dataBits) +
+                             " (the data bits), not " + std::to_string(o.bitsPerCycle));
+  }
   hw::Signal signal;
   if (int code = signalFromOptions(o.signal, signal, err, "hdl"); code != kExitOk) return code;
   if (signal.codes.empty()) return hdlUsage(err, "the test signal has no samples");
@@ -130,6 +141,7 @@ int runHdl(const HdlOptions& o, std::ostream& out, std::ostream& err) {
   job.force = o.force;
   job.name = o.name;
   job.dataBits = o.signal.dataBits;
+  job.bitsPerCycle = o.bitsPerCycle;
   job.overflow = o.overflow == "wrap" ? hw::Overflow::Wrap : hw::Overflow::Saturate;
   job.description += ", W " + std::to_string(design.record->wordLength) + ", B " +
                      std::to_string(o.signal.dataBits) + ", " + o.overflow;

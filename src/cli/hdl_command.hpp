@@ -30,6 +30,7 @@ struct HdlOptions : SpecOptions {
   bool force = false;    // overwrite files that no earlier run wrote
   std::string overflow = "saturate";
   std::string name = hw::kHdlDefaultName;  // the top module or entity
+  int bitsPerCycle = 1;                    // K: bits of every word a section takes per clock
   SignalOptions signal;                    // B and the testbench's test signal
 };
 
@@ -50,6 +51,7 @@ struct HdlJob {
   bool force = false;
   std::string name = hw::kHdlDefaultName;
   int dataBits = 16;
+  int bitsPerCycle = 1;
   hw::Overflow overflow = hw::Overflow::Saturate;
   std::string description;
   std::vector<std::int64_t> input;

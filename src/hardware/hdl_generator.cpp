@@ -22,25 +22,36 @@ bool fitsSigned(std::int64_t value, int bits) {
 
 }  // namespace
 
-DaDatapath daDatapath(const DaCascade& cascade, int dataBits) {
+DaDatapath daDatapath(const DaCascade& cascade, int dataBits, int bitsPerCycle) {
   DaDatapath path;
-  path.wordLength = cascade.wordLength;
+  const int W = cascade.wordLength;
+  const int K = bitsPerCycle;
+  path.wordLength = W;
   path.dataBits = dataBits;
+  path.bitsPerCycle = K;
   path.romIntegerBits = cascade.romIntegerBits;
   path.sections = static_cast<int>(cascade.sections.size());
-  path.shift = cascade.wordLength - 1 - cascade.romIntegerBits;
-  // W + B bits hold A; one more keeps A + 2^(SHIFT−1) from overflowing, and
-  // the constant itself must fit when the ROM's scale is very small.
-  path.accumulatorBits = std::max(cascade.wordLength + dataBits + 1, path.shift + 1);
-  path.roundedBits = path.accumulatorBits + std::max(0, -path.shift);
+  path.shift = W - 1 - cascade.romIntegerBits;
+  // A digit's sum: |R| ≤ 2^(W−1) makes |P| ≤ 2^(W−1)·(2^K − 1), and the
+  // accumulator, A's part above the digits already dropped, stays within
+  // 2^(W−1) plus what is left of the rounding constant 2^(SHIFT−1). While that
+  // constant is below 2^(W+K−2), W + K + 1 bits hold the sum; beyond, the
+  // constant rules and SHIFT + 2 bits do.
+  path.accumulatorBits = path.shift <= W + K - 1 ? W + K + 1 : path.shift + 2;
+  // The register holds the sum shifted right by K, and the constant itself.
+  path.registerBits = std::max(path.accumulatorBits - K, std::max(path.shift, 0) + 1);
+  path.accumulatorBits = std::max(path.accumulatorBits, path.registerBits);
+  path.roundedBits = path.totalBits() - path.shift;
   return path;
 }
 
-std::string hdlRefusal(const DaCascade& cascade, int dataBits) {
+std::string hdlRefusal(const DaCascade& cascade, int dataBits, int bitsPerCycle) {
   std::ostringstream why;
   if (dataBits < kHdlMinDataBits || dataBits > kHdlMaxDataBits) {
     why << "--data-bits must be " << kHdlMinDataBits << ".." << kHdlMaxDataBits << ", not "
         << dataBits;
+  } else if (bitsPerCycle < 1 || bitsPerCycle > dataBits) {
+    why << "--bits-per-cycle must be 1.." << dataBits << " (the data bits), not " << bitsPerCycle;
   } else if (cascade.wordLength < kHdlMinWordLength || cascade.wordLength > kHdlMaxWordLength) {
     why << "--word-length must be " << kHdlMinWordLength << ".." << kHdlMaxWordLength << ", not "
         << cascade.wordLength;
@@ -182,7 +193,7 @@ std::string hexVectors(std::span<const std::int64_t> codes, int dataBits) {
 namespace {
 
 std::string readme(const DaCascade& cascade, const HdlRequest& request) {
-  DaDatapath path = daDatapath(cascade, request.dataBits);
+  DaDatapath path = daDatapath(cascade, request.dataBits, request.bitsPerCycle);
   bool verilog = request.language == HdlLanguage::Verilog;
   const std::string& name = request.name;
   const std::string extension = verilog ? ".v" : ".vhd";
@@ -199,7 +210,8 @@ std::string readme(const DaCascade& cascade, const HdlRequest& request) {
   text << name << ": " << request.description << "\n"
        << "A cascade of " << path.sections << (path.sections == 1 ? " section" : " sections")
        << (firstOrder ? " (the last of first order)" : "")
-       << " in distributed arithmetic\n(Peled-Liu), bit-serial, "
+       << " in distributed arithmetic\n(Peled-Liu), " << path.bitsPerCycle
+       << (path.bitsPerCycle == 1 ? " bit" : " bits") << " a clock, "
        << (verilog ? "Verilog-2005" : "VHDL-2008") << ", synthesizable, no vendor primitives.\n\n"
        << "Files\n"
        << "  " << pad(top) << "the whole filter: top " << (verilog ? "module " : "entity ") << name
@@ -222,24 +234,40 @@ std::string readme(const DaCascade& cascade, const HdlRequest& request) {
        << "  A transfer happens at a rising edge where valid and ready are both high. Any\n"
        << "  pattern of s_axis_tvalid and m_axis_tready is allowed: no sample is lost,\n"
        << "  repeated or reordered, and m_axis_tdata holds while m_axis_tvalid is high and\n"
-       << "  the sink is not ready. Both ready and valid outputs come straight from\n"
-       << "  registers, and the input is registered before it reaches the arithmetic.\n\n"
+       << (path.cyclesPerSample() > 1
+               ? "  the sink is not ready. Both ready and valid outputs come straight from\n"
+                 "  registers, and the input is registered before it reaches the arithmetic.\n\n"
+               : "  the sink is not ready. m_axis_tvalid comes straight from a register, and\n"
+                 "  the input is registered before it reaches the arithmetic.\n\n")
        << "Timing\n"
-       << "  Cycles per sample     B + 1 = " << path.cyclesPerSample()
-       << ": a frame loads the words and uses the sign\n"
-       << "                        bits, then the B - 1 other bits, and its last cycle\n"
+       << "  Bits per clock        K = " << path.bitsPerCycle << ": every section reads "
+       << path.bitsPerCycle << " bit(s) of each word a\n"
+       << "                        clock, with " << path.bitsPerCycle
+       << (path.bitsPerCycle == 1 ? " copy" : " copies") << " of its ROM and an adder tree\n"
+       << "  Cycles per sample     ceil(B / K) = " << path.cyclesPerSample()
+       << ": a frame takes one digit of K bits\n"
+       << "                        a clock, least significant first; its last clock also\n"
        << "                        "
        << (request.overflow == Overflow::Saturate ? "rounds and saturates" : "rounds and wraps")
        << ". The sections form a pipeline, one\n"
        << "                        frame each; a steady stream moves a sample a frame.\n"
-       << "  Latency               " << path.latency() << " clock cycles in a steady stream (B + "
-       << path.sections << " x (B + 1) + 1),\n"
+       << "  Latency               " << path.latency() << " clock cycles in a steady stream ("
+       << std::max(path.digits() - 1, 1) << " + " << path.sections << " x "
+       << path.cyclesPerSample() << " + 1),\n"
        << "                        from the edge that takes a sample to the edge that\n"
-       << "                        delivers its output. An input arriving in the last\n"
-       << "                        cycle of a frame waits least: "
-       << path.latency() - path.dataBits + 1 << " cycles. Back-pressure\n"
-       << "                        holds the whole pipeline at a frame's start until the\n"
-       << "                        output is taken.\n\n"
+       << "                        delivers its output.\n";
+  if (path.cyclesPerSample() == 1) {
+    text << "                        With a frame of one clock, back-pressure holds the\n"
+         << "                        whole pipeline in the clock the output register stays\n"
+         << "                        full, and s_axis_tready passes m_axis_tready through\n"
+         << "                        logic (no register) so that a sample can move every\n"
+         << "                        clock.\n";
+  } else {
+    text << "                        Back-pressure: when a frame ends while the output\n"
+         << "                        register stays full, the whole pipeline waits with its\n"
+         << "                        state until the register can take the next result.\n";
+  }
+  text << "\n"
        << "Widths\n"
        << "  Data words            B = " << path.dataBits
        << " bits, fractions: code k stands for k * 2^(1-B)\n"
@@ -247,7 +275,9 @@ std::string readme(const DaCascade& cascade, const HdlRequest& request) {
        << " ROM(s) of 32 words (8 for a first-order section)\n"
        << "  ROM integer bits      Er = " << path.romIntegerBits
        << ": word R stands for R * 2^(Er+1-W)\n"
-       << "  Accumulator           " << path.accumulatorBits << " bits, exact\n"
+       << "  Accumulator           " << path.registerBits
+       << " bits, shifted right K bits a clock;\n"
+       << "                        the bits below it kept, so the sum is exact\n"
        << "  Rounding              half up, dropping " << std::max(0, path.shift)
        << " bits of the accumulator\n"
        << "  Overflow              "
@@ -276,7 +306,7 @@ std::string readme(const DaCascade& cascade, const HdlRequest& request) {
 
 std::string hdlHeader(const DaCascade& cascade, const HdlRequest& request,
                       const std::string& comment) {
-  DaDatapath path = daDatapath(cascade, request.dataBits);
+  DaDatapath path = daDatapath(cascade, request.dataBits, request.bitsPerCycle);
   std::ostringstream text;
   auto line = [&](const std::string& s) { text << comment << (s.empty() ? "" : " ") << s << '\n'; };
   line(request.name + ": " + request.description);
@@ -285,10 +315,14 @@ std::string hdlHeader(const DaCascade& cascade, const HdlRequest& request,
   line("A cascade of " + std::to_string(path.sections) +
        " sections in distributed arithmetic (Peled-Liu). Each section evaluates");
   line("  y(n) = a0 x(n) + a1 x(n-1) + a2 x(n-2) - b1 y(n-1) - b2 y(n-2)");
-  line("bit-serially, most significant bit first: bit j of x(n), x(n-1), x(n-2),");
-  line("y(n-1), y(n-2) addresses its ROM (16 Y2 + 8 Y1 + 4 X2 + 2 X1 + X0; a first-order");
-  line("section 4 Y1 + 2 X1 + X0 into 8 words), and the accumulator sums exactly");
-  line("  A = -R[e0] 2^(B-1) + sum_{j=1}^{B-1} R[e_j] 2^(B-1-j)");
+  line("K = " + std::to_string(path.bitsPerCycle) +
+       " bit(s) a clock, least significant first: bit i of x(n), x(n-1),");
+  line("x(n-2), y(n-1), y(n-2), sign-extended to C K bits (C = ceil(B/K)), addresses");
+  line("ROM copy i mod K (16 Y2 + 8 Y1 + 4 X2 + 2 X1 + X0; a first-order section");
+  line("4 Y1 + 2 X1 + X0 into 8 words); an adder tree sums the K words of a digit, and");
+  line("the accumulator, shifting right K bits a clock and keeping the bits that fall");
+  line("out, sums exactly");
+  line("  A = sum_{i=0}^{CK-2} R[e_i] 2^i - R[e_{CK-1}] 2^(CK-1)");
   line("(the sign bits weigh -1). The output k = floor(A / 2^SHIFT + 1/2) is rounded");
   line("half up and " + std::string(request.overflow == Overflow::Saturate
                                         ? "saturated to B bits."
@@ -298,18 +332,21 @@ std::string hdlHeader(const DaCascade& cascade, const HdlRequest& request,
   line("  W (ROM word bits)     " + std::to_string(path.wordLength));
   line("  Er (ROM integer bits) " + std::to_string(path.romIntegerBits) +
        ": ROM word R stands for R 2^(Er+1-W)");
-  line("  accumulator           " + std::to_string(path.accumulatorBits) + " bits");
+  line("  K (bits a clock)      " + std::to_string(path.bitsPerCycle));
+  line("  accumulator           " + std::to_string(path.registerBits) + " bits, a digit's sum " +
+       std::to_string(path.accumulatorBits));
   line("  SHIFT = W - 1 - Er    " + std::to_string(path.shift));
   line("");
   line("Interface: AXI4-Stream in (s_axis_*) and out (m_axis_*), aclk, aresetn");
-  line("(synchronous, active low). One sample every B + 1 = " +
-       std::to_string(path.cyclesPerSample()) + " clock cycles: a frame");
-  line("loads the words and subtracts the sign bits' ROM word, B - 1 cycles add the");
-  line("other bits, the last rounds. The sections form a pipeline, one frame each; an");
-  line("input register feeds the first, an output register holds the last one's result");
-  line("until it is taken, and a frame starts only when that register can take the next.");
-  line("Latency in a steady stream: " + std::to_string(path.latency()) +
-       " cycles (B + sections x (B + 1) + 1) from the");
+  line("(synchronous, active low). One sample every ceil(B/K) = " +
+       std::to_string(path.cyclesPerSample()) + " clock cycle(s): a frame");
+  line("takes a digit of K bits a clock, and its last clock also rounds. The sections");
+  line("form a pipeline, one frame each; an input register feeds the first, an output");
+  line("register holds the last one's result until it is taken, and a frame starts");
+  line("only when that register can take the next.");
+  line("Latency in a steady stream: " + std::to_string(path.latency()) + " cycles (" +
+       std::to_string(std::max(path.digits() - 1, 1)) + " + sections x " +
+       std::to_string(path.cyclesPerSample()) + " + 1) from the");
   line("edge that takes a sample to the edge that delivers its output.");
   return text.str();
 }

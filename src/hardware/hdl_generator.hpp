@@ -2,26 +2,33 @@
 // in Verilog-2005 or VHDL-2008, a self-checking testbench, its vectors and a
 // short README, all as texts (writing them is the caller's business).
 //
-// Every section is a bit-serial DA unit working most significant bit first:
-// x(n), x(n−1), x(n−2), y(n−1), y(n−2) sit in registers that rotate once a
-// cycle, so that their bits j address the ROM in turn and after the B cycles
+// Every section is a distributed-arithmetic unit that takes K bits of its
+// words per clock, least significant first (1 ≤ K ≤ B): x(n), x(n−1),
+// x(n−2), y(n−1), y(n−2) sit in registers of C·K bits, C = ⌈B/K⌉, sign-
+// extended (the extension bits repeat the sign's ROM address, so the sum
+// keeps its value), and rotate right by K a clock, so that after the C clocks
 // of a frame every word is back in place to become the next sample's state.
-// With the ROM words R[e] (W bits, scale qr = 2^(Er+1−W)) and the B-bit data
-// words, the integer
+// Bit i of the extended words addresses ROM copy i mod K; with the ROM words
+// R[e] (W bits, scale 2^(Er+1−W)) the integer
 //
-//   A = −R[e_0]·2^(B−1) + Σ_{j=1}^{B−1} R[e_j]·2^(B−1−j)
+//   A = Σ_{i=0}^{CK−2} R[e_i]·2^i − R[e_{CK−1}]·2^(CK−1)
 //
-// is built by one subtraction in the first cycle (the sign bits weigh −1) and
-// B − 1 steps acc := 2·acc + R[e_j]. |R| < 2^(W−1) gives |A| < 2^(W+B−1), so
-// W + B bits hold it exactly and one more bit takes the rounding constant.
-// The section's output is s·2^(B−1) = A·2^(Er+1−W) rounded half up:
+// comes digit by digit: P_c = Σ_t R[e_{cK+t}]·2^t (an adder tree; in the last
+// digit the sign bit's word is subtracted) joins the accumulator, which then
+// shifts right by K. The K bits that fall out are kept in a small register,
+// so the accumulator needs only about W + K + 1 bits and nothing is lost:
+// after the last digit the accumulator and those bits spell A + 2^(SHIFT−1)
+// exactly (the rounding constant is the accumulator's starting value). The
+// section's output is s·2^(B−1) = A·2^(Er+1−W) rounded half up:
 //
 //   k = ⌊(A + 2^(SHIFT−1)) / 2^SHIFT⌋,   SHIFT = W − 1 − Er,
 //
 // (for SHIFT ≤ 0 the product is exact: k = A·2^(−SHIFT)), then saturated or
-// wrapped into B bits: the bit-true model's arithmetic, bit for bit.
+// wrapped into B bits in the same clock: the bit-true model's arithmetic, bit
+// for bit, for every K.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -43,27 +50,35 @@ inline constexpr int kHdlMaxWordLength = 63;
 struct DaDatapath {
   int wordLength = 0;       // W: ROM word
   int dataBits = 0;         // B: data word
+  int bitsPerCycle = 1;     // K: bits of every word taken per clock
   int romIntegerBits = 0;   // Er
-  int accumulatorBits = 0;  // AW: exact sum A plus the rounding constant
+  int accumulatorBits = 0;  // AW: one digit's sum, accumulator and rounding constant
+  int registerBits = 0;     // AR: the accumulator register, the sum shifted right by K
   int shift = 0;            // SHIFT = W − 1 − Er (≤ 0: a left shift, nothing to round)
-  int roundedBits = 0;      // the rounded result before saturation (AW, or more to shift left)
+  int roundedBits = 0;      // the rounded result before saturation
   int sections = 0;
 
-  // One sample per frame of B + 1 cycles: the sign bit with the load, the
-  // B − 1 other bits, then rounding and saturation.
-  int cyclesPerSample() const { return dataBits + 1; }
+  // Digits per word: C = ⌈B/K⌉; the words are extended to C·K bits.
+  int digits() const { return (dataBits + bitsPerCycle - 1) / bitsPerCycle; }
+  int extendedBits() const { return digits() * bitsPerCycle; }
+  // A + 2^(SHIFT−1) after the last digit: the sum and the C − 1 digits below it.
+  int totalBits() const { return accumulatorBits + (digits() - 1) * bitsPerCycle; }
+  // One sample per frame of C clocks: each takes a digit, the last also
+  // rounds and saturates, so y(n) is in place when the next frame needs it.
+  int cyclesPerSample() const { return digits(); }
   // In a steady stream (input always valid, output always ready), clock edges
   // from the handshake that takes a sample to the one that delivers its
-  // output: the input register offers it to the next frame B edges later, each
-  // section takes a frame, and the output register hands it on one edge after.
-  int latency() const { return dataBits + sections * cyclesPerSample() + 1; }
+  // output: the input register offers it to the next frame C − 1 edges later
+  // (the next edge when a frame is one clock), each section takes a frame, and
+  // the output register hands it on one edge after.
+  int latency() const { return std::max(digits() - 1, 1) + sections * cyclesPerSample() + 1; }
 };
 
-DaDatapath daDatapath(const DaCascade& cascade, int dataBits);
+DaDatapath daDatapath(const DaCascade& cascade, int dataBits, int bitsPerCycle = 1);
 
-// Why the cascade cannot be generated at B data bits (B or W out of range, no
-// sections, a ROM word wider than W), or empty when it can.
-std::string hdlRefusal(const DaCascade& cascade, int dataBits);
+// Why the cascade cannot be generated at B data bits and K bits per clock (B,
+// W or K out of range, no sections, a ROM word wider than W), or empty when it can.
+std::string hdlRefusal(const DaCascade& cascade, int dataBits, int bitsPerCycle = 1);
 
 struct HdlFile {
   std::string name;
@@ -82,6 +97,7 @@ struct HdlRequest {
   HdlLanguage language = HdlLanguage::Verilog;
   std::string name = kHdlDefaultName;  // the top; every other unit is name_…
   int dataBits = 16;
+  int bitsPerCycle = 1;  // K, 1..dataBits
   Overflow overflow = Overflow::Saturate;
   std::string description;  // one line naming the design, for the headers
   // The test vectors: input codes and the bit-true model's output codes.

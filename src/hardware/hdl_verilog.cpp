@@ -12,109 +12,203 @@ std::string verilogSizes(const DaDatapath& path) {
   std::ostringstream v;
   v << "  localparam B = " << path.dataBits << ";  // data bits\n"
     << "  localparam W = " << path.wordLength << ";  // ROM word bits\n"
+    << "  localparam K = " << path.bitsPerCycle << ";  // bits of every word per clock\n"
+    << "  localparam XB = " << path.extendedBits()
+    << ";  // the words sign-extended to whole digits of K bits\n"
     << "  localparam ER = " << path.romIntegerBits
     << ";  // ROM integer bits: word R stands for R 2^(ER+1-W)\n"
     << "  localparam AW = " << path.accumulatorBits
-    << ";  // accumulator bits: the exact sum and the rounding constant\n"
+    << ";  // a digit's sum with the accumulator and the rounding constant\n"
+    << "  localparam AR = " << path.registerBits << ";  // the accumulator register\n"
     << "  localparam SHIFT = W - 1 - ER;  // bits the rounding drops (" << path.shift << ")\n";
   return v.str();
 }
 
-// A section module: second order (five shift registers, 32-word ROM) or
-// first order (three, 8 words). Both share the datapath's sizes.
+// The sum of `leaves` (names of AW-bit signed wires) and the AW-bit `carry`
+// (0 or 1, the first adder's carry in) as a balanced tree of two-input adders,
+// each level a set of wires named `prefix`L_I; returns the name of the root.
+std::string verilogAdderTree(std::ostringstream& v, std::vector<std::string> leaves,
+                             const std::string& prefix, const std::string& carry) {
+  for (int level = 0; leaves.size() > 1; ++level) {
+    std::vector<std::string> next;
+    for (std::size_t i = 0; i + 1 < leaves.size(); i += 2) {
+      std::string name = prefix + std::to_string(level) + "_" + std::to_string(i / 2);
+      v << "  wire signed [AW-1:0] " << name << " = " << leaves[i] << " + " << leaves[i + 1]
+        << (level == 0 && i == 0 ? " + " + carry : std::string()) << ";\n";
+      next.push_back(name);
+    }
+    if (leaves.size() % 2) next.push_back(leaves.back());
+    leaves = std::move(next);
+  }
+  return leaves.front();
+}
+
+// A section module: second order (five word registers, 32-word ROMs) or first
+// order (three, 8 words). Its K ROM copies sit outside, copy t addressed by
+// rom_addr[t] and answering on rom_word[t].
 std::string verilogSection(const DaDatapath& path, const std::string& prefix, bool firstOrder,
                            Overflow overflow) {
   const int B = path.dataBits;
   const int W = path.wordLength;
-  std::ostringstream v;
-  const std::string name = prefix + (firstOrder ? "_section1" : "_section2");
+  const int K = path.bitsPerCycle;
+  const int C = path.digits();
+  const int S = path.shift;
+  const int AW = path.accumulatorBits;
+  const int AR = path.registerBits;
+  const int TT = path.totalBits();
+  const int RW = path.roundedBits;
+  const int LB = (C - 1) * K;  // the digits that fell out below the accumulator
   const int addressBits = firstOrder ? 3 : 5;
-  v << "// One " << (firstOrder ? "first" : "second")
-    << "-order section; its ROM sits outside, addressed by rom_addr.\n"
+  const std::string name = prefix + (firstOrder ? "_section1" : "_section2");
+  auto second = [&](const std::string& text) { return firstOrder ? std::string() : text; };
+  std::ostringstream v;
+  v << "// One " << (firstOrder ? "first" : "second") << "-order section, K bits a clock.\n"
     << "module " << name << " (\n"
     << "  input  wire aclk,\n"
     << "  input  wire aresetn,\n"
-    << "  input  wire start,   // first cycle of a frame\n"
-    << "  input  wire finish,  // last cycle of a frame\n"
+    << "  input  wire first,   // the frame's first phase\n"
+    << "  input  wire start,   // first clock of a frame\n"
+    << "  input  wire finish,  // last clock of a frame (with start when a frame is one clock)\n"
     << "  input  wire x_valid,\n"
     << "  input  wire signed [" << B - 1 << ":0] x_in,\n"
-    << "  output wire [" << addressBits - 1 << ":0] rom_addr,\n"
-    << "  input  wire signed [" << W - 1 << ":0] rom_word,\n"
+    << "  output wire [" << K * addressBits - 1 << ":0] rom_addr,  // K addresses\n"
+    << "  input  wire [" << K * W - 1 << ":0] rom_word,  // K words\n"
     << "  output reg  y_valid,\n"
-    << "  output reg  signed [" << B - 1 << ":0] y_out\n"
+    << "  output wire signed [" << B - 1 << ":0] y_out\n"
     << ");\n"
-    << verilogSizes(path);
-  if (path.shift < 0) v << "  localparam TW = AW - SHIFT;  // the sum shifted left, exactly\n";
-  v << "\n  // x(n), x(n-1), y(n-1)" << (firstOrder ? "" : ", x(n-2), y(n-2)")
-    << ", shifted round most significant bit first:\n"
-    << "  // after the B shifts of a frame each word is back in place, so these\n"
-    << "  // registers are also the difference equation's state.\n"
-    << "  reg [B-1:0] sx0, sx1, sy1;\n";
-  if (!firstOrder) v << "  reg [B-1:0] sx2, sy2;\n";
-  v << "  reg busy;\n"
-    << "  reg signed [AW-1:0] acc;\n\n"
-    << "  // Bit j of the words addresses the ROM; in the first cycle x(n) comes\n"
-    << "  // straight from the (registered) input.\n"
-    << "  wire bx0 = start ? x_in[B-1] : sx0[B-1];\n";
-  if (firstOrder) {
-    v << "  assign rom_addr = {sy1[B-1], sx1[B-1], bx0};\n";
-  } else {
-    v << "  assign rom_addr = {sy2[B-1], sy1[B-1], sx2[B-1], sx1[B-1], bx0};\n";
+    << verilogSizes(path) << "\n  // x(n-1), y(n-1)" << second(", x(n-2), y(n-2)")
+    << " and, after the first clock,\n"
+    << "  // x(n), rotated right by K a clock: after the C clocks of a frame each word\n"
+    << "  // is back in place, so these registers are also the difference equation's state.\n"
+    << "  reg [XB-1:0] " << (C > 1 ? "sx0, " : "") << "sx1, sy1" << second(", sx2, sy2") << ";\n";
+  if (C > 1) v << "  reg busy;\n";
+  v << "  reg signed [AR-1:0] acc;\n";
+  if (LB > 0) v << "  reg [" << LB - 1 << ":0] low;  // the digits below the accumulator\n";
+  v << "  wire en = " << (C > 1 ? "start ? x_valid : busy" : "start && x_valid") << ";\n";
+  const std::string extended =
+      B == path.extendedBits() ? std::string("x_in") : "{{(XB-B){x_in[B-1]}}, x_in}";
+  v << "  // x(n), sign-extended; in the first phase straight from the (registered) input,\n"
+    << "  // chosen by a register, not by the handshake, to keep the ROM's address short.\n"
+    << "  wire [XB-1:0] x0 = " << (C > 1 ? "first ? " + extended + " : sx0" : extended) << ";\n";
+  if (C == 1) v << "  wire unused_first = first;  // every clock is the first phase\n";
+  // The K copies' addresses: bit t of every word.
+  for (int t = 0; t < K; ++t) {
+    const std::string b = "[" + std::to_string(t) + "]";
+    v << "  assign rom_addr[" << (t + 1) * addressBits - 1 << ":" << t * addressBits << "] = {"
+      << (firstOrder ? "sy1" + b + ", sx1" + b + ", x0" + b
+                     : "sy2" + b + ", sy1" + b + ", sx2" + b + ", sx1" + b + ", x0" + b)
+      << "};\n";
   }
-  v << "  wire signed [AW-1:0] term = {{(AW-W){rom_word[W-1]}}, rom_word};  // sign-extended\n\n";
-  const char* width = path.shift < 0 ? "TW" : "AW";
-  if (path.shift > 0) {
-    v << "  // Round half up: floor((acc + 2^(SHIFT-1)) / 2^SHIFT) is acc shifted right\n"
-      << "  // arithmetically by SHIFT plus its bit SHIFT-1.\n"
-      << "  wire signed [AW-1:0] rounded = (acc >>> SHIFT) + $signed({{(AW-1){1'b0}}, "
-         "acc[SHIFT-1]});\n";
-  } else if (path.shift == 0) {
-    v << "  // SHIFT = 0: the sum is already in units of the output's step.\n"
-      << "  wire signed [AW-1:0] rounded = acc;\n";
-  } else {
-    v << "  // SHIFT < 0: the output's step is finer than the sum's; exact.\n"
-      << "  wire signed [TW-1:0] rounded = {acc, " << -path.shift << "'b0};\n";
+  v << "\n  // The digit's words, sign-extended and weighted 2^t. In the last digit the\n"
+    << "  // sign bit's word is subtracted: -R 2^(K-1) = (~R 2^(K-1) + 2^(K-1) - 1) + 1,\n"
+    << "  // the ones' complement with K-1 ones below it, and the 1 as the tree's carry in.\n";
+  std::vector<std::string> leaves;
+  for (int t = 0; t < K; ++t) {
+    std::string word =
+        "rom_word[" + std::to_string((t + 1) * W - 1) + ":" + std::to_string(t * W) + "]";
+    v << "  wire [W-1:0] w" << t << " = " << word << (t == K - 1 ? " ^ {W{finish}}" : "") << ";\n";
+    word = "w" + std::to_string(t);
+    const int pad = AW - W - t;
+    v << "  wire signed [AW-1:0] p" << t << " = {";
+    if (pad > 0) v << "{" << pad << "{" << word << "[W-1]}}, ";
+    if (pad >= 0) {
+      v << word;
+    } else {
+      v << word << "[" << W + pad - 1 << ":0]";
+    }
+    if (t > 0)
+      v << ", " << (t == K - 1 ? std::string("{(K-1){finish}}") : std::to_string(t) + "'b0");
+    v << "};\n";
+    leaves.push_back("p" + std::to_string(t));
   }
-  if (overflow == Overflow::Saturate) {
+  v << "  wire signed [AW-1:0] carried = "
+    << (AW > AR ? "{{(AW-AR){acc[AR-1]}}, acc}" : std::string("acc")) << ";\n"
+    << "  wire signed [AW-1:0] one = {{(AW-1){1'b0}}, finish};\n";
+  leaves.insert(leaves.begin(), "carried");
+  const std::string sum = verilogAdderTree(v, leaves, "s", "one");
+  v << "  wire signed [AW-1:0] sum = " << sum << ";\n";
+  if (S > 0) {
+    v << "  // The rounding constant 2^(SHIFT-1): the accumulator's value at each frame's start.\n"
+      << "  localparam [AR-1:0] HALF = " << AR << "'h" << hexPowerOfTwo(S - 1, AR) << ";\n";
+  } else {
+    v << "  localparam [AR-1:0] HALF = 0;  // SHIFT <= 0: nothing to round\n";
+  }
+  v << "\n  // After the last digit the sum and the digits below it spell A + 2^(SHIFT-1).\n";
+  v << "  wire signed [" << TT - 1 << ":0] total = " << (LB > 0 ? "{sum, low}" : std::string("sum"))
+    << ";\n";
+  if (S > 0) {
+    v << "  wire signed [" << RW - 1 << ":0] rounded = total[" << TT - 1 << ":SHIFT];\n"
+      << "  wire unused_rounding_bits = |total[SHIFT-1:0];\n";
+  } else if (S == 0) {
+    v << "  wire signed [" << RW - 1 << ":0] rounded = total >>> SHIFT;  // SHIFT = 0\n";
+  } else {
+    v << "  wire signed [" << RW - 1 << ":0] rounded = {total, {(-SHIFT){1'b0}}};  // exact\n";
+  }
+  const std::string top = std::to_string(RW - 1);
+  if (RW <= B) {
+    v << "  // The result always fits B bits.\n"
+      << "  wire [B-1:0] y_next = "
+      << (RW == B ? std::string("rounded")
+                  : "{{" + std::to_string(B - RW) + "{rounded[" + top + "]}}, rounded}")
+      << ";\n";
+  } else if (overflow == Overflow::Saturate) {
     v << "  // It fits B bits when every bit from B-1 up repeats the sign; else saturate.\n"
       << "  localparam [B-1:0] MOST_NEGATIVE = " << B << "'h" << hexPowerOfTwo(B - 1, B) << ";\n"
       << "  localparam [B-1:0] MOST_POSITIVE = " << B << "'h"
       << hexDigits((std::uint64_t{1} << (B - 1)) - 1, B) << ";\n"
-      << "  wire fits = &rounded[" << width << "-1:B-1] | ~|rounded[" << width << "-1:B-1];\n"
+      << "  wire fits = &rounded[" << top << ":B-1] | ~|rounded[" << top << ":B-1];\n"
       << "  wire [B-1:0] y_next = fits ? rounded[B-1:0]\n"
-      << "                      : rounded[" << width << "-1] ? MOST_NEGATIVE : MOST_POSITIVE;\n\n";
+      << "                      : rounded[" << top << "] ? MOST_NEGATIVE : MOST_POSITIVE;\n";
   } else {
     v << "  // Wrap: keep the low B bits; the linter is told the others go unused.\n"
       << "  wire [B-1:0] y_next = rounded[B-1:0];\n"
-      << "  wire unused_high_bits = |rounded[" << width << "-1:B];\n\n";
+      << "  wire unused_high_bits = |rounded[" << top << ":B];\n";
   }
-  auto second = [&](const std::string& text) { return firstOrder ? std::string() : text; };
-  auto rotate = [](const std::string& r) { return r + " <= {" + r + "[B-2:0], " + r + "[B-1]};"; };
-  v << "  always @(posedge aclk) begin\n"
+  auto rotate = [&](const std::string& r) {
+    return C > 1 ? "{" + r + "[K-1:0], " + r + "[XB-1:K]}" : r;
+  };
+  const std::string yExtended =
+      B == path.extendedBits() ? std::string("y_next") : "{{(XB-B){y_next[B-1]}}, y_next}";
+  v << "\n  always @(posedge aclk) begin\n"
     << "    if (!aresetn) begin\n"
-    << "      sx0 <= 0; sx1 <= 0; sy1 <= 0;" << second(" sx2 <= 0; sy2 <= 0;") << "\n"
-    << "      busy <= 1'b0; acc <= 0; y_valid <= 1'b0; y_out <= 0;\n"
-    << "    end else if (start) begin\n"
-    << "      y_valid <= 1'b0;\n"
-    << "      busy <= x_valid;\n"
-    << "      if (x_valid) begin\n"
-    << "        acc <= -term;  // the sign bits weigh -1\n"
-    << "        sx0 <= {x_in[B-2:0], x_in[B-1]};\n"
-    << "        " << rotate("sx1") << "\n        " << rotate("sy1") << "\n"
-    << second("        " + rotate("sx2") + "\n        " + rotate("sy2") + "\n") << "      end\n"
-    << "    end else if (busy) begin\n"
-    << "      if (finish) begin\n"
-    << "        // The words are back in place: x(n) and y(n) move into the state.\n"
-    << "        sx1 <= sx0; sy1 <= y_next;" << second(" sx2 <= sx1; sy2 <= sy1;") << "\n"
-    << "        y_out <= y_next;\n"
-    << "        y_valid <= 1'b1; busy <= 1'b0;\n"
-    << "      end else begin\n"
-    << "        acc <= (acc <<< 1) + term;\n"
-    << "        " << rotate("sx0") << "\n        " << rotate("sx1") << "\n        " << rotate("sy1")
-    << "\n"
-    << second("        " + rotate("sx2") + "\n        " + rotate("sy2") + "\n") << "      end\n"
+    << "      " << (C > 1 ? "sx0 <= 0; " : "") << "sx1 <= 0; sy1 <= 0;"
+    << second(" sx2 <= 0; sy2 <= 0;") << "\n"
+    << "      " << (C > 1 ? "busy <= 1'b0; " : "") << "acc <= HALF;" << (LB > 0 ? " low <= 0;" : "")
+    << " y_valid <= 1'b0;\n"
+    << "    end else begin\n";
+  if (C > 1) v << "      if (start || finish) busy <= start && x_valid && !finish;\n";
+  v << "      if (start) y_valid <= 1'b0;\n"
+    << "      if (en) begin\n";
+  if (LB > 0) {
+    v << "        low <= "
+      << (LB > K ? "{sum[K-1:0], low[" + std::to_string(LB - 1) + ":K]}"
+                 : std::string("sum[K-1:0]"))
+      << ";\n";
+  }
+  v << "        if (finish) begin\n"
+    << "          // Every word is back in place: x(n) and y(n) move into the state.\n"
+    << "          sx1 <= " << rotate("x0") << ";\n"
+    << "          sy1 <= " << yExtended << ";\n"
+    << second("          sx2 <= " + rotate("sx1") + ";\n          sy2 <= " + rotate("sy1") + ";\n")
+    << "          acc <= HALF; y_valid <= 1'b1;\n";
+  if (C > 1) {
+    v << "        end else begin\n"
+      << "          sx0 <= " << rotate("x0") << ";\n"
+      << "          sx1 <= " << rotate("sx1") << ";\n"
+      << "          sy1 <= " << rotate("sy1") << ";\n"
+      << second("          sx2 <= " + rotate("sx2") + ";\n          sy2 <= " + rotate("sy2") +
+                ";\n")
+      << "          acc <= "
+      << (AR > AW - K ? "{{" + std::to_string(AR - (AW - K)) + "{sum[AW-1]}}, sum[AW-1:K]}"
+                      : std::string("sum[AW-1:K]"))
+      << ";\n";
+  }
+  v << "        end\n"
+    << "      end\n"
     << "    end\n"
     << "  end\n"
+    << "  // y(n) waits in place in sy1 until the next frame's first clock has read it.\n"
+    << "  assign y_out = sy1[B-1:0];\n"
     << "endmodule\n\n";
   return v.str();
 }
@@ -155,10 +249,12 @@ int counterBits(int last) {
 }  // namespace
 
 std::string verilogCascade(const DaCascade& cascade, const HdlRequest& request) {
-  DaDatapath path = daDatapath(cascade, request.dataBits);
+  DaDatapath path = daDatapath(cascade, request.dataBits, request.bitsPerCycle);
   const int B = path.dataBits;
   const int W = path.wordLength;
-  const int phaseBits = counterBits(B + 1);
+  const int K = path.bitsPerCycle;
+  const int C = path.digits();
+  const int phaseBits = counterBits(C - 1);
   const std::string& name = request.name;
   bool anyFirst = false, anySecond = false;
   for (const DaSection& s : cascade.sections) (s.firstOrder ? anyFirst : anySecond) = true;
@@ -181,56 +277,95 @@ std::string verilogCascade(const DaCascade& cascade, const HdlRequest& request) 
     << "  output wire m_axis_tvalid,\n"
     << "  input  wire m_axis_tready\n"
     << ");\n"
-    << "  localparam B = " << B << ";  // data bits\n"
-    << "  localparam PB = " << phaseBits << ";  // bits of the frame's phase\n"
-    << "  localparam [PB-1:0] LAST_PHASE = " << phaseBits << "'d" << B << ";\n"
-    << "  localparam [PB-1:0] WAIT_PHASE = " << phaseBits << "'d" << B + 1 << ";\n"
-    << "  localparam [PB-1:0] ONE = " << phaseBits << "'d1;\n\n";
+    << "  localparam B = " << B << ";  // data bits\n";
+  if (C > 1) {
+    v << "  localparam PB = " << phaseBits << ";  // bits of the frame's phase\n"
+      << "  localparam [PB-1:0] BEFORE_LAST = " << phaseBits << "'d" << C - 2 << ";\n"
+      << "  localparam [PB-1:0] ONE = " << phaseBits << "'d1;\n";
+  }
+  v << "\n";
   for (std::size_t i = 0; i <= count; ++i) v << "  wire v" << i << ";\n";
   for (std::size_t i = 0; i <= count; ++i) v << "  wire signed [B-1:0] d" << i << ";\n";
-  v << "\n"
-    << "  // The frame: phase 0 loads, 1 .. B-1 accumulate, B rounds. The next frame\n"
-    << "  // starts at once unless the output register is still full; then the\n"
-    << "  // sections wait with their state in WAIT_PHASE until the register can take\n"
-    << "  // the last section's result (or there is none).\n"
-    << "  reg [PB-1:0] phase;\n"
-    << "  reg out_valid;\n"
-    << "  wire start = phase == 0;\n"
-    << "  wire finish = phase == LAST_PHASE;\n"
-    << "  wire waiting = phase == WAIT_PHASE;\n"
-    << "  always @(posedge aclk) begin\n"
-    << "    if (!aresetn) phase <= 0;\n"
-    << "    else if (finish) phase <= out_valid ? WAIT_PHASE : 0;\n"
-    << "    else if (!waiting) phase <= phase + ONE;\n"
-    << "    else if (!(v" << count << " && out_valid)) phase <= 0;\n"
-    << "  end\n\n"
-    << "  // The input register: it takes a sample whenever it is empty and hands it\n"
-    << "  // to the first section when a frame starts. Its ready is a register too.\n"
-    << "  reg in_full, in_ready;\n"
-    << "  reg signed [B-1:0] in_data;\n"
-    << "  wire take = s_axis_tvalid && in_ready;\n"
-    << "  wire full_next = take || (in_full && !start);\n"
-    << "  always @(posedge aclk) begin\n"
-    << "    if (!aresetn) begin\n"
-    << "      in_full <= 1'b0; in_ready <= 1'b0; in_data <= 0;\n"
-    << "    end else begin\n"
-    << "      if (take) in_data <= s_axis_tdata;\n"
-    << "      in_full <= full_next;\n"
-    << "      in_ready <= !full_next;\n"
-    << "    end\n"
-    << "  end\n"
-    << "  assign s_axis_tready = in_ready;\n"
-    << "  assign v0 = in_full;\n"
+  v << "\n  reg out_valid;\n";
+  if (C > 1) {
+    v << "  // The frame: phases 0 .. C-1, one digit each, the last one also rounds. The\n"
+      << "  // next frame starts at once unless the output register stays full; then the\n"
+      << "  // sections wait with their state (`waiting`) until the register can take\n"
+      << "  // the last section's result (or there is none).\n"
+      << "  // `first` and `last` are phase 0 and the last phase, in registers of their own.\n"
+      << "  reg [PB-1:0] phase;\n"
+      << "  reg first, last, waiting;\n"
+      << "  wire start = first;\n"
+      << "  wire finish = last;\n"
+      << "  wire stays_full = out_valid && !m_axis_tready;\n"
+      << "  always @(posedge aclk) begin\n"
+      << "    if (!aresetn) begin\n"
+      << "      phase <= 0; first <= 1'b1; last <= 1'b0; waiting <= 1'b0;\n"
+      << "    end else if (last) begin\n"
+      << "      phase <= 0; last <= 1'b0;\n"
+      << "      first <= !stays_full; waiting <= stays_full;\n"
+      << "    end else if (waiting) begin\n"
+      << "      if (!(v" << count << " && out_valid)) begin\n"
+      << "        first <= 1'b1; waiting <= 1'b0;\n"
+      << "      end\n"
+      << "    end else begin\n"
+      << "      phase <= phase + ONE; first <= 1'b0; last <= phase == BEFORE_LAST;\n"
+      << "    end\n"
+      << "  end\n\n"
+      << "  // The input register: it takes a sample whenever it is empty and hands it\n"
+      << "  // to the first section when a frame starts. Its ready is a register too.\n"
+      << "  reg in_full, in_ready;\n"
+      << "  reg signed [B-1:0] in_data;\n"
+      << "  wire take = s_axis_tvalid && in_ready;\n"
+      << "  wire full_next = take || (in_full && !start);\n"
+      << "  always @(posedge aclk) begin\n"
+      << "    if (!aresetn) begin\n"
+      << "      in_full <= 1'b0; in_ready <= 1'b0; in_data <= 0;\n"
+      << "    end else begin\n"
+      << "      if (take) in_data <= s_axis_tdata;\n"
+      << "      in_full <= full_next;\n"
+      << "      in_ready <= !full_next;\n"
+      << "    end\n"
+      << "  end\n"
+      << "  assign s_axis_tready = in_ready;\n";
+  } else {
+    v << "  // A frame is one clock: every clock is a frame's start and its end, unless\n"
+      << "  // the last section holds a result that the output register, full and not\n"
+      << "  // taken in this clock, cannot take; then every section holds its state.\n"
+      << "  wire start = !(v" << count << " && out_valid && !m_axis_tready);\n"
+      << "  wire first = 1'b1;\n"
+      << "  wire finish = 1'b1;\n\n"
+      << "  // The input register: it takes a sample when it is empty or hands its\n"
+      << "  // sample to the first section in this clock, so a sample a clock passes.\n"
+      << "  reg in_full;\n"
+      << "  reg signed [B-1:0] in_data;\n"
+      << "  wire in_ready = !in_full || start;\n"
+      << "  wire take = s_axis_tvalid && in_ready;\n"
+      << "  always @(posedge aclk) begin\n"
+      << "    if (!aresetn) begin\n"
+      << "      in_full <= 1'b0; in_data <= 0;\n"
+      << "    end else begin\n"
+      << "      if (take) in_data <= s_axis_tdata;\n"
+      << "      in_full <= take || (in_full && !start);\n"
+      << "    end\n"
+      << "  end\n"
+      << "  assign s_axis_tready = in_ready;\n";
+  }
+  v << "  assign v0 = in_full;\n"
     << "  assign d0 = in_data;\n\n";
   for (std::size_t i = 0; i < count; ++i) {
     bool first = cascade.sections[i].firstOrder;
-    v << "  wire [" << (first ? 2 : 4) << ":0] addr" << i << ";\n"
-      << "  wire signed [" << W - 1 << ":0] word" << i << ";\n"
-      << "  " << name << "_rom_s" << i << " rom" << i << " (.addr(addr" << i << "), .word(word" << i
-      << "));\n"
-      << "  " << name << (first ? "_section1" : "_section2") << " section" << i
-      << " (.aclk(aclk), .aresetn(aresetn), .start(start), .finish(finish),\n"
-      << "    .x_valid(v" << i << "), .x_in(d" << i << "), .rom_addr(addr" << i
+    const int addressBits = first ? 3 : 5;
+    v << "  wire [" << K * addressBits - 1 << ":0] addr" << i << ";\n"
+      << "  wire [" << K * W - 1 << ":0] word" << i << ";\n";
+    for (int t = 0; t < K; ++t) {
+      v << "  " << name << "_rom_s" << i << " rom" << i << "_" << t << " (.addr(addr" << i << "["
+        << (t + 1) * addressBits - 1 << ":" << t * addressBits << "]), .word(word" << i << "["
+        << (t + 1) * W - 1 << ":" << t * W << "]));\n";
+    }
+    v << "  " << name << (first ? "_section1" : "_section2") << " section" << i
+      << " (.aclk(aclk), .aresetn(aresetn), .first(first), .start(start),\n"
+      << "    .finish(finish), .x_valid(v" << i << "), .x_in(d" << i << "), .rom_addr(addr" << i
       << "), .rom_word(word" << i << "),\n"
       << "    .y_valid(v" << i + 1 << "), .y_out(d" << i + 1 << "));\n\n";
   }
@@ -254,7 +389,7 @@ std::string verilogCascade(const DaCascade& cascade, const HdlRequest& request) 
 }
 
 std::string verilogTestbench(const DaCascade& cascade, const HdlRequest& request) {
-  DaDatapath path = daDatapath(cascade, request.dataBits);
+  DaDatapath path = daDatapath(cascade, request.dataBits, request.bitsPerCycle);
   const int B = path.dataBits;
   const std::size_t N = request.input.size();
   const std::string& name = request.name;

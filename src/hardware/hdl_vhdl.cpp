@@ -7,14 +7,20 @@ namespace iir::hw {
 
 namespace {
 
-// A section entity: second order (five shift registers, 32-word ROM) or
-// first order (three, 8 words); the ROM comes in as a generic.
+// A section entity: second order (five word registers, 32-word ROM) or first
+// order (three, 8 words); the ROM comes in as a generic, read K times a clock.
 std::string vhdlSection(const DaDatapath& path, const std::string& prefix, bool firstOrder,
                         Overflow overflow) {
+  const int B = path.dataBits;
+  const int K = path.bitsPerCycle;
+  const int C = path.digits();
+  const int S = path.shift;
+  const int RW = path.roundedBits;
+  const int LB = (C - 1) * K;  // the digits that fell out below the accumulator
   const std::string name = prefix + (firstOrder ? "_section1" : "_section2");
   std::ostringstream v;
   auto second = [&](const std::string& text) { return firstOrder ? std::string() : text; };
-  v << "-- One " << (firstOrder ? "first" : "second") << "-order section.\n"
+  v << "-- One " << (firstOrder ? "first" : "second") << "-order section, K bits a clock.\n"
     << "library ieee;\n"
     << "use ieee.std_logic_1164.all;\n"
     << "use ieee.numeric_std.all;\n"
@@ -24,96 +30,158 @@ std::string vhdlSection(const DaDatapath& path, const std::string& prefix, bool 
     << "  port (\n"
     << "    aclk     : in std_logic;\n"
     << "    aresetn  : in std_logic;  -- synchronous, active low\n"
-    << "    start    : in std_logic;  -- first cycle of a frame\n"
-    << "    finish   : in std_logic;  -- last cycle of a frame\n"
+    << "    first    : in std_logic;  -- the frame's first phase\n"
+    << "    start    : in std_logic;  -- first clock of a frame\n"
+    << "    finish   : in std_logic;  -- last clock of a frame (with start when a frame is one "
+       "clock)\n"
     << "    x_valid  : in std_logic;\n"
     << "    x_in     : in signed(B - 1 downto 0);\n"
     << "    y_valid  : out std_logic;\n"
     << "    y_out    : out signed(B - 1 downto 0));\n"
     << "end entity;\n\n"
     << "architecture rtl of " << name << " is\n"
-    << "  -- x(n), x(n-1), y(n-1)" << second(", x(n-2), y(n-2)")
-    << ", shifted round most significant bit first:\n"
-    << "  -- after the B shifts of a frame each word is back in place, so these\n"
-    << "  -- registers are also the difference equation's state.\n"
-    << "  signal sx0, sx1, sy1" << second(", sx2, sy2")
-    << " : std_logic_vector(B - 1 downto 0) := (others => '0');\n"
-    << "  signal busy, valid : std_logic := '0';\n"
-    << "  signal acc : signed(AW - 1 downto 0) := (others => '0');\n"
-    << "  signal term : signed(AW - 1 downto 0);\n"
-    << "  signal rounded : signed(TW - 1 downto 0);\n"
-    << (overflow == Overflow::Saturate ? "  signal high : signed(TW - B downto 0);\n" : "")
+    << "  -- x(n-1), y(n-1)" << second(", x(n-2), y(n-2)") << " and, after the first clock,\n"
+    << "  -- x(n), rotated right by K a clock: after the C clocks of a frame each word\n"
+    << "  -- is back in place, so these registers are also the difference equation's state.\n"
+    << "  signal " << (C > 1 ? "sx0, " : "") << "sx1, sy1" << second(", sx2, sy2")
+    << " : std_logic_vector(XB - 1 downto 0) := (others => '0');\n"
+    << "  signal " << (C > 1 ? "busy, " : "") << "valid : std_logic := '0';\n"
+    << "  signal acc : signed(AR - 1 downto 0) := HALF;\n";
+  if (LB > 0)
+    v << "  signal low : std_logic_vector(" << LB - 1
+      << " downto 0) := (others => '0');  -- the digits below the accumulator\n";
+  v << "  signal en : std_logic;\n"
+    << "  signal x0 : std_logic_vector(XB - 1 downto 0);\n";
+  for (int t = 0; t < K; ++t) {
+    v << "  signal addr" << t << " : unsigned(" << (firstOrder ? 2 : 4) << " downto 0);\n"
+      << "  signal w" << t << " : signed(W - 1 downto 0);\n"
+      << "  signal p" << t << " : signed(AW - 1 downto 0);\n";
+  }
+  // The adder tree's wires, named as the Verilog generator names them.
+  std::vector<std::string> leaves = {"carried"};
+  for (int t = 0; t < K; ++t) leaves.push_back("p" + std::to_string(t));
+  std::ostringstream tree;
+  std::vector<std::string> sums;
+  for (int level = 0; leaves.size() > 1; ++level) {
+    std::vector<std::string> next;
+    for (std::size_t i = 0; i + 1 < leaves.size(); i += 2) {
+      std::string node = "s" + std::to_string(level) + "_" + std::to_string(i / 2);
+      tree << "  " << node << " <= " << leaves[i] << " + " << leaves[i + 1]
+           << (level == 0 && i == 0 ? " + one" : "") << ";\n";
+      sums.push_back(node);
+      next.push_back(node);
+    }
+    if (leaves.size() % 2) next.push_back(leaves.back());
+    leaves = std::move(next);
+  }
+  v << "  signal carried, one, sum";
+  for (const std::string& node : sums) v << ", " << node;
+  v << " : signed(AW - 1 downto 0);\n"
+    << "  signal total : signed(TT - 1 downto 0);\n"
+    << "  signal rounded : signed(RW - 1 downto 0);\n"
+    << (RW > B && overflow == Overflow::Saturate ? "  signal high : signed(RW - B downto 0);\n"
+                                                 : "")
     << "  signal y_next : signed(B - 1 downto 0);\n"
-    << "  signal y_reg : signed(B - 1 downto 0) := (others => '0');\n"
-    << "  signal bx0 : std_logic;\n"
-    << "  signal addr : unsigned(" << (firstOrder ? 2 : 4) << " downto 0);\n"
     << "begin\n"
-    << "  -- Bit j of the words addresses the ROM; in the first cycle x(n) comes\n"
-    << "  -- straight from the (registered) input.\n"
-    << "  bx0 <= x_in(B - 1) when start = '1' else sx0(B - 1);\n";
-  if (firstOrder) {
-    v << "  addr <= sy1(B - 1) & sx1(B - 1) & bx0;\n";
-  } else {
-    v << "  addr <= sy2(B - 1) & sy1(B - 1) & sx2(B - 1) & sx1(B - 1) & bx0;\n";
+    << "  en <= " << (C > 1 ? "x_valid when start = '1' else busy" : "start and x_valid") << ";\n"
+    << "  -- x(n), sign-extended; in the first phase straight from the (registered) input,\n"
+    << "  -- chosen by a register, not by the handshake, to keep the ROM's address short.\n"
+    << "  x0 <= std_logic_vector(resize(x_in, XB))" << (C > 1 ? " when first = '1' else sx0" : "")
+    << ";\n\n"
+    << "  -- Bit t of every word addresses ROM read t. The digit's words, sign-extended\n"
+    << "  -- and weighted 2^t; in the last digit the sign bit's word is subtracted:\n"
+    << "  -- -R 2^(K-1) = (~R 2^(K-1) + 2^(K-1) - 1) + 1, the ones' complement with\n"
+    << "  -- K-1 ones below it, and the 1 as the tree's carry in.\n";
+  for (int t = 0; t < K; ++t) {
+    const std::string b = "(" + std::to_string(t) + ")";
+    const std::string n = std::to_string(t);
+    v << "  addr" << n << " <= unsigned'("
+      << (firstOrder ? "sy1" + b + " & sx1" + b + " & x0" + b
+                     : "sy2" + b + " & sy1" + b + " & sx2" + b + " & sx1" + b + " & x0" + b)
+      << ");\n";
+    if (t == K - 1) {
+      v << "  w" << n << " <= ROM(to_integer(addr" << n << ")) xor (W - 1 downto 0 => finish);\n"
+        << "  p" << n << "(AW - 1 downto K - 1) <= resize(w" << n << ", AW - K + 1);\n";
+      if (K > 1) v << "  p" << n << "(K - 2 downto 0) <= (others => finish);\n";
+    } else {
+      v << "  w" << n << " <= ROM(to_integer(addr" << n << "));\n"
+        << "  p" << n << " <= shift_left(resize(w" << n << ", AW), " << t << ");\n";
+    }
   }
-  v << "  term <= resize(ROM(to_integer(addr)), AW);  -- sign-extended\n\n";
-  if (path.shift > 0) {
-    v << "  -- Round half up: floor((acc + 2^(SHIFT-1)) / 2^SHIFT) is the high part of\n"
-      << "  -- acc, sign-extended, plus its bit SHIFT-1.\n"
-      << "  rounded <= resize(acc(AW - 1 downto SHIFT), TW) + signed'('0' & acc(SHIFT - 1));\n";
-  } else if (path.shift == 0) {
-    v << "  -- SHIFT = 0: the sum is already in units of the output's step.\n"
-      << "  rounded <= acc;\n";
+  v << "  carried <= resize(acc, AW);\n"
+    << "  one <= (0 => finish, others => '0');\n"
+    << tree.str() << "  sum <= " << leaves.front() << ";\n\n"
+    << "  -- After the last digit the sum and the digits below it spell A + 2^(SHIFT-1).\n"
+    << "  total <= " << (LB > 0 ? "sum & signed(low)" : "sum") << ";\n";
+  if (S > 0) {
+    v << "  rounded <= total(TT - 1 downto SHIFT);\n";
+  } else if (S == 0) {
+    v << "  rounded <= total;\n";
   } else {
-    v << "  -- SHIFT < 0: the output's step is finer than the sum's; exact.\n"
-      << "  rounded <= shift_left(resize(acc, TW), -SHIFT);\n";
+    v << "  rounded <= shift_left(resize(total, RW), -SHIFT);  -- exact\n";
   }
-  if (overflow == Overflow::Saturate) {
+  if (RW <= B) {
+    v << "  y_next <= resize(rounded, B);  -- it always fits\n\n";
+  } else if (overflow == Overflow::Saturate) {
     v << "  -- It fits B bits when every bit from B-1 up repeats the sign; else saturate.\n"
-      << "  high <= rounded(TW - 1 downto B - 1);\n"
+      << "  high <= rounded(RW - 1 downto B - 1);\n"
       << "  y_next <= rounded(B - 1 downto 0) when (and high) = '1' or (nor high) = '1'\n"
-      << "            else MOST_NEGATIVE when rounded(TW - 1) = '1'\n"
+      << "            else MOST_NEGATIVE when rounded(RW - 1) = '1'\n"
       << "            else MOST_POSITIVE;\n\n";
   } else {
     v << "  -- Wrap: keep the low B bits.\n"
       << "  y_next <= rounded(B - 1 downto 0);\n\n";
   }
-  auto rotate = [](const std::string& r) {
-    return r + " <= " + r + "(B - 2 downto 0) & " + r + "(B - 1);";
+  auto rotate = [&](const std::string& r) {
+    return C > 1 ? r + "(K - 1 downto 0) & " + r + "(XB - 1 downto K)" : r;
   };
   v << "  process (aclk)\n"
     << "  begin\n"
     << "    if rising_edge(aclk) then\n"
     << "      if aresetn = '0' then\n"
-    << "        sx0 <= (others => '0'); sx1 <= (others => '0'); sy1 <= (others => '0');\n"
-    << second("        sx2 <= (others => '0'); sy2 <= (others => '0');\n")
-    << "        busy <= '0'; acc <= (others => '0'); valid <= '0'; y_reg <= (others => '0');\n"
-    << "      elsif start = '1' then\n"
-    << "        valid <= '0';\n"
-    << "        busy <= x_valid;\n"
-    << "        if x_valid = '1' then\n"
-    << "          acc <= -term;  -- the sign bits weigh -1\n"
-    << "          sx0 <= std_logic_vector(x_in(B - 2 downto 0) & x_in(B - 1));\n"
-    << "          " << rotate("sx1") << "\n          " << rotate("sy1") << "\n"
-    << second("          " + rotate("sx2") + "\n          " + rotate("sy2") + "\n")
+    << "        " << (C > 1 ? "sx0 <= (others => '0'); " : "")
+    << "sx1 <= (others => '0'); sy1 <= (others => '0');\n"
+    << second("        sx2 <= (others => '0'); sy2 <= (others => '0');\n") << "        "
+    << (C > 1 ? "busy <= '0'; " : "") << "acc <= HALF;"
+    << (LB > 0 ? " low <= (others => '0');" : "") << " valid <= '0';\n"
+    << "      else\n";
+  if (C > 1) {
+    v << "        if start = '1' or finish = '1' then\n"
+      << "          busy <= start and x_valid and not finish;\n"
+      << "        end if;\n";
+  }
+  v << "        if start = '1' then\n"
+    << "          valid <= '0';\n"
     << "        end if;\n"
-    << "      elsif busy = '1' then\n"
-    << "        if finish = '1' then\n"
-    << "          -- The words are back in place: x(n) and y(n) move into the state.\n"
-    << "          sx1 <= sx0; sy1 <= std_logic_vector(y_next);\n"
-    << second("          sx2 <= sx1; sy2 <= sy1;\n") << "          y_reg <= y_next;\n"
-    << "          valid <= '1'; busy <= '0';\n"
-    << "        else\n"
-    << "          acc <= shift_left(acc, 1) + term;\n"
-    << "          " << rotate("sx0") << "\n          " << rotate("sx1") << "\n          "
-    << rotate("sy1") << "\n"
-    << second("          " + rotate("sx2") + "\n          " + rotate("sy2") + "\n")
+    << "        if en = '1' then\n";
+  if (LB > 0) {
+    v << "          low <= std_logic_vector(sum(K - 1 downto 0))"
+      << (LB > K ? " & low(" + std::to_string(LB - 1) + " downto K)" : std::string()) << ";\n";
+  }
+  v << "          if finish = '1' then\n"
+    << "            -- Every word is back in place: x(n) and y(n) move into the state.\n"
+    << "            sx1 <= " << rotate("x0") << ";\n"
+    << "            sy1 <= std_logic_vector(resize(y_next, XB));\n"
+    << second("            sx2 <= " + rotate("sx1") + ";\n            sy2 <= " + rotate("sy1") +
+              ";\n")
+    << "            acc <= HALF; valid <= '1';\n";
+  if (C > 1) {
+    v << "          else\n"
+      << "            sx0 <= " << rotate("x0") << ";\n"
+      << "            sx1 <= " << rotate("sx1") << ";\n"
+      << "            sy1 <= " << rotate("sy1") << ";\n"
+      << second("            sx2 <= " + rotate("sx2") + ";\n            sy2 <= " + rotate("sy2") +
+                ";\n")
+      << "            acc <= resize(sum(AW - 1 downto K), AR);\n";
+  }
+  v << "          end if;\n"
     << "        end if;\n"
     << "      end if;\n"
     << "    end if;\n"
     << "  end process;\n"
     << "  y_valid <= valid;\n"
-    << "  y_out <= y_reg;\n"
+    << "  -- y(n) waits in place in sy1 until the next frame's first clock has read it.\n"
+    << "  y_out <= signed(sy1(B - 1 downto 0));\n"
     << "end architecture;\n\n";
   return v.str();
 }
@@ -121,8 +189,9 @@ std::string vhdlSection(const DaDatapath& path, const std::string& prefix, bool 
 }  // namespace
 
 std::string vhdlCascade(const DaCascade& cascade, const HdlRequest& request) {
-  DaDatapath path = daDatapath(cascade, request.dataBits);
+  DaDatapath path = daDatapath(cascade, request.dataBits, request.bitsPerCycle);
   const int W = path.wordLength;
+  const int C = path.digits();
   const std::string& name = request.name;
   bool anyFirst = false, anySecond = false;
   for (const DaSection& s : cascade.sections) (s.firstOrder ? anyFirst : anySecond) = true;
@@ -138,11 +207,20 @@ std::string vhdlCascade(const DaCascade& cascade, const HdlRequest& request) {
     << "  constant W : positive := " << W << ";  -- ROM word bits\n"
     << "  constant ER : integer := " << path.romIntegerBits
     << ";  -- ROM integer bits: word R stands for R 2^(ER+1-W)\n"
+    << "  constant K : positive := " << path.bitsPerCycle << ";  -- bits of every word per clock\n"
+    << "  constant XB : positive := " << path.extendedBits()
+    << ";  -- the words sign-extended to whole digits of K bits\n"
     << "  constant AW : positive := " << path.accumulatorBits
-    << ";  -- accumulator: the exact sum and the rounding constant\n"
+    << ";  -- a digit's sum with the accumulator and the rounding constant\n"
+    << "  constant AR : positive := " << path.registerBits << ";  -- the accumulator register\n"
     << "  constant SHIFT : integer := W - 1 - ER;  -- bits the rounding drops (" << path.shift
     << ")\n"
-    << "  constant TW : positive := " << path.roundedBits << ";  -- rounded result\n"
+    << "  constant TT : positive := " << path.totalBits()
+    << ";  -- the sum and the digits below it\n"
+    << "  constant RW : positive := " << path.roundedBits << ";  -- rounded result\n"
+    << "  -- The rounding constant 2^(SHIFT-1): the accumulator's value at each frame's start.\n"
+    << "  constant HALF : signed(AR - 1 downto 0) := "
+    << (path.shift > 0 ? "(SHIFT - 1 => '1', others => '0')" : "(others => '0')") << ";\n"
     << "  constant MOST_NEGATIVE : signed(B - 1 downto 0) := (B - 1 => '1', others => '0');\n"
     << "  constant MOST_POSITIVE : signed(B - 1 downto 0) := (B - 1 => '0', others => '1');\n"
     << "  subtype rom_word_t is signed(W - 1 downto 0);\n"
@@ -180,57 +258,90 @@ std::string vhdlCascade(const DaCascade& cascade, const HdlRequest& request) {
     << "    m_axis_tready : in std_logic);\n"
     << "end entity;\n\n"
     << "architecture rtl of " << name << " is\n"
-    << "  signal phase : natural range 0 to B + 1 := 0;\n"
+    << (C > 1 ? "  signal phase : natural range 0 to " + std::to_string(C - 1) + " := 0;\n" +
+                    "  signal last, waiting, stays_full : std_logic := '0';\n"
+                    "  signal first : std_logic := '1';\n"
+              : std::string())
     << "  signal start, finish, take, full_next : std_logic;\n"
-    << "  signal in_full, in_ready, out_valid : std_logic := '0';\n"
+    << "  signal in_full, " << (C > 1 ? "in_ready, " : "") << "out_valid : std_logic := '0';\n"
+    << (C > 1 ? "" : "  signal in_ready, first : std_logic;\n")
     << "  signal in_data, out_data : signed(B - 1 downto 0) := (others => '0');\n"
     << "  type data_t is array (0 to " << count << ") of signed(B - 1 downto 0);\n"
     << "  signal d : data_t;\n"
     << "  signal v : std_logic_vector(0 to " << count << ");\n"
-    << "begin\n"
-    << "  -- The frame: phase 0 loads, 1 .. B-1 accumulate, B rounds. The next frame\n"
-    << "  -- starts at once unless the output register is still full; then the\n"
-    << "  -- sections wait with their state in phase B + 1 until the register can take\n"
-    << "  -- the last section's result (or there is none).\n"
-    << "  start <= '1' when phase = 0 else '0';\n"
-    << "  finish <= '1' when phase = B else '0';\n"
-    << "  process (aclk)\n"
-    << "  begin\n"
-    << "    if rising_edge(aclk) then\n"
-    << "      if aresetn = '0' then\n"
-    << "        phase <= 0;\n"
-    << "      elsif finish = '1' then\n"
-    << "        if out_valid = '1' then\n"
-    << "          phase <= B + 1;\n"
-    << "        else\n"
-    << "          phase <= 0;\n"
-    << "        end if;\n"
-    << "      elsif phase /= B + 1 then\n"
-    << "        phase <= phase + 1;\n"
-    << "      elsif not (v(" << count << ") = '1' and out_valid = '1') then\n"
-    << "        phase <= 0;\n"
-    << "      end if;\n"
-    << "    end if;\n"
-    << "  end process;\n\n"
-    << "  -- The input register: it takes a sample whenever it is empty and hands it\n"
-    << "  -- to the first section when a frame starts. Its ready is a register too.\n"
-    << "  take <= s_axis_tvalid and in_ready;\n"
-    << "  full_next <= take or (in_full and not start);\n"
-    << "  process (aclk)\n"
-    << "  begin\n"
-    << "    if rising_edge(aclk) then\n"
-    << "      if aresetn = '0' then\n"
-    << "        in_full <= '0'; in_ready <= '0'; in_data <= (others => '0');\n"
-    << "      else\n"
-    << "        if take = '1' then\n"
-    << "          in_data <= s_axis_tdata;\n"
-    << "        end if;\n"
-    << "        in_full <= full_next;\n"
-    << "        in_ready <= not full_next;\n"
-    << "      end if;\n"
-    << "    end if;\n"
-    << "  end process;\n"
-    << "  s_axis_tready <= in_ready;\n"
+    << "begin\n";
+  if (C > 1) {
+    v << "  -- The frame: phases 0 .. C-1, one digit each, the last one also rounds. The\n"
+      << "  -- next frame starts at once unless the output register stays full; then the\n"
+      << "  -- sections wait with their state (`waiting`) until the register can take\n"
+      << "  -- the last section's result (or there is none).\n"
+      << "  -- `first` and `last` are phase 0 and the last phase, in registers of their own.\n"
+      << "  start <= first;\n"
+      << "  finish <= last;\n"
+      << "  stays_full <= out_valid and not m_axis_tready;\n"
+      << "  process (aclk)\n"
+      << "  begin\n"
+      << "    if rising_edge(aclk) then\n"
+      << "      if aresetn = '0' then\n"
+      << "        phase <= 0; first <= '1'; last <= '0'; waiting <= '0';\n"
+      << "      elsif last = '1' then\n"
+      << "        phase <= 0; last <= '0';\n"
+      << "        first <= not stays_full; waiting <= stays_full;\n"
+      << "      elsif waiting = '1' then\n"
+      << "        if not (v(" << count << ") = '1' and out_valid = '1') then\n"
+      << "          first <= '1'; waiting <= '0';\n"
+      << "        end if;\n"
+      << "      else\n"
+      << "        phase <= phase + 1; first <= '0';\n"
+      << "        last <= '1' when phase = " << C - 2 << " else '0';\n"
+      << "      end if;\n"
+      << "    end if;\n"
+      << "  end process;\n\n"
+      << "  -- The input register: it takes a sample whenever it is empty and hands it\n"
+      << "  -- to the first section when a frame starts. Its ready is a register too.\n"
+      << "  take <= s_axis_tvalid and in_ready;\n"
+      << "  full_next <= take or (in_full and not start);\n"
+      << "  process (aclk)\n"
+      << "  begin\n"
+      << "    if rising_edge(aclk) then\n"
+      << "      if aresetn = '0' then\n"
+      << "        in_full <= '0'; in_ready <= '0'; in_data <= (others => '0');\n"
+      << "      else\n"
+      << "        if take = '1' then\n"
+      << "          in_data <= s_axis_tdata;\n"
+      << "        end if;\n"
+      << "        in_full <= full_next;\n"
+      << "        in_ready <= not full_next;\n"
+      << "      end if;\n"
+      << "    end if;\n"
+      << "  end process;\n";
+  } else {
+    v << "  -- A frame is one clock: every clock is a frame's start and its end, unless\n"
+      << "  -- the last section holds a result that the output register, full and not\n"
+      << "  -- taken in this clock, cannot take; then every section holds its state.\n"
+      << "  start <= not (v(" << count << ") and out_valid and not m_axis_tready);\n"
+      << "  first <= '1';\n"
+      << "  finish <= '1';\n\n"
+      << "  -- The input register: it takes a sample when it is empty or hands its\n"
+      << "  -- sample to the first section in this clock, so a sample a clock passes.\n"
+      << "  in_ready <= not in_full or start;\n"
+      << "  take <= s_axis_tvalid and in_ready;\n"
+      << "  full_next <= take or (in_full and not start);\n"
+      << "  process (aclk)\n"
+      << "  begin\n"
+      << "    if rising_edge(aclk) then\n"
+      << "      if aresetn = '0' then\n"
+      << "        in_full <= '0'; in_data <= (others => '0');\n"
+      << "      else\n"
+      << "        if take = '1' then\n"
+      << "          in_data <= s_axis_tdata;\n"
+      << "        end if;\n"
+      << "        in_full <= full_next;\n"
+      << "      end if;\n"
+      << "    end if;\n"
+      << "  end process;\n";
+  }
+  v << "  s_axis_tready <= in_ready;\n"
     << "  v(0) <= in_full;\n"
     << "  d(0) <= in_data;\n\n";
   for (std::size_t i = 0; i < count; ++i) {
@@ -238,7 +349,8 @@ std::string vhdlCascade(const DaCascade& cascade, const HdlRequest& request) {
     v << "  section" << i << " : entity work." << name << (first ? "_section1" : "_section2")
       << "\n"
       << "    generic map (ROM => ROM_S" << i << ")\n"
-      << "    port map (aclk => aclk, aresetn => aresetn, start => start, finish => finish,\n"
+      << "    port map (aclk => aclk, aresetn => aresetn, first => first, start => start,\n"
+      << "              finish => finish,\n"
       << "              x_valid => v(" << i << "), x_in => d(" << i << "), y_valid => v(" << i + 1
       << "), y_out => d(" << i + 1 << "));\n";
   }
@@ -264,7 +376,7 @@ std::string vhdlCascade(const DaCascade& cascade, const HdlRequest& request) {
 }
 
 std::string vhdlTestbench(const DaCascade& cascade, const HdlRequest& request) {
-  DaDatapath path = daDatapath(cascade, request.dataBits);
+  DaDatapath path = daDatapath(cascade, request.dataBits, request.bitsPerCycle);
   const std::size_t N = request.input.size();
   const std::string& name = request.name;
   std::ostringstream v;

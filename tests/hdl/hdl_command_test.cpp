@@ -64,7 +64,7 @@ TEST(HdlCommand, WritesTheFileSetWithTheBitTrueModelsVectorsAndItPasses) {
   std::string readme = hdltest::readFile(out / "README.txt");
   EXPECT_THAT(readme, HasSubstr("Er = 1"));
   EXPECT_THAT(readme, HasSubstr("Interface: AXI4-Stream"));
-  EXPECT_THAT(readme, HasSubstr("Cycles per sample     B + 1 = 9"));
+  EXPECT_THAT(readme, HasSubstr("Cycles per sample     ceil(B / K) = 8"));
   // Every module of the file under the name, the top as given.
   std::string design = hdltest::readFile(out / "step_filter.v");
   EXPECT_THAT(design, HasSubstr("\nmodule step_filter (\n"));

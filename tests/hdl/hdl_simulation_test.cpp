@@ -293,10 +293,12 @@ TEST_P(HdlMismatch, ADesignThatIgnoresBackPressureFails) {
   // a result the sink has not taken: the random back-pressure must catch it.
   requireSimulator();
   Generated g = generate(kCases[0], GetParam());
-  hdltest::ToolRun run =
-      verilog() ? runChanged(g, g.request.name + ".v", "phase <= out_valid ? WAIT_PHASE : 0;",
-                             "phase <= 0;")
-                : runChanged(g, g.request.name + ".vhd", "phase <= B + 1;", "phase <= 0;");
+  hdltest::ToolRun run = verilog() ? runChanged(g, g.request.name + ".v",
+                                                "first <= !stays_full; waiting <= stays_full;",
+                                                "first <= 1'b1; waiting <= 1'b0;")
+                                   : runChanged(g, g.request.name + ".vhd",
+                                                "first <= not stays_full; waiting <= stays_full;",
+                                                "first <= '1'; waiting <= '0';");
   EXPECT_NE(run.exitCode, 0) << run.output;
   EXPECT_TRUE(run.output.find("HOLD at sample") != std::string::npos ||
               run.output.find("MISMATCH") != std::string::npos)

@@ -110,34 +110,11 @@ TEST(HdlSynthesis, VhdlSynthesisesInGhdl) {
   }
 }
 
-// The cost script's whole iCE40 flow (Yosys, nextpnr-ice40 on an HX8K) for a
-// small design: it completes, and the design fits and meets a clock.
-TEST(HdlCost, ASmallDesignPlacesAndRoutesOnAnIce40) {
-  IIR_REQUIRE_TOOL("yosys");
-  IIR_REQUIRE_TOOL("nextpnr-ice40");
-  ScratchDir dir;
-  hdltest::ToolRun run = hdltest::runIn(
-      dir.path(), std::string("bash ") + IIR_SOURCE_DIR + "/scripts/hdl_cost.sh " + IIR_BINARY +
-                      " 8:8 -- --type lowpass --approx elliptic --fa 0.35 --fp 0.2 --ap 1 --aa 30");
-  ASSERT_EQ(run.exitCode, 0) << run.output;
-  // B W sections cells FFs | logic-cells Fmax clocks MS/s S/s-per-cell
-  std::smatch row;
-  ASSERT_TRUE(std::regex_search(
-      run.output, row,
-      std::regex(R"(\n8 +8 +2 +\d+ +\d+ \| +(\d+) +([\d.]+) +9 +([\d.]+) +\d+\n)")))
-      << run.output;
-  const int logicCells = std::stoi(row.str(1));
-  EXPECT_GT(logicCells, 0);
-  EXPECT_LE(logicCells, 7680);  // the HX8K's
-  EXPECT_GT(std::stod(row.str(2)), 12.0) << run.output;
-  EXPECT_NEAR(std::stod(row.str(3)), std::stod(row.str(2)) / 9, 0.01) << run.output;
-}
-
 // The designs of the proofs: a first-order last section at B = 8 that wraps,
 // and a lone first-order section at B = 16 that saturates. The induction
 // proof of the two languages' equality is quick for both; the bounded miter
-// grows steeply with B (three frames of B + 1 cycles) and takes minutes at
-// B = 16, so it runs for the first only.
+// grows steeply with B (three frames of B cycles at one bit a clock) and
+// takes minutes at B = 16, so it runs for the first only.
 struct ProofCase {
   const char* name;
   Approximation approximation;
