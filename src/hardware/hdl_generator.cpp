@@ -5,6 +5,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "hardware/headroom.hpp"
+
 namespace iir::hw {
 
 namespace {
@@ -192,6 +194,22 @@ std::string hexVectors(std::span<const std::int64_t> codes, int dataBits) {
 
 namespace {
 
+// text broken between words into lines of at most width columns, each
+// starting with indent.
+std::string wrapped(const std::string& text, const std::string& indent, std::size_t width) {
+  std::istringstream words(text);
+  std::string out, line, word;
+  while (words >> word) {
+    if (!line.empty() && indent.size() + line.size() + 1 + word.size() > width) {
+      out += indent + line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty()) out += indent + line + "\n";
+  return out;
+}
+
 std::string readme(const DaCascade& cascade, const HdlRequest& request) {
   DaDatapath path = daDatapath(cascade, request.dataBits, request.bitsPerCycle);
   bool verilog = request.language == HdlLanguage::Verilog;
@@ -284,6 +302,12 @@ std::string readme(const DaCascade& cascade, const HdlRequest& request) {
        << (request.overflow == Overflow::Saturate ? "saturate to the nearest end of the range"
                                                   : "wrap modulo 2^B")
        << "\n\n"
+       << "Reference model\n"
+       << "  The hardware adds up the ROM words, each entry rounded on its own, not the\n"
+       << "  coefficient table of `iirdesign export --format sos` or `c`: no linear filter\n"
+       << "  reproduces it bit for bit. `iirdesign simulate` with the same options is its\n"
+       << "  bit-true model, and vectors_out.hex is that model's output.\n\n"
+       << wrapped(peakGainsLine(partialCascadeGains(cascade)), "  ", 78) << "\n"
        << "How to simulate (prints PASS <n> samples, or the first mismatch and fails)\n";
   if (verilog) {
     text << "  iverilog -g2005 -o tb.vvp " << top << " " << bench << "\n"

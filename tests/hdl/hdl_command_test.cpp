@@ -5,8 +5,11 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <sstream>
+#include <vector>
 
 #include "hardware/da_cascade.hpp"
+#include "hardware/headroom.hpp"
 #include "hdl/hdl_support.hpp"
 
 namespace iir {
@@ -65,6 +68,24 @@ TEST(HdlCommand, WritesTheFileSetWithTheBitTrueModelsVectorsAndItPasses) {
   EXPECT_THAT(readme, HasSubstr("Er = 1"));
   EXPECT_THAT(readme, HasSubstr("Interface: AXI4-Stream"));
   EXPECT_THAT(readme, HasSubstr("Cycles per sample     ceil(B / K) = 8"));
+  EXPECT_THAT(readme, HasSubstr("`iirdesign simulate` with the same options is its"));
+  // The headroom is the ROM filter's, figure for figure, folded into lines of
+  // the page's width.
+  ASSERT_NE(readme.find("\n  Headroom: "), std::string::npos) << readme;
+  std::string headroom = readme.substr(readme.find("\n  Headroom: ") + 1);
+  headroom = headroom.substr(0, headroom.find("\n\n"));
+  for (const std::string& line : [&] {
+         std::vector<std::string> lines;
+         std::istringstream in(headroom);
+         for (std::string l; std::getline(in, l);) lines.push_back(l);
+         return lines;
+       }()) {
+    EXPECT_LE(line.size(), 78u) << line;
+  }
+  std::string joined;
+  std::istringstream words(headroom);
+  for (std::string w; words >> w;) joined += (joined.empty() ? "" : " ") + w;
+  EXPECT_EQ(joined, hw::peakGainsLine(hw::partialCascadeGains(hw::daCascade(*record))));
   // Every module of the file under the name, the top as given.
   std::string design = hdltest::readFile(out / "step_filter.v");
   EXPECT_THAT(design, HasSubstr("\nmodule step_filter (\n"));
