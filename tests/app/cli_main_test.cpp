@@ -16,6 +16,7 @@
 
 #include "cli/design_command.hpp"
 #include "support/design_defaults.hpp"
+#include "support/files.hpp"
 
 extern char** environ;
 
@@ -28,19 +29,13 @@ struct Outcome {
   std::string err;
 };
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using ::iir::testing::slurp;
 
 // Runs the built program with args; stdout and stderr go through files so
 // neither can block the other.
 Outcome runBinary(const std::vector<std::string>& args) {
-  char dir[] = "/tmp/iir_cli_XXXXXX";
-  EXPECT_NE(mkdtemp(dir), nullptr);
-  std::string outPath = std::string(dir) + "/out", errPath = std::string(dir) + "/err";
+  const ::iir::testing::ScratchFolder dir("iir_cli_");
+  std::string outPath = (dir / "out").string(), errPath = (dir / "err").string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -65,9 +60,6 @@ Outcome runBinary(const std::vector<std::string>& args) {
   }
   result.out = slurp(outPath);
   result.err = slurp(errPath);
-  unlink(outPath.c_str());
-  unlink(errPath.c_str());
-  rmdir(dir);
   return result;
 }
 

@@ -23,6 +23,7 @@
 #include "cli/command_line.hpp"
 #include "cli/exit_codes.hpp"
 #include "cli/output_files.hpp"
+#include "support/files.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace iir::cli {
@@ -112,10 +113,7 @@ Tree tree(const fs::path& dir) {
     if (entry.is_symlink()) {
       files[name] = "-> " + fs::read_symlink(entry.path()).string();
     } else if (entry.is_regular_file()) {
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::ostringstream text;
-      text << in.rdbuf();
-      files[name] = text.str();
+      files[name] = testing::slurp(entry.path());
     } else if (entry.is_directory()) {
       files[name + "/"] = "";
     }

@@ -15,6 +15,7 @@
 #include "plot_screens/terminal_plot_output.hpp"
 #include "plots/response_plots.hpp"
 #include "session/copy_channel.hpp"
+#include "support/files.hpp"
 #include "support/hand_record.hpp"
 #include "support/screen_test.hpp"
 #include "tui/program.hpp"
@@ -180,10 +181,7 @@ class HardcopyTest : public TerminalPagesTest {
                                                       [](int, int) { return AlertAnswer::GiveUp; });
   }
   void TearDown() override { std::filesystem::remove(path_); }
-  std::string printed() const {
-    std::ifstream in(path_, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string printed() const { return ::iir::testing::slurp(path_); }
 
   std::filesystem::path path_;
   ModeSettingsRecord settings_;

@@ -26,6 +26,7 @@
 #include "plots/pole_zero_plot.hpp"
 #include "plots/response_plots.hpp"
 #include "realise/realise.hpp"
+#include "support/files.hpp"
 #include "support/plot_batch.hpp"
 #include "support/scratch_dir.hpp"
 
@@ -409,8 +410,7 @@ std::vector<std::string> fields(const std::string& line) {
 }
 
 Csv readCsv(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = testing::slurp(path);
   Csv csv;
   if (text.empty() || text.back() != '\n') csv.wellFormed = false;
   std::istringstream lines(text);

@@ -16,16 +16,14 @@
 #include <vector>
 
 #include "session/copy_channel.hpp"
+#include "support/files.hpp"
 
 namespace iir::reports {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using ::iir::testing::slurp;
 
 // Plays a sequence of status bytes (the last one repeats) and counts queries.
 class StatusScript : public device::PrinterStatusSource {
@@ -54,14 +52,10 @@ class CopyChannelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::signal(SIGPIPE, SIG_IGN);
-    char tmpl[] = "/tmp/iir_channel_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
     printerPath_ = dir_ / "printer";
     std::ofstream(printerPath_).close();
     filePath_ = dir_ / "vord.out";
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // A channel whose alert line answers with the queued keys (0 Enter,
   // 1 Esc) and records what it showed.
@@ -87,7 +81,9 @@ class CopyChannelTest : public ::testing::Test {
     settings_.copy |= kCopyToFile;
   }
 
-  fs::path dir_, printerPath_, filePath_;
+  ::iir::testing::ScratchFolder scratch_{"iir_channel_"};
+  fs::path dir_ = scratch_.path();
+  fs::path printerPath_, filePath_;
   ModeSettingsRecord settings_;
   device::ReportFile file_;
   std::unique_ptr<device::Printer> printer_;

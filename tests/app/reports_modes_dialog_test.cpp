@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "reports/modes_dialog.hpp"
+#include "support/files.hpp"
 #include "support/screen_test.hpp"
 #include "tui/program.hpp"
 
@@ -22,10 +23,7 @@ namespace fs = std::filesystem;
 using tui::MemoryScreen;
 using tui::Point;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using ::iir::testing::slurp;
 
 TEST(WordLengthRequest, WholeNumbersFromOneTo255) {
   struct Case {
@@ -70,16 +68,12 @@ class ModesDialogTest : public iir::testing::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    char tmpl[] = "/tmp/iir_modes_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
     cwd_ = fs::current_path();
     fs::current_path(dir_);  // the report file name is relative to it
   }
   void TearDown() override {
     ScreenTest::TearDown();
     fs::current_path(cwd_);
-    fs::remove_all(dir_);
   }
 
   std::optional<int> run() {
@@ -96,7 +90,9 @@ class ModesDialogTest : public iir::testing::ScreenTest {
     screen_->feedText(text);
   }
 
-  fs::path dir_, cwd_;
+  ::iir::testing::ScratchFolder scratch_{"iir_modes_"};
+  fs::path dir_ = scratch_.path();
+  fs::path cwd_;
   ModeSettingsRecord settings_;
   device::ReportFile file_;
   std::vector<int> alerts_;

@@ -16,6 +16,7 @@
 #include "reports/text/report_lines.hpp"
 #include "reports/text_reports.hpp"
 #include "session/copy_channel.hpp"
+#include "support/files.hpp"
 #include "support/screen_test.hpp"
 #include "tui/program.hpp"
 #include "tui/text.hpp"
@@ -26,10 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using tui::MemoryScreen;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using ::iir::testing::slurp;
 
 class ReadyPrinter : public device::PrinterStatusSource {
  public:
@@ -52,9 +50,6 @@ class ReportWindowsTest : public iir::testing::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    char tmpl[] = "/tmp/iir_windows_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
     std::ofstream(dir_ / "printer").close();
     printer_ = std::make_unique<device::Printer>((dir_ / "printer").string());
     printer_->setStatusSource(std::make_unique<ReadyPrinter>());
@@ -65,7 +60,6 @@ class ReportWindowsTest : public iir::testing::ScreenTest {
   }
   void TearDown() override {
     ScreenTest::TearDown();
-    fs::remove_all(dir_);
   }
 
   static std::unique_ptr<FilterRecord> design(Approximation a, std::uint8_t type, Edges e, Real ap,
@@ -79,7 +73,8 @@ class ReportWindowsTest : public iir::testing::ScreenTest {
   std::string printerCopy() { return slurp(dir_ / "printer"); }
   static std::string cp866(const text::Report& r) { return text::toCp866(text::fileForm(r)); }
 
-  fs::path dir_;
+  ::iir::testing::ScratchFolder scratch_{"iir_windows_"};
+  fs::path dir_ = scratch_.path();
   ModeSettingsRecord settings_;
   device::ReportFile file_;
   std::unique_ptr<device::Printer> printer_;

@@ -16,27 +16,22 @@
 #include <string>
 
 #include "device/device_alerts.hpp"
+#include "support/files.hpp"
 
 namespace iir::device {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using ::iir::testing::slurp;
 
 class TempDir : public ::testing::Test {
  protected:
   void SetUp() override {
     std::signal(SIGPIPE, SIG_IGN);  // as the application does
-    char tmpl[] = "/tmp/iir_device_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
   }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  ::iir::testing::ScratchFolder scratch_{"iir_device_"};
+  fs::path dir_ = scratch_.path();
 };
 
 struct PortCase {

@@ -13,26 +13,19 @@
 #include <string>
 
 #include "device/output.hpp"
+#include "support/files.hpp"
 
 namespace iir::device {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using ::iir::testing::slurp;
 
 class ReportFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/iir_report_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  ::iir::testing::ScratchFolder scratch_{"iir_report_"};
+  fs::path dir_ = scratch_.path();
 };
 
 TEST_F(ReportFileTest, CreateTruncatesAndWritesAppendInOrder) {

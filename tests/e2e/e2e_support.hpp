@@ -15,35 +15,19 @@
 #include <vector>
 
 #include "pty_screen.hpp"
+#include "support/files.hpp"
 
 namespace iir::test {
 
 namespace fs = std::filesystem;
 
-// A fresh directory under /tmp, removed with everything in it.
-class TempDir {
+using ::iir::testing::slurp;
+
+// A fresh directory, removed with everything in it.
+class TempDir : public ::iir::testing::ScratchFolder {
  public:
-  TempDir() {
-    char tmpl[] = "/tmp/iir_reliability_XXXXXX";
-    if (::mkdtemp(tmpl) != nullptr) path_ = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
+  TempDir() : ScratchFolder("iir_reliability_") {}
 };
-
-inline std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The program in an 80 × 25 terminal, working in dir, with the block
 // rendering of plots (a pty answers no sixel or kitty query).

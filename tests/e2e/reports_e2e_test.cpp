@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e_support.hpp"
+#include "support/files.hpp"
 
 namespace {
 
@@ -48,9 +49,6 @@ int countOf(const std::string& text, const std::string& what) {
 class ReportsE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/iir_e2e_reports_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
     printer_ = dir_ / "printer.out";
     std::ofstream(printer_).close();
   }
@@ -67,7 +65,6 @@ class ReportsE2E : public ::testing::Test {
       screen_->waitExit();
     }
     screen_.reset();
-    fs::remove_all(dir_);
   }
 
   PtyScreen& s() { return *screen_; }
@@ -104,7 +101,9 @@ class ReportsE2E : public ::testing::Test {
     ASSERT_EQ(s().waitExit(), 0);
   }
 
-  fs::path dir_, printer_;
+  ::iir::testing::ScratchFolder scratch_{"iir_e2e_reports_"};
+  fs::path dir_ = scratch_.path();
+  fs::path printer_;
   std::unique_ptr<PtyScreen> screen_;
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pty_screen.hpp"
+#include "support/files.hpp"
 
 namespace {
 
@@ -31,9 +32,6 @@ bool has(const std::string& row, const std::string& text) {
 class SpecDialogE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/iir_e2e_spec_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
     screen_ = std::make_unique<PtyScreen>(
         std::vector<std::string>{binaryPath(), "--printer", (dir_ / "printer.out").string()}, 25,
         80, std::vector<std::string>{}, dir_.string());
@@ -48,7 +46,6 @@ class SpecDialogE2E : public ::testing::Test {
       EXPECT_EQ(screen_->waitExit(), 0);
     }
     screen_.reset();
-    fs::remove_all(dir_);
   }
   PtyScreen& s() { return *screen_; }
 
@@ -78,7 +75,8 @@ class SpecDialogE2E : public ::testing::Test {
     return out;
   }
 
-  fs::path dir_;
+  ::iir::testing::ScratchFolder scratch_{"iir_e2e_spec_"};
+  fs::path dir_ = scratch_.path();
   std::unique_ptr<PtyScreen> screen_;
 };
 

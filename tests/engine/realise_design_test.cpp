@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "design/filter_record.hpp"
 #include "design_expect.hpp"
 #include "engine/design_filter.hpp"
 #include "realise_fixture.hpp"
+#include "support/design_case.hpp"
 
 namespace iir {
 namespace {
@@ -17,13 +22,7 @@ namespace {
 using test::digitalGainSquared;
 using test::toDb;
 
-struct DesignCase {
-  const char* name;
-  Approximation approximation;
-  std::uint8_t type;
-  Edges edges;  // Fa1, Fa2, Fp1, Fp2 as fractions of Nyquist
-  Real ap, aa;
-};
+using ::iir::testing::DesignCase;
 
 const Approximation kAll[] = {Approximation::Butterworth, Approximation::Chebyshev,
                               Approximation::Elliptic};
@@ -56,45 +55,62 @@ std::vector<DesignCase> designGrid() {
 bool inPassBand(const DesignCase& c, Real f) { return test::inPassBand(c.type, c.edges, f); }
 bool inStopBand(const DesignCase& c, Real f) { return test::inStopBand(c.type, c.edges, f); }
 
-TEST(RealisedDesigns, MeetTheMaskAndEveryPartialCascadePeaksAtOne) {
+// "band-pass asymmetric", Elliptic, Ap 0.5, Aa 40 → band_pass_asymmetric_Elliptic_Ap0_5_Aa40.
+std::string caseName(const ::testing::TestParamInfo<DesignCase>& info) {
+  static const char* const kNames[] = {"Butterworth", "Chebyshev", "Elliptic"};
+  const DesignCase& c = info.param;
+  std::ostringstream text;
+  text << c.name << '_' << kNames[static_cast<int>(c.approximation)] << "_Ap"
+       << static_cast<double>(c.ap) << "_Aa" << static_cast<double>(c.aa);
+  std::string name = text.str();
+  for (char& ch : name) {
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  }
+  return name;
+}
+
+class RealisedDesign : public ::testing::TestWithParam<DesignCase> {};
+
+TEST_P(RealisedDesign, MeetsTheMaskAndEveryPartialCascadePeaksAtOne) {
   constexpr int kPoints = 6000;
   constexpr Real kDbTolerance = 1e-6L;
   constexpr Real kGainTolerance = 1e-9L;
-  int designed = 0;
-  for (const DesignCase& c : designGrid()) {
-    auto r = designFilter(c.approximation, c.type, c.edges, c.ap, c.aa);
-    if (r->refused()) continue;
-    ++designed;
-    SCOPED_TRACE(::testing::Message()
-                 << c.name << " approximation " << static_cast<int>(c.approximation) << " Ap "
-                 << static_cast<double>(c.ap) << " Aa " << static_cast<double>(c.aa));
-    const int S = r->lastSection;
-    ASSERT_EQ(r->wordLength, 63);
-    for (int i = 0; i <= S; ++i) {
-      if (r->sections[i][kDen2] != 0) {
-        ASSERT_EQ(r->quantised[i][kDen2], 1) << "b0, section " << i;
-      }
-    }
-    Real worstPass = 0, worstStop = 1e300L;
-    std::vector<Real> partialPeak(S + 1, 0);
-    for (int j = 0; j <= kPoints; ++j) {
-      const Real f = static_cast<Real>(j) / kPoints;
-      const Real omega = std::numbers::pi_v<Real> * f;
-      for (int k = 0; k < S; ++k) {
-        partialPeak[k] = std::max(partialPeak[k], digitalGainSquared(r->quantised, k, omega));
-      }
-      const Real loss = -toDb(digitalGainSquared(r->quantised, S, omega));
-      if (inPassBand(c, f)) worstPass = std::max(worstPass, loss);
-      if (inStopBand(c, f)) worstStop = std::min(worstStop, loss);
-    }
-    EXPECT_LE(worstPass, c.ap + kDbTolerance);
-    EXPECT_GE(worstStop, c.aa - kDbTolerance);
-    EXPECT_GE(r->achievedAttenuation, c.aa - kDbTolerance);
-    EXPECT_TRUE(std::isfinite(r->achievedAttenuation));
-    for (int k = 0; k < S; ++k) {
-      EXPECT_LE(partialPeak[k], 1 + kGainTolerance) << "sections 0.." << k;
+  const DesignCase& c = GetParam();
+  auto r = testing::designFilter(c);
+  if (r->refused()) return;  // how many may be refused: MostOfTheGridIsDesignable
+  const int S = r->lastSection;
+  ASSERT_EQ(r->wordLength, 63);
+  for (int i = 0; i <= S; ++i) {
+    if (r->sections[i][kDen2] != 0) {
+      ASSERT_EQ(r->quantised[i][kDen2], 1) << "b0, section " << i;
     }
   }
+  Real worstPass = 0, worstStop = 1e300L;
+  std::vector<Real> partialPeak(S + 1, 0);
+  for (int j = 0; j <= kPoints; ++j) {
+    const Real f = static_cast<Real>(j) / kPoints;
+    const Real omega = std::numbers::pi_v<Real> * f;
+    for (int k = 0; k < S; ++k) {
+      partialPeak[k] = std::max(partialPeak[k], digitalGainSquared(r->quantised, k, omega));
+    }
+    const Real loss = -toDb(digitalGainSquared(r->quantised, S, omega));
+    if (inPassBand(c, f)) worstPass = std::max(worstPass, loss);
+    if (inStopBand(c, f)) worstStop = std::min(worstStop, loss);
+  }
+  EXPECT_LE(worstPass, c.ap + kDbTolerance);
+  EXPECT_GE(worstStop, c.aa - kDbTolerance);
+  EXPECT_GE(r->achievedAttenuation, c.aa - kDbTolerance);
+  EXPECT_TRUE(std::isfinite(r->achievedAttenuation));
+  for (int k = 0; k < S; ++k) {
+    EXPECT_LE(partialPeak[k], 1 + kGainTolerance) << "sections 0.." << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grid, RealisedDesign, ::testing::ValuesIn(designGrid()), caseName);
+
+TEST(RealisedDesigns, MostOfTheGridIsDesignable) {
+  int designed = 0;
+  for (const DesignCase& c : designGrid()) designed += testing::designFilter(c)->refused() ? 0 : 1;
   EXPECT_GT(designed, 50);
 }
 

@@ -15,6 +15,7 @@
 #include "design/filter_record.hpp"
 #include "engine/design_filter.hpp"
 #include "realise/realise.hpp"
+#include "support/design_case.hpp"
 
 namespace iir::hw {
 namespace {
@@ -217,13 +218,7 @@ TEST(BitTrueModel, RefusesArgumentsOutsideTheWord) {
 
 // ---- designs × word lengths × signals against the reference model ------
 
-struct DesignCase {
-  const char* name;
-  Approximation approximation;
-  std::uint8_t type;
-  Edges edges;  // Fa1, Fa2, Fp1, Fp2
-  Real ap, aa;
-};
+using ::iir::testing::DesignCase;
 
 const DesignCase kDesigns[] = {
     {"butterworth_lp_odd", Approximation::Butterworth, kLowPass, {0.3L, 0, 0.2L, 0}, 1, 50},
@@ -236,7 +231,7 @@ const DesignCase kDesigns[] = {
 TEST(BitTrueModel, DesignsAgreeWithTheReferenceModel) {
   bool sawFirstOrder = false, sawOverflow = false;
   for (const DesignCase& d : kDesigns) {
-    auto record = designFilter(d.approximation, d.type, d.edges, d.ap, d.aa);
+    auto record = testing::designFilter(d);
     ASSERT_FALSE(record->refused()) << d.name;
     for (int W : {6, 12, 24, 40, 63}) {
       quantise(*record, W);

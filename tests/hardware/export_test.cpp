@@ -22,6 +22,7 @@
 #include "engine/design_filter.hpp"
 #include "hardware/da_cascade.hpp"
 #include "realise/realise.hpp"
+#include "support/files.hpp"
 
 namespace iir::hw {
 namespace {
@@ -29,12 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using Words = std::vector<std::int64_t>;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using ::iir::testing::slurp;
 
 // Runs a shell command; its standard output, and its exit status in status.
 std::string run(const std::string& command, int& status) {
@@ -71,12 +67,7 @@ class Export : public ::testing::Test {
     quantise(*record_, kW);
     cascade_ = daCascade(*record_);
     ASSERT_TRUE(cascade_.sections.back().firstOrder);
-    dir_ = fs::temp_directory_path() /
-           ("iir_export_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // The words a section's memory must hold, in address order.
   Words expectedWords(std::size_t i) const {
@@ -94,7 +85,8 @@ class Export : public ::testing::Test {
 
   std::unique_ptr<FilterRecord> record_;
   DaCascade cascade_;
-  fs::path dir_;
+  ::iir::testing::ScratchFolder scratch_{"iir_export_"};
+  fs::path dir_ = scratch_.path();
 };
 
 TEST_F(Export, CoeFilesHoldEverySectionsWords) {

@@ -186,7 +186,7 @@ TEST(BitsPerCycleCommand, TheClocksPerSampleAndLatencyAreStatedForTheChosenK) {
       iirdesign(dir, "--lang verilog --out out --data-bits 16 --word-length 16 --bits-per-cycle 3");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_THAT(run.output, HasSubstr("K = 3 bit(s) per cycle, one sample per 6 cycles, latency 36"));
-  std::string readme = hdltest::readFile(dir.path() / "out" / "README.txt");
+  std::string readme = hdltest::slurp(dir.path() / "out" / "README.txt");
   EXPECT_THAT(readme, HasSubstr("K = 3"));
   EXPECT_THAT(readme, HasSubstr("Cycles per sample     ceil(B / K) = 6"));
   EXPECT_THAT(readme, HasSubstr("Latency               36 clock cycles"));

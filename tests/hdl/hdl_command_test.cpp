@@ -62,9 +62,9 @@ TEST(HdlCommand, WritesTheFileSetWithTheBitTrueModelsVectorsAndItPasses) {
   ASSERT_EQ(input.size(), 48u);
   std::vector<std::int64_t> output =
       hw::simulate(hw::daCascade(*record), input, 8, hw::Overflow::Saturate).output;
-  EXPECT_EQ(hdltest::readFile(out / "vectors_in.hex"), hw::hexVectors(input, 8));
-  EXPECT_EQ(hdltest::readFile(out / "vectors_out.hex"), hw::hexVectors(output, 8));
-  std::string readme = hdltest::readFile(out / "README.txt");
+  EXPECT_EQ(hdltest::slurp(out / "vectors_in.hex"), hw::hexVectors(input, 8));
+  EXPECT_EQ(hdltest::slurp(out / "vectors_out.hex"), hw::hexVectors(output, 8));
+  std::string readme = hdltest::slurp(out / "README.txt");
   EXPECT_THAT(readme, HasSubstr("Er = 1"));
   EXPECT_THAT(readme, HasSubstr("Interface: AXI4-Stream"));
   EXPECT_THAT(readme, HasSubstr("Cycles per sample     ceil(B / K) = 8"));
@@ -87,7 +87,7 @@ TEST(HdlCommand, WritesTheFileSetWithTheBitTrueModelsVectorsAndItPasses) {
   for (std::string w; words >> w;) joined += (joined.empty() ? "" : " ") + w;
   EXPECT_EQ(joined, hw::peakGainsLine(hw::partialCascadeGains(hw::daCascade(*record))));
   // Every module of the file under the name, the top as given.
-  std::string design = hdltest::readFile(out / "step_filter.v");
+  std::string design = hdltest::slurp(out / "step_filter.v");
   EXPECT_THAT(design, HasSubstr("\nmodule step_filter (\n"));
   EXPECT_THAT(design, HasSubstr("\nmodule step_filter_section"));
   EXPECT_THAT(design, ::testing::Not(HasSubstr("iir_da")));
@@ -104,7 +104,7 @@ TEST(HdlCommand, VhdlFromTheDefaultDesignPasses) {
       dir, "--lang vhdl --out out --word-length 16 --signal sine:0.5 --samples 48 --overflow wrap");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   // The header names the design the defaults gave, values and all.
-  EXPECT_THAT(hdltest::readFile(dir.path() / "out" / "iir_da_cascade.vhd"),
+  EXPECT_THAT(hdltest::slurp(dir.path() / "out" / "iir_da_cascade.vhd"),
               ::testing::StartsWith("-- iir_da_cascade: elliptic bandpass, Fa1 0.2, Fp1 0.3, "
                                     "Fp2 0.7, Fa2 0.8, Ap 0.1 dB, Aa 45 dB, W 16, B 16, wrap\n"));
   hdltest::ToolRun simulation = hdltest::runVhdl(dir.path() / "out");
@@ -125,8 +125,8 @@ TEST(HdlCommand, AFolderWithFilesOfTheSameNamesNeedsForce) {
 
   run = iirdesign(dir, arguments + " --force");
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_EQ(hdltest::readFile(dir.path() / "out" / "notes.txt"), "mine\n");
-  EXPECT_EQ(hdltest::readFile(dir.path() / "out" / "vectors_in.hex"), "7fff\n0000\n0000\n0000\n");
+  EXPECT_EQ(hdltest::slurp(dir.path() / "out" / "notes.txt"), "mine\n");
+  EXPECT_EQ(hdltest::slurp(dir.path() / "out" / "vectors_in.hex"), "7fff\n0000\n0000\n0000\n");
   // The set, its manifest and the file that was there before.
   EXPECT_EQ(entries(dir.path() / "out").size(), 7u);
   EXPECT_TRUE(fs::exists(dir.path() / "out" / "iir_da_cascade.v"));

@@ -234,7 +234,7 @@ class HdlMismatch : public ::testing::TestWithParam<hw::HdlLanguage> {
   hdltest::ToolRun runChanged(const Generated& g, const std::string& file, const std::string& from,
                               const std::string& to) {
     hdltest::writeFiles(dir_.path(), hw::generateHdl(g.cascade, g.request));
-    std::string text = hdltest::readFile(dir_.path() / file);
+    std::string text = hdltest::slurp(dir_.path() / file);
     std::size_t at = text.find(from);
     EXPECT_NE(at, std::string::npos) << from << " not in\n" << text;
     if (at != std::string::npos) text.replace(at, from.size(), to);

@@ -18,6 +18,7 @@
 #include "engine/design_filter.hpp"
 #include "hardware/hdl_generator.hpp"
 #include "realise/realise.hpp"
+#include "support/files.hpp"
 
 namespace iir::hdltest {
 
@@ -52,22 +53,9 @@ inline bool haveTool(const std::string& name) {
   ASSERT_TRUE(::iir::hdltest::haveTool(name)) << (name) << " is missing: run scripts/setup.sh"
 
 // A fresh directory, removed when the test passed (kept for a look otherwise).
-class ScratchDir {
+class ScratchDir : public ::iir::testing::ScratchFolder {
  public:
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "iir_hdl_XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    if (!path_.empty() && !::testing::Test::HasFailure()) fs::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
+  ScratchDir() : ScratchFolder("iir_hdl_", Keep::onFailure) {}
 };
 
 inline void writeFiles(const fs::path& dir, const std::vector<hw::HdlFile>& files) {
@@ -75,10 +63,7 @@ inline void writeFiles(const fs::path& dir, const std::vector<hw::HdlFile>& file
     std::ofstream(dir / file.name, std::ios::binary) << file.text;
 }
 
-inline std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using ::iir::testing::slurp;
 
 // The specifications of the tables: one per filter type, edges as fractions of Fн.
 inline Edges edgesOf(std::uint8_t type) {

@@ -37,7 +37,7 @@ Synthesis synthesise(const hw::DaCascade& cascade, int dataBits, hw::Overflow ov
   s.run = hdltest::runIn(dir.path(),
                          "yosys -q -l yosys.log -p 'read_verilog iir_da_cascade.v; "
                          "synth -top iir_da_cascade; check -assert; stat'");
-  s.log = hdltest::readFile(dir.path() / "yosys.log");
+  s.log = hdltest::slurp(dir.path() / "yosys.log");
   return s;
 }
 
@@ -105,7 +105,7 @@ TEST(HdlSynthesis, VhdlSynthesisesInGhdl) {
         dir.path(), "ghdl --synth --std=08 iir_da_cascade.vhd -e iir_da_cascade > netlist.vhdl");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_FALSE(hasLatch(run.output)) << run.output;
-    EXPECT_NE(hdltest::readFile(dir.path() / "netlist.vhdl").find("entity iir_da_cascade"),
+    EXPECT_NE(hdltest::slurp(dir.path() / "netlist.vhdl").find("entity iir_da_cascade"),
               std::string::npos);
   }
 }
@@ -243,7 +243,7 @@ TEST_P(HdlProof, TheVhdlIsEquivalentToTheVerilogOverThreeSamplePeriods) {
   ASSERT_NO_FATAL_FAILURE(generate());
   const int cycles = 3 * hw::daDatapath(cascade_, request_.dataBits).cyclesPerSample() + 1;
   hdltest::ToolRun run = proveBounded(cycles);
-  std::string log = hdltest::readFile(dir_.path() / "proof.log");
+  std::string log = hdltest::slurp(dir_.path() / "proof.log");
   EXPECT_EQ(run.exitCode, 0) << run.output << log;
   EXPECT_NE(log.find("SAT proof finished - no model found: SUCCESS!"), std::string::npos) << log;
 }
@@ -253,7 +253,7 @@ TEST_P(HdlProof, TheVhdlIsEquivalentToTheVerilogForEver) {
   IIR_REQUIRE_TOOL("ghdl");
   ASSERT_NO_FATAL_FAILURE(generate());
   hdltest::ToolRun run = proveByInduction();
-  std::string log = hdltest::readFile(dir_.path() / "proof.log");
+  std::string log = hdltest::slurp(dir_.path() / "proof.log");
   EXPECT_EQ(run.exitCode, 0) << run.output << log;
   EXPECT_NE(log.find("Equivalence successfully proven!"), std::string::npos) << log;
 }
@@ -265,7 +265,7 @@ TEST_P(HdlProof, TheProofsFindADifference) {
   IIR_REQUIRE_TOOL("ghdl");
   ASSERT_NO_FATAL_FAILURE(generate());
   const std::string vhdl = request_.name + ".vhd";
-  const std::string original = hdltest::readFile(dir_.path() / vhdl);
+  const std::string original = hdltest::slurp(dir_.path() / vhdl);
   auto changed = [&](const std::string& from, const std::string& to) {
     std::string text = original;
     std::size_t at = text.find(from);
@@ -275,7 +275,7 @@ TEST_P(HdlProof, TheProofsFindADifference) {
   };
   changed("m_axis_tvalid <= out_valid;", "m_axis_tvalid <= not out_valid;");
   EXPECT_NE(proveBounded(4).exitCode, 0);
-  EXPECT_NE(hdltest::readFile(dir_.path() / "proof.log").find("model found: FAIL!"),
+  EXPECT_NE(hdltest::slurp(dir_.path() / "proof.log").find("model found: FAIL!"),
             std::string::npos);
   EXPECT_NE(proveByInduction().exitCode, 0);
   // Word 1 of the first ROM: bit 0 of x(n) alone addresses it.
@@ -284,7 +284,7 @@ TEST_P(HdlProof, TheProofsFindADifference) {
   changed(word.str(0),
           "\"" + std::string(word.str(1) == "0" ? "1" : "0") + word.str(2) + "\",  -- 1: ");
   EXPECT_NE(proveByInduction().exitCode, 0);
-  EXPECT_NE(hdltest::readFile(dir_.path() / "proof.log").find("unproven $equiv cells"),
+  EXPECT_NE(hdltest::slurp(dir_.path() / "proof.log").find("unproven $equiv cells"),
             std::string::npos);
 }
 

@@ -1,6 +1,5 @@
 // A fixture whose tests write their files into a fresh directory of their
-// own, named after the test and the run's random seed so that concurrent
-// runs keep apart, and removed with everything in it afterwards.
+// own (a ScratchFolder), removed with everything in it afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,27 +7,21 @@
 #include <filesystem>
 #include <string>
 
+#include "support/files.hpp"
+
 namespace iir::testing {
 
 class ScratchDirTest : public ::testing::Test {
  protected:
-  explicit ScratchDirTest(std::string prefix) : prefix_(std::move(prefix)) {}
-
-  void SetUp() override {
-    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
-    dir_ = std::filesystem::temp_directory_path() /
-           (prefix_ + std::to_string(unit.random_seed()) + "_" + unit.current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  explicit ScratchDirTest(const std::string& prefix) : scratch_(prefix), dir_(scratch_.path()) {}
 
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
-  std::filesystem::path dir_;
-
  private:
-  std::string prefix_;
+  ScratchFolder scratch_;
+
+ protected:
+  std::filesystem::path dir_;
 };
 
 }  // namespace iir::testing
