@@ -7,12 +7,14 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "design/filter_record.hpp"
 #include "engine/design_filter.hpp"
 #include "hardware/da_cascade.hpp"
 #include "realise/realise.hpp"
+#include "support/design_case.hpp"
 
 namespace iir::hw {
 namespace {
@@ -66,15 +68,9 @@ Real bruteViolation(const DaCascade& c, const std::vector<MaskBand>& mask, Held 
   return bruteViolation(heldFilter(c, held), mask);
 }
 
-struct Case {
-  const char* name;
-  Approximation approximation;
-  std::uint8_t type;
-  Edges edges;
-  Real ap, aa;
-};
+using ::iir::testing::DesignCase;
 
-const Case kCases[] = {
+const DesignCase kCases[] = {
     {"elliptic_lp", Approximation::Elliptic, kLowPass, {0.3L, 0, 0.2L, 0}, 1, 60},
     {"butterworth_lp_odd", Approximation::Butterworth, kLowPass, {0.3L, 0, 0.2L, 0}, 1, 50},
     {"chebyshev_hp", Approximation::Chebyshev, kHighPass, {0.2L, 0, 0.3L, 0}, 0.5L, 50},
@@ -108,18 +104,23 @@ void expectShortest(FilterRecord& record, const std::vector<MaskBand>& mask, Hel
   }
 }
 
-TEST(MinWordLength, ShortestWordThatAndAllLongerMeetTheMask) {
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    auto record = designFilter(c.approximation, c.type, c.edges, c.ap, c.aa);
-    ASSERT_FALSE(record->refused());
-    const auto mask = maskOf(*record, c.aa);
-    const MinWordLengths W = minWordLengths(*record, c.aa);
-    EXPECT_EQ(record->wordLength, W.romWords);  // left quantised at the ROM's answer
-    expectShortest(*record, mask, Held::RomWords, W.romWords);
-    expectShortest(*record, mask, Held::CoefficientTable, W.coefficientTable);
-  }
+class MinWordLengthOf : public ::testing::TestWithParam<DesignCase> {};
+
+TEST_P(MinWordLengthOf, ShortestWordThatAndAllLongerMeetTheMask) {
+  const DesignCase& c = GetParam();
+  auto record = testing::designFilter(c);
+  ASSERT_FALSE(record->refused());
+  const auto mask = maskOf(*record, c.aa);
+  const MinWordLengths W = minWordLengths(*record, c.aa);
+  EXPECT_EQ(record->wordLength, W.romWords);  // left quantised at the ROM's answer
+  expectShortest(*record, mask, Held::RomWords, W.romWords);
+  expectShortest(*record, mask, Held::CoefficientTable, W.coefficientTable);
 }
+
+INSTANTIATE_TEST_SUITE_P(Designs, MinWordLengthOf, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<DesignCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Designs whose ROM scale Er exceeds the coefficients' E, where the ROM words
 // are coarser than the coefficient table, and designs with poles and zeros
