@@ -31,7 +31,7 @@ std::string designLabel(const Specification& spec) {
   std::string label = std::string(approximationName(spec.approximation)) + " " +
                       std::string(filterTypeName(spec.type));
   const Edges& e = spec.edges;
-  if (isBand(spec.type)) {
+  if (isBand(recordType(spec.type))) {
     label += ", Fa1 " + number(e[kFa1]) + ", Fp1 " + number(e[kFp1]) + ", Fp2 " +
              number(e[kFp2]) + ", Fa2 " + number(e[kFa2]);
   } else {
@@ -87,10 +87,10 @@ int runExport(const ExportOptions& options, std::ostream& out, std::ostream& err
   // Every hardware output holds W-bit two's-complement words with a sign
   // and at least one magnitude bit.
   if (options.wordLength &&
-      (*options.wordLength < hw::kShortestWord || *options.wordLength > hw::kLongestWord)) {
+      (*options.wordLength < hw::kShortestWord || *options.wordLength > kMaxWordLength)) {
     return usageError(err, options.command,
                       "--word-length must be " + std::to_string(hw::kShortestWord) + ".." +
-                          std::to_string(hw::kLongestWord));
+                          std::to_string(kMaxWordLength));
   }
   BatchDesign design = designFromOptions(options, err);
   if (design.exitCode != kExitOk) return design.exitCode;

@@ -67,7 +67,7 @@ std::string numberText(Real value) {
 std::string describeDesign(const Specification& spec) {
   std::string line = std::string(approximationName(spec.approximation)) + " " +
                      std::string(filterTypeName(spec.type));
-  if (isBand(spec.type)) {
+  if (isBand(recordType(spec.type))) {
     line += ", Fa1 " + numberText(spec.edges[kFa1]) + ", Fp1 " + numberText(spec.edges[kFp1]) +
             ", Fp2 " + numberText(spec.edges[kFp2]) + ", Fa2 " + numberText(spec.edges[kFa2]);
   } else {
@@ -117,9 +117,9 @@ CLI::App* addHdlCommand(CLI::App& app, HdlOptions& o) {
 
 int runHdl(const HdlOptions& o, std::ostream& out, std::ostream& err) {
   if (o.wordLength &&
-      (*o.wordLength < hw::kHdlMinWordLength || *o.wordLength > hw::kHdlMaxWordLength)) {
+      (*o.wordLength < hw::kHdlMinWordLength || *o.wordLength > kMaxWordLength)) {
     return hdlUsage(err, "--word-length must be " + std::to_string(hw::kHdlMinWordLength) + ".." +
-                             std::to_string(hw::kHdlMaxWordLength));
+                             std::to_string(kMaxWordLength));
   }
   if (o.out.empty()) return hdlUsage(err, kOutNeedsAFolder);
   if (std::string refusal = hw::hdlNameRefusal(o.name); !refusal.empty())

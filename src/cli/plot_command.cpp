@@ -22,9 +22,6 @@
 namespace iir::cli {
 namespace {
 
-const std::vector<std::string> kKinds = {"magnitude", "step",        "impulse",
-                                         "phase",     "group-delay", "pole-zero"};
-
 // Keeps every finished page; the batch run has no keyboard to wait for.
 class PageCollector : public plots::PlotOutput {
  public:
@@ -73,6 +70,103 @@ int noResponse(const FilterRecord& record, const std::string& command, std::ostr
                     command, err);
 }
 
+// What one plot kind draws from: the design, its quantised cascade and the
+// accepted frequency range (only for the plots over frequency).
+struct PlotInputs {
+  const FilterRecord& record;
+  const std::vector<plots::SectionPolynomials>& quantised;
+  const std::optional<plots::MagnitudeRange>& range;
+  const gfx::FrameGeometry& geometry;
+  PageCollector& pages;
+};
+
+// Draws the pages of one kind and adds its CSV tables; false when the
+// response has nothing to draw.
+using DrawPlot = bool (*)(const PlotInputs&, std::vector<plots::CsvTable>&);
+
+bool drawMagnitude(const PlotInputs& in, std::vector<plots::CsvTable>& tables) {
+  plots::plotMagnitude(in.record, *in.range, in.pages);
+  tables = plots::magnitudeCsv(in.record, *in.range, in.geometry.pw);
+  return true;
+}
+
+bool drawTimeResponse(const PlotInputs& in, bool step, std::vector<plots::CsvTable>& tables) {
+  if (!plots::plotTimeResponse(in.record, step, in.pages)) return false;
+  plots::TimeResponse response = plots::simulateTimeResponse(in.record, step, in.geometry.pw / 2);
+  plots::roundForDisplay(response, in.record.wordLength);
+  tables.push_back(plots::timeResponseCsv(response));
+  return true;
+}
+
+bool drawFrequencyCurve(const PlotInputs& in, bool phase, std::vector<plots::CsvTable>& tables) {
+  const std::vector<Real> grid =
+      plots::frequencyGrid(in.range->minf, in.range->maxf, in.geometry.pw);
+  const plots::FrequencyCurve curve =
+      phase ? plots::phaseCurve(in.quantised, grid) : plots::groupDelayCurve(in.quantised, grid);
+  gfx::Canvas canvas = gfx::startGraphics(in.pages.adapter());
+  plots::drawFrequencyCurvePage(canvas, curve, in.range->minf, in.range->maxf,
+                                phase ? plots::kPhaseTitle : plots::kGroupDelayTitle,
+                                phase ? plots::kPhaseCaption : plots::kGroupDelayCaption);
+  in.pages.showPage(canvas);
+  tables.push_back(plots::frequencyCurveCsv(curve, phase ? "phase_rad" : "group_delay_samples"));
+  return true;
+}
+
+bool drawPoleZero(const PlotInputs& in, std::vector<plots::CsvTable>& tables) {
+  const std::vector<plots::CascadeRoot> quantisedRoots = plots::cascadeRoots(in.quantised);
+  const std::vector<plots::CascadeRoot> exactRoots = plots::cascadeRoots(
+      plots::cascadePolynomials(in.record.sections, in.record.lastSection));
+  gfx::Canvas canvas = gfx::startGraphics(in.pages.adapter());
+  plots::drawPoleZeroPage(canvas, quantisedRoots, exactRoots, in.record.wordLength);
+  in.pages.showPage(canvas);
+  tables.push_back(plots::poleZeroCsv(quantisedRoots, exactRoots));
+  return true;
+}
+
+// The plot kinds in the order the help lists them. A plot over frequency
+// takes --minf and --maxf and needs a cascade that passes something; the
+// magnitude plot alone takes --maxy and --per-section.
+struct PlotKind {
+  std::string_view name;
+  bool overFrequency;
+  bool magnitude;
+  DrawPlot draw;
+};
+
+constexpr PlotKind kPlotKinds[] = {
+    {"magnitude", true, true, drawMagnitude},
+    {"step", false, false,
+     [](const PlotInputs& in, std::vector<plots::CsvTable>& t) {
+       return drawTimeResponse(in, true, t);
+     }},
+    {"impulse", false, false,
+     [](const PlotInputs& in, std::vector<plots::CsvTable>& t) {
+       return drawTimeResponse(in, false, t);
+     }},
+    {"phase", true, false,
+     [](const PlotInputs& in, std::vector<plots::CsvTable>& t) {
+       return drawFrequencyCurve(in, true, t);
+     }},
+    {"group-delay", true, false,
+     [](const PlotInputs& in, std::vector<plots::CsvTable>& t) {
+       return drawFrequencyCurve(in, false, t);
+     }},
+    {"pole-zero", false, false, drawPoleZero},
+};
+
+const PlotKind* plotKindNamed(std::string_view name) {
+  for (const PlotKind& kind : kPlotKinds) {
+    if (kind.name == name) return &kind;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> plotKindNames() {
+  std::vector<std::string> names;
+  for (const PlotKind& kind : kPlotKinds) names.emplace_back(kind.name);
+  return names;
+}
+
 }  // namespace
 
 std::string pagePath(const std::string& file, int page, int pages, const std::string& ext) {
@@ -90,7 +184,7 @@ CLI::App* addPlotCommand(CLI::App& app, PlotOptions& o) {
       "PNG files, or its points as CSV");
   plot->add_option("kind", o.kind, "magnitude, step, impulse, phase, group-delay or pole-zero")
       ->required()
-      ->check(CLI::IsMember(kKinds));
+      ->check(CLI::IsMember(plotKindNames()));
   addSpecOptions(*plot, o);
   plot->add_option("--minf", o.minf,
                    "Magnitude, phase, group delay: lowest frequency, fraction of Fн")
@@ -133,12 +227,13 @@ CLI::App* addPlotCommand(CLI::App& app, PlotOptions& o) {
 int runPlot(const PlotOptions& o, std::ostream& out, std::ostream& err) {
   BatchDesign design = readSpecOptions(o, err);
   if (design.exitCode != kExitOk) return design.exitCode;
-  if (std::find(kKinds.begin(), kKinds.end(), o.kind) == kKinds.end()) {
+  const PlotKind* kind = plotKindNamed(o.kind);
+  if (!kind) {
     return usageError(err, o.command,
                       "the plot is one of magnitude, step, impulse, phase, group-delay, pole-zero");
   }
-  const bool magnitude = o.kind == "magnitude";
-  const bool overFrequency = magnitude || o.kind == "phase" || o.kind == "group-delay";
+  const bool magnitude = kind->magnitude;
+  const bool overFrequency = kind->overFrequency;
   // An option the plot does not use would be ignored without a word.
   const struct {
     const char* name;
@@ -187,35 +282,8 @@ int runPlot(const PlotOptions& o, std::ostream& out, std::ostream& err) {
   // A section that passes nothing leaves no response to draw: no finite
   // attenuation, no phase to follow.
   if (overFrequency && plots::passesNothing(quantised)) return noResponse(record, o.command, err);
-  if (o.kind == "magnitude") {
-    plots::plotMagnitude(record, *range, pages);
-    tables = plots::magnitudeCsv(record, *range, geometry.pw);
-  } else if (o.kind == "step" || o.kind == "impulse") {
-    const bool step = o.kind == "step";
-    if (!plots::plotTimeResponse(record, step, pages)) return noResponse(record, o.command, err);
-    plots::TimeResponse response = plots::simulateTimeResponse(record, step, geometry.pw / 2);
-    plots::roundForDisplay(response, record.wordLength);
-    tables.push_back(plots::timeResponseCsv(response));
-  } else if (o.kind == "phase" || o.kind == "group-delay") {
-    const std::vector<Real> grid = plots::frequencyGrid(range->minf, range->maxf, geometry.pw);
-    const bool phase = o.kind == "phase";
-    const plots::FrequencyCurve curve =
-        phase ? plots::phaseCurve(quantised, grid) : plots::groupDelayCurve(quantised, grid);
-    gfx::Canvas canvas = gfx::startGraphics(pages.adapter());
-    plots::drawFrequencyCurvePage(canvas, curve, range->minf, range->maxf,
-                                  phase ? plots::kPhaseTitle : plots::kGroupDelayTitle,
-                                  phase ? plots::kPhaseCaption : plots::kGroupDelayCaption);
-    pages.showPage(canvas);
-    tables.push_back(plots::frequencyCurveCsv(curve, phase ? "phase_rad" : "group_delay_samples"));
-  } else {
-    const std::vector<plots::CascadeRoot> quantisedRoots = plots::cascadeRoots(quantised);
-    const std::vector<plots::CascadeRoot> exactRoots =
-        plots::cascadeRoots(plots::cascadePolynomials(record.sections, record.lastSection));
-    gfx::Canvas canvas = gfx::startGraphics(pages.adapter());
-    plots::drawPoleZeroPage(canvas, quantisedRoots, exactRoots, record.wordLength);
-    pages.showPage(canvas);
-    tables.push_back(plots::poleZeroCsv(quantisedRoots, exactRoots));
-  }
+  if (!kind->draw({record, quantised, range, geometry, pages}, tables))
+    return noResponse(record, o.command, err);
 
   // Every page and table goes out together, or none of them.
   std::vector<OutputFile> files;

@@ -14,6 +14,9 @@
 namespace iir {
 
 inline constexpr int kSectionSlots = 31;
+// The longest coefficient word, sign included: the ROM words and every
+// hardware output hold at most this many bits.
+inline constexpr int kMaxWordLength = 63;
 inline constexpr int kRomWords = 32;
 // Last-section index that marks a design refused for its order.
 inline constexpr int kRefusedOrder = 20;
@@ -21,7 +24,8 @@ inline constexpr int kRefusedOrder = 20;
 // Filter type as the record stores it (the dialog's selector plus one).
 enum : std::uint8_t { kLowPass = 1, kHighPass = 2, kBandPass = 3, kBandStop = 4 };
 
-// Band-pass and band-stop: the types whose transformation doubles the sections.
+// Band-pass and band-stop: the types whose transformation doubles the
+// sections and whose specification has four edges (the others use Fa1 and Fp1).
 inline constexpr bool isBand(std::uint8_t filterType) {
   return filterType == kBandPass || filterType == kBandStop;
 }
@@ -81,7 +85,7 @@ class FilterRecord {
   std::int8_t order = 0;               // N, the prototype order
   std::int8_t lastPair = 0;            // L, the last section from a complex pole pair
   std::int8_t lastSection = 0;         // S; kRefusedOrder after a refused DesignPrototype
-  std::uint8_t wordLength = 63;        // 1..63
+  std::uint8_t wordLength = kMaxWordLength;  // 1..kMaxWordLength
   std::int8_t romExponent = 0;         // Er, the integer bits of the ROM words
   Real achievedAttenuation = 0;        // dB
   Real ap = 0;                         // dB

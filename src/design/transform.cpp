@@ -9,6 +9,7 @@
 // holding the root Newton's iteration reaches, slot i + L + 1 the cofactor.
 #include <cassert>
 #include <cmath>
+#include <span>
 
 #include "design/design_stages.hpp"
 #include "design/numeric.hpp"
@@ -71,84 +72,127 @@ void fillResponseTable(FilterRecord& record) {
   }
 }
 
-void transformAllPole(FilterRecord& record, Real B, Real C) {
+namespace {
+
+// The transformation of every section for both kinds of prototype. An
+// all-pole prototype carries only its denominators through; its numerators
+// are the transformed zeros at infinity, set at the end (s², s or s² + C).
+// A prototype with zeros carries the numerators through in the same way,
+// each section's numerator before its denominator.
+void transformSections(FilterRecord& record, Real B, Real C, bool withZeros, bool unroundedSplit) {
   const Real B2 = B * B;
   const int S = record.lastSection;
   const int L = record.lastPair;
   const bool odd = S == L + 1;
   auto& sec = record.sections;
+  static constexpr int kPolynomials[] = {kNumerator, kDenominator};
+  const std::span<const int> carried =
+      withZeros ? std::span<const int>(kPolynomials) : std::span<const int>(kPolynomials).last(1);
 
   switch (record.filterType) {
     case kLowPass:
       for (int i = 0; i <= S; ++i) {
-        sec[i][kDen1] = sec[i][kDen1] * B;
-        sec[i][kDen0] = sec[i][kDen0] * B2;
+        for (int offset : carried) {
+          sec[i][offset + 1] = sec[i][offset + 1] * B;
+          sec[i][offset] = sec[i][offset] * B2;
+        }
       }
       break;
     case kHighPass:
+      // With p = B/s the real pole σ + p becomes (σs + B)/s: the numerator
+      // gains the factor s (an all-pole one is s itself).
       if (odd) {
+        sec[S][kNum1] = withZeros ? sec[S][kNum0] : 1.0L;
+        sec[S][kNum0] = 0.0L;
         sec[S][kDen1] = sec[S][kDen0];
         sec[S][kDen0] = B;
-        sec[S][kNum1] = 1.0L;
-        sec[S][kNum0] = 0.0L;
       }
       for (int i = 0; i <= L; ++i) {
-        const Real t = sec[i][kDen0];
-        sec[i][kDen1] = (sec[i][kDen1] * B) / t;
-        sec[i][kDen0] = (sec[i][kDen2] * B2) / t;
-        sec[i][kDen2] = 1.0L;
+        for (int offset : carried) {
+          const Real t = sec[i][offset];
+          sec[i][offset + 1] = (sec[i][offset + 1] * B) / t;
+          sec[i][offset] = (sec[i][offset + 2] * B2) / t;
+          sec[i][offset + 2] = 1.0L;
+        }
       }
       break;
     case kBandPass:
       // The real pole σ becomes s² + σB·s + C over the numerator s.
       if (odd) {
+        const Real num0 = sec[S][kNum0];
         const Real den0 = sec[S][kDen0];
-        sec[2 * S][kDen2] = 1.0L;
-        sec[2 * S][kDen1] = B * den0;
-        sec[2 * S][kDen0] = C;
-        sec[2 * S][kNum1] = 1.0L;
-        sec[2 * S][kNum0] = 0.0L;
+        Sextet& moved = sec[2 * S];
+        if (withZeros) {
+          moved[kNum0] = 0.0L;
+          moved[kNum1] = B * num0;
+          moved[kNum2] = 0.0L;
+        } else {
+          moved[kNum1] = 1.0L;
+          moved[kNum0] = 0.0L;
+        }
+        moved[kDen2] = 1.0L;
+        moved[kDen1] = B * den0;
+        moved[kDen0] = C;
       }
       break;
     default:
       // Band-stop: the real pole σ becomes σs² + B·s + σC.
       if (odd) {
+        const Real num0 = sec[S][kNum0];
         const Real den0 = sec[S][kDen0];
-        sec[2 * S][kDen2] = den0;
-        sec[2 * S][kDen1] = B;
-        sec[2 * S][kDen0] = C * den0;
+        Sextet& moved = sec[2 * S];
+        if (withZeros) {
+          moved[kNum2] = num0;
+          moved[kNum1] = 0.0L;
+          moved[kNum0] = num0 * C;
+        }
+        moved[kDen2] = den0;
+        moved[kDen1] = B;
+        moved[kDen0] = C * den0;
       }
       break;
   }
 
   if (isBand(record.filterType)) {
-    for (int i = 0; i <= L; ++i) splitPair(record, i, kDenominator, B, B2, C, false);
+    // The numerators s² + 1/Ω_i² give even quartics: their factors are the
+    // zero pairs s² + r1² and s² + r2² with r1·r2 = C.
+    for (int i = 0; i <= L; ++i) {
+      for (int offset : carried) splitPair(record, i, offset, B, B2, C, unroundedSplit);
+    }
     countBandSections(record);
   }
 
-  switch (record.filterType) {
-    case kHighPass:
-      for (int i = 0; i <= record.lastPair; ++i) {
-        sec[i][kNum0] = 0.0L;
-        sec[i][kNum2] = 1.0L;
-      }
-      break;
-    case kBandPass:
-      for (int i = 0; i <= record.lastPair; ++i) {
-        sec[i][kNum0] = 0.0L;
-        sec[i][kNum1] = 1.0L;
-      }
-      break;
-    case kBandStop:
-      for (int i = 0; i <= record.lastSection; ++i) {
-        sec[i][kNum2] = 1.0L;
-        sec[i][kNum0] = C;
-      }
-      break;
-    default:
-      break;
+  if (!withZeros) {
+    switch (record.filterType) {
+      case kHighPass:
+        for (int i = 0; i <= record.lastPair; ++i) {
+          sec[i][kNum0] = 0.0L;
+          sec[i][kNum2] = 1.0L;
+        }
+        break;
+      case kBandPass:
+        for (int i = 0; i <= record.lastPair; ++i) {
+          sec[i][kNum0] = 0.0L;
+          sec[i][kNum1] = 1.0L;
+        }
+        break;
+      case kBandStop:
+        for (int i = 0; i <= record.lastSection; ++i) {
+          sec[i][kNum2] = 1.0L;
+          sec[i][kNum0] = C;
+        }
+        break;
+      default:
+        break;
+    }
   }
   fillResponseTable(record);
+}
+
+}  // namespace
+
+void transformAllPole(FilterRecord& record, Real B, Real C) {
+  transformSections(record, B, C, false, false);
 }
 
 // Why the narrow elliptic designs split their quartics unrounded. The
@@ -170,75 +214,7 @@ void transformAllPole(FilterRecord& record, Real B, Real C) {
 // is exact (k < 0.662, their poles far better damped) keep the rounded
 // split, and with it their sections bit for bit.
 void transformWithZeros(FilterRecord& record, Real B, Real C, bool unroundedSplit) {
-  const Real B2 = B * B;
-  const int S = record.lastSection;
-  const int L = record.lastPair;
-  const bool odd = S == L + 1;
-  auto& sec = record.sections;
-
-  switch (record.filterType) {
-    case kLowPass:
-      for (int i = 0; i <= S; ++i) {
-        for (int offset : {kNumerator, kDenominator}) {
-          sec[i][offset + 1] = sec[i][offset + 1] * B;
-          sec[i][offset] = sec[i][offset] * B2;
-        }
-      }
-      break;
-    case kHighPass:
-      if (odd) {
-        sec[S][kNum1] = sec[S][kNum0];
-        sec[S][kNum0] = 0.0L;
-        sec[S][kDen1] = sec[S][kDen0];
-        sec[S][kDen0] = B;
-      }
-      for (int i = 0; i <= L; ++i) {
-        for (int offset : {kNumerator, kDenominator}) {
-          const Real t = sec[i][offset];
-          sec[i][offset + 1] = (sec[i][offset + 1] * B) / t;
-          sec[i][offset] = (sec[i][offset + 2] * B2) / t;
-          sec[i][offset + 2] = 1.0L;
-        }
-      }
-      break;
-    case kBandPass:
-      if (odd) {
-        const Real num0 = sec[S][kNum0];
-        const Real den0 = sec[S][kDen0];
-        Sextet& moved = sec[2 * S];
-        moved[kNum0] = 0.0L;
-        moved[kNum1] = B * num0;
-        moved[kNum2] = 0.0L;
-        moved[kDen2] = 1.0L;
-        moved[kDen1] = B * den0;
-        moved[kDen0] = C;
-      }
-      break;
-    default:
-      if (odd) {
-        const Real num0 = sec[S][kNum0];
-        const Real den0 = sec[S][kDen0];
-        Sextet& moved = sec[2 * S];
-        moved[kNum2] = num0;
-        moved[kNum1] = 0.0L;
-        moved[kNum0] = num0 * C;
-        moved[kDen2] = den0;
-        moved[kDen1] = B;
-        moved[kDen0] = C * den0;
-      }
-      break;
-  }
-
-  if (isBand(record.filterType)) {
-    // The numerators s² + 1/Ω_i² give even quartics: their factors are the
-    // zero pairs s² + r1² and s² + r2² with r1·r2 = C.
-    for (int i = 0; i <= L; ++i) {
-      splitPair(record, i, kNumerator, B, B2, C, unroundedSplit);
-      splitPair(record, i, kDenominator, B, B2, C, unroundedSplit);
-    }
-    countBandSections(record);
-  }
-  fillResponseTable(record);
+  transformSections(record, B, C, true, unroundedSplit);
 }
 
 }  // namespace iir

@@ -54,8 +54,8 @@ std::string hdlRefusal(const DaCascade& cascade, int dataBits, int bitsPerCycle)
         << dataBits;
   } else if (bitsPerCycle < 1 || bitsPerCycle > dataBits) {
     why << "--bits-per-cycle must be 1.." << dataBits << " (the data bits), not " << bitsPerCycle;
-  } else if (cascade.wordLength < kHdlMinWordLength || cascade.wordLength > kHdlMaxWordLength) {
-    why << "--word-length must be " << kHdlMinWordLength << ".." << kHdlMaxWordLength << ", not "
+  } else if (cascade.wordLength < kHdlMinWordLength || cascade.wordLength > kMaxWordLength) {
+    why << "--word-length must be " << kHdlMinWordLength << ".." << kMaxWordLength << ", not "
         << cascade.wordLength;
   } else if (cascade.sections.empty()) {
     why << "the design has no sections";

@@ -44,7 +44,6 @@ enum class HdlLanguage { Verilog, Vhdl };
 inline constexpr int kHdlMinDataBits = 2;
 inline constexpr int kHdlMaxDataBits = 32;
 inline constexpr int kHdlMinWordLength = 2;
-inline constexpr int kHdlMaxWordLength = 63;
 
 // The sizes of one section's datapath, the same for every section.
 struct DaDatapath {

@@ -326,7 +326,7 @@ MinWordLengths minWordLengths(FilterRecord& record, Real aa) {
   const std::vector<MaskBand> mask = maskOf(record, aa);
   MinWordLengths found;
   bool romFailed = false, tableFailed = false;
-  for (int W = kLongestWord; W >= kShortestWord && !(romFailed && tableFailed); --W) {
+  for (int W = kMaxWordLength; W >= kShortestWord && !(romFailed && tableFailed); --W) {
     quantise(record, W);
     const DaCascade cascade = daCascade(record);
     auto meets = [&](Held held) {

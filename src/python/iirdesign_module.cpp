@@ -144,7 +144,7 @@ int wordLengthArgument(const py::handle& value) {
 // A specification from its arguments, checked as the command line checks it.
 struct Request {
   Specification spec;
-  int wordLength = 63;
+  int wordLength = kMaxWordLength;
 };
 
 Request readRequest(const py::handle& type, const py::handle& approximation,
@@ -167,7 +167,7 @@ Request readRequest(const py::handle& type, const py::handle& approximation,
   // fa fp fa1 fp1 fp2 fa2 as given, to the record's slots Fa1 Fa2 Fp1 Fp2.
   const char* names[] = {"fa", "fp", "fa1", "fp1", "fp2", "fa2"};
   const int slots[] = {kFa1, kFp1, kFa1, kFp1, kFp2, kFa2};
-  const bool band = isBand(*filterType);
+  const bool band = isBand(recordType(*filterType));
   for (std::size_t i = 0; i < 6; ++i) {
     const bool wanted = band == (i >= 2);
     if (!wanted) {
@@ -279,7 +279,7 @@ py::dict designDict(const FilterRecord& record, const Specification& spec,
   d["ap"] = jsonReal(record.ap);
   d["aa"] = jsonReal(spec.aa);
   py::dict edges;
-  const bool band = isBand(spec.type);
+  const bool band = isBand(recordType(spec.type));
   const char* edgeNames[] = {"fa1", "fa2", "fp1", "fp2"};
   for (int e : {kFa1, kFa2, kFp1, kFp2}) {
     const bool used = band || e == kFa1 || e == kFp1;
@@ -355,7 +355,7 @@ std::unique_ptr<FilterRecord> recordOf(const py::handle& designArg) {
   };
   const std::string typeName = nameArgument("type", d["type"]);
   const std::optional<FilterType> filterType = filterTypeNamed(typeName);
-  const bool band = filterType && isBand(*filterType);
+  const bool band = filterType && isBand(recordType(*filterType));
   const py::object none = py::none();
   const Request request =
       readRequest(d["type"], d["approximation"],

@@ -102,7 +102,7 @@ void Q(int W, int E, Real& value, std::int64_t& code) {
 }
 
 void quantise(FilterRecord& record, int requestedWordLength) {
-  int W = requestedWordLength > 63 ? 63 : requestedWordLength;
+  int W = requestedWordLength > kMaxWordLength ? kMaxWordLength : requestedWordLength;
   if (W < 1) W = 1;
   record.wordLength = static_cast<std::uint8_t>(W);
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "design/filter_record.hpp"
 #include "device/report_file.hpp"
 #include "session/copy_channel.hpp"
 #include "session/settings.hpp"
@@ -12,8 +13,6 @@
 #include "tui/window.hpp"
 
 namespace iir::reports {
-
-inline constexpr int kMaxWordLength = 63;
 
 // The word length a text asks for: a whole decimal number 1..255 (leading
 // blanks and a plus sign allowed); 64..255 mean the longest word, 63.

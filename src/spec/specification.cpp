@@ -93,7 +93,7 @@ Real edgeValue(const Specification& spec, SpecValue value) {
 
 // Fa and Fp for the types with one edge of each, Fa1 … Fp2 for the others.
 std::string edgeName(FilterType type, SpecValue value) {
-  const bool band = isBand(type);
+  const bool band = isBand(recordType(type));
   switch (value) {
     case SpecValue::Fa1:
       return band ? "Fa1" : "Fa";
@@ -214,7 +214,7 @@ OrderNeed orderNeed(const Specification& spec) {
   }
   // The order exceeds the real order; a band type turns each of the
   // prototype's poles into a section, the others pair them.
-  const bool band = isBand(spec.type);
+  const bool band = isBand(recordType(spec.type));
   const int maxOrder = static_cast<int>(kMaxRealOrder) + 1;
   OrderNeed need;
   need.limit = band ? std::min(maxOrder, kSectionSlots) : maxOrder / 2;

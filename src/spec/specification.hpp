@@ -23,10 +23,6 @@ inline constexpr std::array<FilterType, 4> kFilterTypes = {
 inline constexpr std::array<Approximation, 3> kApproximations = {
     Approximation::Butterworth, Approximation::Chebyshev, Approximation::Elliptic};
 
-// Band-pass and band-stop use four edges, the others two (Fa1 and Fp1).
-constexpr bool isBand(FilterType type) {
-  return type == FilterType::BandPass || type == FilterType::BandStop;
-}
 // The filter record numbers the types from 1.
 constexpr std::uint8_t recordType(FilterType type) {
   return static_cast<std::uint8_t>(static_cast<int>(type) + 1);

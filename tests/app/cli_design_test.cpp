@@ -319,7 +319,7 @@ TEST(CliDesign, Cp866EncodingOfTheReports) {
 TEST(CliDesign, TheOrderAgreesWithTheSections) {
   std::array<bool, 2> parities{};
   for (std::uint8_t type : {kLowPass, kHighPass, kBandPass, kBandStop}) {
-    const bool band = type == kBandPass || type == kBandStop;
+    const bool band = isBand(type);
     const Edges edges = type == kLowPass    ? Edges{0.4L, 0, 0.3L, 0}
                         : type == kHighPass ? Edges{0.3L, 0, 0.4L, 0}
                         : type == kBandPass ? Edges{0.2L, 0.8L, 0.3L, 0.7L}

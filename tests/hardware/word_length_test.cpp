@@ -89,9 +89,9 @@ const DesignCase kCases[] = {
 void expectShortest(FilterRecord& record, const std::vector<MaskBand>& mask, Held held, int W) {
   SCOPED_TRACE(held == Held::RomWords ? "ROM words" : "coefficient table");
   ASSERT_GE(W, kShortestWord);
-  ASSERT_LE(W, kLongestWord);
-  for (int longer : {W, W + 1, W + 2, 40, kLongestWord}) {
-    if (longer > kLongestWord || longer < W) continue;
+  ASSERT_LE(W, kMaxWordLength);
+  for (int longer : {W, W + 1, W + 2, 40, kMaxWordLength}) {
+    if (longer > kMaxWordLength || longer < W) continue;
     quantise(record, longer);
     EXPECT_LE(bruteViolation(daCascade(record), mask, held), kMaskToleranceDb) << "W=" << longer;
   }
