@@ -322,13 +322,14 @@ std::string optionOf(SpecValue value, FilterType type) {
 }  // namespace
 
 void designSpecification(BatchDesign& batch, std::optional<int> wordLength, std::ostream& err) {
-  if (const std::optional<BrokenRule> broken = brokenRule(batch.spec)) {
+  CheckedDesign checked = designChecked(batch.spec);
+  if (const std::optional<BrokenRule>& broken = checked.broken) {
     batch.refusal = {kExitContradiction, "Противоречие в данных", broken->reason,
                      optionOf(broken->value, batch.spec.type)};
     batch.exitCode = sayRefusal(batch.refusal, batch.command, err);
     return;
   }
-  batch.record = design(batch.spec);
+  batch.record = std::move(checked.record);
   if (batch.record->refused()) {
     batch.refusal = {kExitRefused, "Количество звеньев больше 20",
                      orderReason(batch.spec), ""};

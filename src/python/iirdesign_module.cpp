@@ -192,16 +192,13 @@ Request readRequest(const py::handle& type, const py::handle& approximation,
 // The complete design a request asks for, or DesignError.
 std::unique_ptr<FilterRecord> designRequest(const Request& request, bool searchWordLength,
                                             hw::MinWordLengths* foundWordLengths) {
-  if (!designable(request.spec)) {
-    raiseDesignError(kExitContradiction, py::str(kContradictionAlert),
-                     brokenRule(request.spec)->reason);
-  }
-  std::unique_ptr<FilterRecord> record;
+  CheckedDesign checked;
   hw::MinWordLengths found;
   {
     py::gil_scoped_release unlocked;
-    record = design(request.spec);
-    if (!record->refused()) {
+    checked = designChecked(request.spec);
+    const std::unique_ptr<FilterRecord>& record = checked.record;
+    if (record && !record->refused()) {
       if (searchWordLength) {
         found = hw::minWordLengths(*record, request.spec.aa);
       } else {
@@ -209,6 +206,10 @@ std::unique_ptr<FilterRecord> designRequest(const Request& request, bool searchW
       }
     }
   }
+  if (checked.broken) {
+    raiseDesignError(kExitContradiction, py::str(kContradictionAlert), checked.broken->reason);
+  }
+  std::unique_ptr<FilterRecord> record = std::move(checked.record);
   if (record->refused()) {
     raiseDesignError(kExitRefused, py::str(kRefusedAlert), orderReason(request.spec));
   }

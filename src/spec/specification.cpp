@@ -180,14 +180,23 @@ BrokenRule domainRule(const Specification& spec, SpecRefusal refusal) {
 
 bool valuesAgree(const Specification& spec) { return !brokenAgreement(spec); }
 
-std::optional<BrokenRule> brokenRule(const Specification& spec) {
-  if (std::optional<BrokenRule> broken = brokenAgreement(spec)) return broken;
+CheckedDesign designChecked(const Specification& spec) {
+  if (std::optional<BrokenRule> broken = brokenAgreement(spec)) return {std::move(broken), nullptr};
   // The dialog's rules leave the edges and Ap without a lower bound; the
   // design's arithmetic needs them positive, among other things.
-  const SpecRefusal refusal = checkSpecification(spec.approximation, recordType(spec.type),
+  const SpecRefusal refusal = validateSpecification(spec.approximation, recordType(spec.type),
                                                     spec.edges, spec.ap, spec.aa);
-  if (refusal == SpecRefusal::kNone) return std::nullopt;
-  return domainRule(spec, refusal);
+  if (refusal != SpecRefusal::kNone) return {domainRule(spec, refusal), nullptr};
+  // The last rule is the design's own: its cascade must meet the mask.
+  std::unique_ptr<FilterRecord> record = design(spec);
+  if (record->refusal() == Refusal::kMaskMissed) {
+    return {domainRule(spec, SpecRefusal::kMaskMissed), nullptr};
+  }
+  return {std::nullopt, std::move(record)};
+}
+
+std::optional<BrokenRule> brokenRule(const Specification& spec) {
+  return designChecked(spec).broken;
 }
 
 bool designable(const Specification& spec) { return !brokenRule(spec); }

@@ -86,6 +86,15 @@ bool designable(const Specification& spec);
 // The complete design of a designable specification (or its refused record).
 std::unique_ptr<FilterRecord> design(const Specification& spec);
 
+// The rules and the design in one run: the rule the specification breaks
+// (and no record), or the record, complete or refused for its order. What
+// brokenRule() and then design() give, with the filter designed once.
+struct CheckedDesign {
+  std::optional<BrokenRule> broken;
+  std::unique_ptr<FilterRecord> record;
+};
+CheckedDesign designChecked(const Specification& spec);
+
 // Why design() refused a designable specification for its order: the
 // sections its order would need (0 when the order is beyond any count) and
 // the most the record holds for its type.
