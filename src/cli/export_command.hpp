@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cli/spec_options.hpp"
-#include "spec/specification.hpp"
+#include "specification/specification.hpp"
 
 namespace CLI {
 class App;

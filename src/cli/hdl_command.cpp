@@ -7,7 +7,7 @@
 #include "cli/output_files.hpp"
 #include "cli/refusal.hpp"
 #include "hardware/da_cascade.hpp"
-#include "spec/specification.hpp"
+#include "specification/specification.hpp"
 
 namespace iir::cli {
 

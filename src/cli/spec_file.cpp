@@ -6,7 +6,7 @@
 #include <set>
 
 #include "core/number_syntax.hpp"
-#include "spec/specification.hpp"
+#include "specification/specification.hpp"
 
 namespace iir::cli {
 namespace {

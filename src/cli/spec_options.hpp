@@ -12,7 +12,7 @@
 #include "cli/exit_codes.hpp"
 #include "cli/refusal.hpp"
 #include "design/filter_record.hpp"
-#include "spec/specification.hpp"
+#include "specification/specification.hpp"
 
 namespace CLI {
 class App;

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "session/settings.hpp"
-#include "spec/specification.hpp"
+#include "specification/specification.hpp"
 
 namespace iir {
 
@@ -28,7 +28,7 @@ SpecValues specValues(const SpecSettingsRecord& settings);
 std::optional<Specification> specification(const SpecValues& values);
 std::optional<Specification> specification(const SpecSettingsRecord& settings);
 
-// The checks of spec/specification.hpp on the dialog's values; a selector
+// The checks of specification/specification.hpp on the dialog's values; a selector
 // outside its list agrees with nothing.
 bool valuesAgree(const SpecValues& spec);
 bool specificationDesignable(const SpecValues& spec);

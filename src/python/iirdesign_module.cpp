@@ -31,7 +31,7 @@
 #include "hardware/signals.hpp"
 #include "hardware/word_length.hpp"
 #include "realise/realise.hpp"
-#include "spec/specification.hpp"
+#include "specification/specification.hpp"
 
 namespace py = pybind11;
 

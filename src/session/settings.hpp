@@ -7,7 +7,7 @@
 #include <string>
 
 #include "design/filter_record.hpp"
-#include "spec/specification.hpp"
+#include "specification/specification.hpp"
 
 namespace iir {
 

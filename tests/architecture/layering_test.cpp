@@ -32,25 +32,26 @@ const Rows& allowed() {
     r["realise"] = {"core", "design"};
     r["engine"] = {"core", "design", "realise"};
     r["hardware"] = engine;
-    r["spec"] = engine;
+    r["specification"] = engine;
     r["reports/text"] = {"core", "design"};
     r["device"] = {};
     r["gfx"] = {"core"};
     r["gfx/tools"] = {};
     r["tui"] = {"core"};
-    r["session"] = with(engine, {"spec", "device", "reports/text", "gfx"});
-    r["plots"] = with(engine, {"spec", "gfx", "session"});
-    r["cli"] = with(engine, {"spec", "gfx", "session", "plots", "reports/text", "hardware"});
-    r["shell"] = with(engine, {"spec", "tui", "gfx", "session"});
-    r["input"] = with(engine, {"spec", "tui", "gfx", "shell", "session"});
+    r["session"] = with(engine, {"specification", "device", "reports/text", "gfx"});
+    r["plots"] = with(engine, {"specification", "gfx", "session"});
+    r["cli"] =
+        with(engine, {"specification", "gfx", "session", "plots", "reports/text", "hardware"});
+    r["shell"] = with(engine, {"specification", "tui", "gfx", "session"});
+    r["input"] = with(engine, {"specification", "tui", "gfx", "shell", "session"});
     r["reports"] =
-        with(engine, {"spec", "tui", "gfx", "shell", "session", "device", "reports/text"});
-    r["plot_screens"] = with(engine, {"spec", "tui", "gfx", "shell", "session", "device", "plots",
-                                      "reports", "reports/text"});
-    r["app"] = with(engine, {"spec", "tui", "gfx", "shell", "session", "input", "device",
+        with(engine, {"specification", "tui", "gfx", "shell", "session", "device", "reports/text"});
+    r["plot_screens"] = with(engine, {"specification", "tui", "gfx", "shell", "session", "device",
+                                      "plots", "reports", "reports/text"});
+    r["app"] = with(engine, {"specification", "tui", "gfx", "shell", "session", "input", "device",
                              "reports", "reports/text", "plots", "plot_screens", "hardware"});
-    r["python"] = with(engine, {"spec", "hardware"});  // the Python module
-    r[""] = {"cli", "app"};                            // main.cpp
+    r["python"] = with(engine, {"specification", "hardware"});  // the Python module
+    r[""] = {"cli", "app"};                                     // main.cpp
     return r;
   }();
   return rows;

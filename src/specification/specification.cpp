@@ -1,4 +1,4 @@
-#include "spec/specification.hpp"
+#include "specification/specification.hpp"
 
 #include <algorithm>
 #include <cmath>
