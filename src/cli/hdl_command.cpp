@@ -117,8 +117,8 @@ CLI::App* addHdlCommand(CLI::App& app, HdlOptions& o) {
 
 int runHdl(const HdlOptions& o, std::ostream& out, std::ostream& err) {
   if (o.wordLength &&
-      (*o.wordLength < hw::kHdlMinWordLength || *o.wordLength > kMaxWordLength)) {
-    return hdlUsage(err, "--word-length must be " + std::to_string(hw::kHdlMinWordLength) + ".." +
+      (*o.wordLength < hw::kShortestWord || *o.wordLength > kMaxWordLength)) {
+    return hdlUsage(err, "--word-length must be " + std::to_string(hw::kShortestWord) + ".." +
                              std::to_string(kMaxWordLength));
   }
   if (o.out.empty()) return hdlUsage(err, kOutNeedsAFolder);

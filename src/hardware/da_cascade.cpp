@@ -139,9 +139,10 @@ std::vector<std::int64_t> memoryWords(const DaSection& section) {
 
 BitTrueCascade::BitTrueCascade(const DaCascade& cascade, int dataBits, Overflow overflow)
     : cascade_(&cascade), B_(dataBits), overflow_(overflow) {
-  if (dataBits < 2 || dataBits > 32) {
-    throw std::invalid_argument("data word length " + std::to_string(dataBits) +
-                                " is outside 2..32");
+  if (dataBits < kMinDataBits || dataBits > kMaxDataBits) {
+    throw std::invalid_argument("data word length " + std::to_string(dataBits) + " is outside " +
+                                std::to_string(kMinDataBits) + ".." +
+                                std::to_string(kMaxDataBits));
   }
   const int B = dataBits;
   lowest_ = -(std::int64_t{1} << (B - 1));

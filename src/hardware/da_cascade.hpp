@@ -47,6 +47,14 @@ struct DaCascade {
   int coefficientBits = 0;
 };
 
+// The shortest ROM word the search, the export and the HDL take: a sign bit
+// and one bit of magnitude.
+inline constexpr int kShortestWord = 2;
+// The data word lengths B the bit-true model and the HDL take: the model
+// sums B partial products of at most 63-bit words in 128 bits.
+inline constexpr int kMinDataBits = 2;
+inline constexpr int kMaxDataBits = 32;
+
 // The cascade of a complete (not refused) design at its current word length.
 DaCascade daCascade(const FilterRecord& record);
 

@@ -49,13 +49,13 @@ DaDatapath daDatapath(const DaCascade& cascade, int dataBits, int bitsPerCycle) 
 
 std::string hdlRefusal(const DaCascade& cascade, int dataBits, int bitsPerCycle) {
   std::ostringstream why;
-  if (dataBits < kHdlMinDataBits || dataBits > kHdlMaxDataBits) {
-    why << "--data-bits must be " << kHdlMinDataBits << ".." << kHdlMaxDataBits << ", not "
+  if (dataBits < kMinDataBits || dataBits > kMaxDataBits) {
+    why << "--data-bits must be " << kMinDataBits << ".." << kMaxDataBits << ", not "
         << dataBits;
   } else if (bitsPerCycle < 1 || bitsPerCycle > dataBits) {
     why << "--bits-per-cycle must be 1.." << dataBits << " (the data bits), not " << bitsPerCycle;
-  } else if (cascade.wordLength < kHdlMinWordLength || cascade.wordLength > kMaxWordLength) {
-    why << "--word-length must be " << kHdlMinWordLength << ".." << kMaxWordLength << ", not "
+  } else if (cascade.wordLength < kShortestWord || cascade.wordLength > kMaxWordLength) {
+    why << "--word-length must be " << kShortestWord << ".." << kMaxWordLength << ", not "
         << cascade.wordLength;
   } else if (cascade.sections.empty()) {
     why << "the design has no sections";

@@ -40,11 +40,6 @@ namespace iir::hw {
 
 enum class HdlLanguage { Verilog, Vhdl };
 
-// Ranges the generator accepts.
-inline constexpr int kHdlMinDataBits = 2;
-inline constexpr int kHdlMaxDataBits = 32;
-inline constexpr int kHdlMinWordLength = 2;
-
 // The sizes of one section's datapath, the same for every section.
 struct DaDatapath {
   int wordLength = 0;       // W: ROM word

@@ -21,7 +21,6 @@
 namespace iir::hw {
 
 inline constexpr Real kMaskToleranceDb = 1e-3L;
-inline constexpr int kShortestWord = 2;
 
 // A band of digital angles ω in [0, π] and what its loss must satisfy.
 struct MaskBand {

@@ -21,6 +21,7 @@
 #include "hardware/signals.hpp"
 #include "hardware/word_length.hpp"
 #include "realise/realise.hpp"
+#include "support/files.hpp"
 
 namespace iir::cli {
 namespace {
@@ -114,7 +115,8 @@ TEST(CliSimulate, SummaryWithoutSamples) {
 }
 
 TEST(CliSimulate, BadSignalFilesAndRequests) {
-  const fs::path file = fs::temp_directory_path() / "iir_cli_codes.txt";
+  const ::iir::testing::ScratchFolder folder("iir_cli_codes_");
+  const fs::path file = folder / "iir_cli_codes.txt";
   std::ofstream(file) << "12\n40000\n";
   SimulateOptions o = simulateOptions();
   o.signal.request.signal = "file:" + file.string();
@@ -146,8 +148,8 @@ TEST(CliSimulate, BadSignalFilesAndRequests) {
 // ---- export ---------------------------------------------------------------
 
 TEST(CliExport, WritesTheFilesAndNamesThem) {
-  const fs::path dir = fs::temp_directory_path() / "iir_cli_export";
-  fs::remove_all(dir);
+  const ::iir::testing::ScratchFolder scratch("iir_cli_export_");
+  const fs::path dir = scratch / "out";
   ExportOptions o = ellipticLowPass(ExportOptions{});
   o.command = "export";
   o.wordLength = 16;
@@ -170,12 +172,11 @@ TEST(CliExport, WritesTheFilesAndNamesThem) {
                          std::to_string(ellipticLowPassRecord(16)->romIntegerBits()));
   }
   EXPECT_EQ(files, sections);
-  fs::remove_all(dir);
 }
 
 TEST(CliExport, UnwritableDirectoryIsExit73) {
-  const fs::path blocker = fs::temp_directory_path() / "iir_cli_export_blocker";
-  fs::remove_all(blocker);
+  const ::iir::testing::ScratchFolder scratch("iir_cli_export_blocker_");
+  const fs::path blocker = scratch / "blocker";
   std::ofstream(blocker) << "a file, not a directory";
   ExportOptions o = ellipticLowPass(ExportOptions{});
   o.command = "export";
@@ -186,7 +187,6 @@ TEST(CliExport, UnwritableDirectoryIsExit73) {
   EXPECT_NE(err.str().find("iirdesign export: cannot create the folder"), std::string::npos)
       << err.str();
   EXPECT_TRUE(out.str().empty());
-  fs::remove(blocker);
 }
 
 // ---- the subcommands on the command line ------------------------------------
@@ -270,7 +270,8 @@ TEST(CliHardwareCommands, DesignAtTheMinimumWordLength) {
 }
 
 TEST(CliSimulate, SignalFilesOnTheCommandLine) {
-  const fs::path file = fs::temp_directory_path() / "iir_cli_codes_args.txt";
+  const ::iir::testing::ScratchFolder folder("iir_cli_codes_args_");
+  const fs::path file = folder / "codes.txt";
   // The file sets the number of samples: --samples with it is an error.
   std::ofstream(file) << "1\n2\n";
   Outcome r =

@@ -172,17 +172,15 @@ class HardcopyTest : public TerminalPagesTest {
  protected:
   void SetUp() override {
     TerminalPagesTest::SetUp();
-    path_ = std::filesystem::temp_directory_path() /
-            ("iir_plots_printer_" +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    path_ = folder_ / "printer";
     std::ofstream{path_};  // a printer that is a plain file reads as ready
     printer_ = std::make_unique<device::Printer>(path_.string());
     channel_ = std::make_unique<reports::CopyChannel>(settings_, *printer_, file_,
                                                       [](int, int) { return AlertAnswer::GiveUp; });
   }
-  void TearDown() override { std::filesystem::remove(path_); }
   std::string printed() const { return ::iir::testing::slurp(path_); }
 
+  ::iir::testing::ScratchFolder folder_{"iir_plots_printer_"};
   std::filesystem::path path_;
   ModeSettingsRecord settings_;
   device::ReportFile file_;

@@ -10,6 +10,7 @@
 
 #include "gfx/palette.hpp"
 #include "gfx/plot_frame.hpp"
+#include "support/files.hpp"
 
 namespace iir::gfx {
 namespace {
@@ -85,8 +86,7 @@ TEST(Png, RoundTripKeepsEveryPixelAndThePalette) {
 }
 
 TEST(Png, WritesAFileAndReportsAFailureWithItsReason) {
-  const auto dir = std::filesystem::temp_directory_path() / "iir_gfx_png_test";
-  std::filesystem::create_directories(dir);
+  const ::iir::testing::ScratchFolder dir("iir_gfx_png_");
   const std::string path = (dir / "ega.png").string();
   Canvas c(Adapter::Ega);
   std::string error;
@@ -97,8 +97,8 @@ TEST(Png, WritesAFileAndReportsAFailureWithItsReason) {
   Decoded d;
   ASSERT_TRUE(decode(back, d));
   EXPECT_EQ(d.height, 350u);
-  std::filesystem::remove_all(dir);
 
+  // A folder that does not exist: the failure names the path and the cause.
   EXPECT_FALSE(writePng(c, (dir / "missing" / "x.png").string(), &error));
   EXPECT_NE(error.find("missing/x.png"), std::string::npos) << error;
   EXPECT_NE(error.find("No such file"), std::string::npos) << error;

@@ -16,6 +16,7 @@
 #include "engine/design_filter.hpp"
 #include "hardware/da_cascade.hpp"
 #include "realise/realise.hpp"
+#include "support/files.hpp"
 
 namespace iir::hw {
 namespace {
@@ -23,7 +24,8 @@ namespace {
 using Codes = std::vector<std::int64_t>;
 
 std::string writeTemp(const std::string& name, const std::string& text) {
-  const auto path = std::filesystem::temp_directory_path() / ("iir_signal_" + name);
+  static const ::iir::testing::ScratchFolder folder("iir_signal_");
+  const auto path = folder / name;
   std::ofstream(path) << text;
   return path.string();
 }
@@ -303,7 +305,7 @@ TEST(LimitCycles, StreamingCheckAgreesWithTheWholeOutput) {
       for (std::size_t headLength : {limitCycleHeadLength(zeros), std::size_t{3}}) {
         const std::span<const std::int32_t> head(tail.data(), std::min(headLength, tail.size()));
         const LimitCycle got = findLimitCycle(model, zeros, peak, head);
-        SCOPED_TRACE(testing::Message()
+        SCOPED_TRACE(::testing::Message()
                      << "W=" << W << " zeros=" << zeros << " head=" << headLength);
         EXPECT_EQ(got.checked, want.checked);
         EXPECT_EQ(got.settled, want.settled);
