@@ -27,8 +27,8 @@ using testing::BatchRun;
 using testing::runPlot;
 
 std::vector<std::uint8_t> fileBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string bytes = ::iir::testing::slurp(p);
+  return {bytes.begin(), bytes.end()};
 }
 
 class Collect : public PlotOutput {

@@ -91,8 +91,8 @@ TEST(Png, WritesAFileAndReportsAFailureWithItsReason) {
   Canvas c(Adapter::Ega);
   std::string error;
   ASSERT_TRUE(writePng(c, path, &error)) << error;
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<std::uint8_t> back((std::istreambuf_iterator<char>(in)), {});
+  const std::string file = ::iir::testing::slurp(path);
+  const std::vector<std::uint8_t> back(file.begin(), file.end());
   EXPECT_EQ(back, encodePng(c));
   Decoded d;
   ASSERT_TRUE(decode(back, d));
