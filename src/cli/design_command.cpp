@@ -13,8 +13,8 @@
 #include "hardware/word_length.hpp"
 #include "cli/refusal.hpp"
 #include "realise/realise.hpp"
-#include "reports/text/cp866.hpp"
-#include "reports/text/report_lines.hpp"
+#include "report_text/cp866.hpp"
+#include "report_text/report_lines.hpp"
 
 namespace iir::cli {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "reports/text/cp866.hpp"
+#include "report_text/cp866.hpp"
 #include "tui/palette.hpp"
 #include "tui/text.hpp"
 

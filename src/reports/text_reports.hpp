@@ -3,7 +3,7 @@
 #pragma once
 
 #include "design/filter_record.hpp"
-#include "reports/text/report_lines.hpp"
+#include "report_text/report_lines.hpp"
 #include "session/copy_channel.hpp"
 #include "tui/view.hpp"
 

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "device/device_alerts.hpp"
-#include "reports/text/cp866.hpp"
-#include "reports/text/report_lines.hpp"
+#include "report_text/cp866.hpp"
+#include "report_text/report_lines.hpp"
 
 namespace iir::reports {
 

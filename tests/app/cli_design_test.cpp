@@ -11,8 +11,8 @@
 
 #include "cli/design_command.hpp"
 #include "engine/design_filter.hpp"
-#include "reports/text/cp866.hpp"
-#include "reports/text/report_lines.hpp"
+#include "report_text/cp866.hpp"
+#include "report_text/report_lines.hpp"
 #include "support/design_defaults.hpp"
 #include "support/hand_record.hpp"
 

@@ -33,23 +33,23 @@ const Rows& allowed() {
     r["engine"] = {"core", "design", "realise"};
     r["hardware"] = engine;
     r["specification"] = engine;
-    r["reports/text"] = {"core", "design"};
+    r["report_text"] = {"core", "design"};
     r["device"] = {};
     r["gfx"] = {"core"};
     r["gfx/tools"] = {};
     r["tui"] = {"core"};
-    r["session"] = with(engine, {"specification", "device", "reports/text", "gfx"});
+    r["session"] = with(engine, {"specification", "device", "report_text", "gfx"});
     r["plots"] = with(engine, {"specification", "gfx", "session"});
     r["cli"] =
-        with(engine, {"specification", "gfx", "session", "plots", "reports/text", "hardware"});
+        with(engine, {"specification", "gfx", "session", "plots", "report_text", "hardware"});
     r["shell"] = with(engine, {"specification", "tui", "gfx", "session"});
     r["input"] = with(engine, {"specification", "tui", "gfx", "shell", "session"});
     r["reports"] =
-        with(engine, {"specification", "tui", "gfx", "shell", "session", "device", "reports/text"});
+        with(engine, {"specification", "tui", "gfx", "shell", "session", "device", "report_text"});
     r["plot_screens"] = with(engine, {"specification", "tui", "gfx", "shell", "session", "device",
-                                      "plots", "reports", "reports/text"});
+                                      "plots", "reports", "report_text"});
     r["app"] = with(engine, {"specification", "tui", "gfx", "shell", "session", "input", "device",
-                             "reports", "reports/text", "plots", "plot_screens", "hardware"});
+                             "reports", "report_text", "plots", "plot_screens", "hardware"});
     r["python"] = with(engine, {"specification", "hardware"});  // the Python module
     r[""] = {"cli", "app"};                                     // main.cpp
     return r;
@@ -57,7 +57,8 @@ const Rows& allowed() {
   return rows;
 }
 
-// The folder of an included path: "reports/text/cp866.hpp" is in reports/text.
+// The folder of an included path: "report_text/cp866.hpp" is in report_text,
+// "gfx/tools/x.hpp" in gfx/tools.
 std::string folderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash);

@@ -1,11 +1,11 @@
-#include "reports/text/report_lines.hpp"
+#include "report_text/report_lines.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "reports/text/cp866.hpp"
+#include "report_text/cp866.hpp"
 #include "support/hand_record.hpp"
 
 namespace iir::text {

@@ -1,4 +1,4 @@
-#include "reports/text/cp866.hpp"
+#include "report_text/cp866.hpp"
 
 #include <iconv.h>
 

@@ -1,4 +1,4 @@
-#include "reports/text/report_lines.hpp"
+#include "report_text/report_lines.hpp"
 
 #include <cmath>
 #include <cstdio>
