@@ -169,12 +169,17 @@ std::int64_t SignalSource::operator[](std::size_t n) const {
 std::int64_t SignalSource::sineCode(std::size_t n) const {
   constexpr std::size_t kAnchor = 256;
   constexpr Real kNearHalf = 1e-5L;
-  const Real c = std::numbers::pi_v<Real> * frequency;
+  if (!rotating_) {
+    // c and its split depend on F alone: taken once, not per sample.
+    step_ = std::numbers::pi_v<Real> * frequency;
+    int e = 0;
+    const Real m = std::frexp(step_, &e);
+    stepHead_ = std::ldexp(std::floor(std::ldexp(m, 40)), e - 40);
+    stepTail_ = step_ - stepHead_;
+  }
+  const Real c = step_;
   const Real x = c * static_cast<Real>(n);
-  int e = 0;
-  const Real m = std::frexp(c, &e);
-  const Real head = std::ldexp(std::floor(std::ldexp(m, 40)), e - 40), tail = c - head;
-  const Real d = (x - head * static_cast<Real>(n)) - tail * static_cast<Real>(n);
+  const Real d = (x - stepHead_ * static_cast<Real>(n)) - stepTail_ * static_cast<Real>(n);
   if (!rotating_ || n != next_ || n % kAnchor == 0) {
     const Real sx = std::sin(x), cx = std::cos(x);
     sin_ = sx - cx * d;  // sin(c·n) = sin(x_n − d_n)

@@ -65,6 +65,8 @@ struct SignalSource {
   mutable std::size_t next_ = 0;
   mutable bool rotating_ = false;
   mutable long double sin_ = 0, cos_ = 1, sinStep_ = 0, cosStep_ = 1;
+  // c = π·F split into a 40-bit head and the tail, set with the first code.
+  mutable long double step_ = 0, stepHead_ = 0, stepTail_ = 0;
 };
 
 // The source of the request at B data bits (2 ≤ B ≤ 32); a file is read and
