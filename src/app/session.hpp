@@ -23,7 +23,8 @@ struct Session {
   Session& operator=(const Session&) = delete;
 
   // The program the session runs in, where the copy channel's alerts appear;
-  // set by the program once it exists (none: alerts give up at once).
+  // set by the application once its program exists (none: alerts give up
+  // at once).
   tui::Program* program = nullptr;
   AppOptions options;
   SharedState state;
