@@ -16,8 +16,8 @@ namespace {
 // An action after which the menu bar opens again.
 template <class Action>
 CommandAction thenMenuBar(Action action) {
-  return [action](tui::Program&) {
-    action();
+  return [action](tui::Program& program) {
+    action(program);
     return NextStep::menuBar();
   };
 }
@@ -47,35 +47,42 @@ CommandTable makeCommandTable(Session& session) {
   reports::CopyChannel& channel = session.copyChannel;
   plots::TerminalPresenter& presenter = session.presenter;
   return {
-      {CmdHelp, thenMenuBar([] { runHelpWindow(); })},
+      {CmdHelp, thenMenuBar([](tui::Program& program) { runHelpWindow(program); })},
       {CmdSpecify,
        [&state](tui::Program& program) {
-         return afterSpecification(runSpecificationDialog(state), program);
+         return afterSpecification(runSpecificationDialog(program, state), program);
        }},
-      {CmdAbout, thenMenuBar([] { runAboutWindow(); })},
-      {CmdModes,
-       thenMenuBar([&session] { reports::runModesDialog(session.state, session.reportFile); })},
-      {CmdMagnitude, thenMenuBar([&state, &presenter, &channel] {
-         plots::runPlotRangeDialog(state, presenter, channel);
+      {CmdAbout, thenMenuBar([](tui::Program& program) { runAboutWindow(program); })},
+      {CmdModes, thenMenuBar([&session](tui::Program& program) {
+         reports::runModesDialog(program, session.state, session.reportFile);
        })},
-      {CmdStep, thenMenuBar([&state, &presenter, &channel] {
-         plots::runTimeResponse(true, state, presenter, channel);
+      {CmdMagnitude, thenMenuBar([&state, &presenter, &channel](tui::Program& program) {
+         plots::runPlotRangeDialog(program, state, presenter, channel);
        })},
-      {CmdImpulse, thenMenuBar([&state, &presenter, &channel] {
-         plots::runTimeResponse(false, state, presenter, channel);
+      {CmdStep, thenMenuBar([&state, &presenter, &channel](tui::Program& program) {
+         plots::runTimeResponse(program, true, state, presenter, channel);
        })},
-      {CmdParameters,
-       thenMenuBar([&state, &channel] { reports::runParametersReport(state, channel); })},
-      {CmdCoefficients,
-       thenMenuBar([&state, &channel] { reports::runCoefficientTable(state, channel); })},
-      {CmdRomMap, thenMenuBar([&state, &channel] { reports::runRomMapReport(state, channel); })},
+      {CmdImpulse, thenMenuBar([&state, &presenter, &channel](tui::Program& program) {
+         plots::runTimeResponse(program, false, state, presenter, channel);
+       })},
+      {CmdParameters, thenMenuBar([&state, &channel](tui::Program& program) {
+         reports::runParametersReport(program.desktop(), state, channel);
+       })},
+      {CmdCoefficients, thenMenuBar([&state, &channel](tui::Program& program) {
+         reports::runCoefficientTable(program.desktop(), state, channel);
+       })},
+      {CmdRomMap, thenMenuBar([&state, &channel](tui::Program& program) {
+         reports::runRomMapReport(program.desktop(), state, channel);
+       })},
   };
 }
 
 Application::Application(std::unique_ptr<tui::Screen> screen, const AppOptions& options)
     // The holder's member, not session(): no member function of Application
     // may be called before its Shell base is constructed.
-    : SessionHolder(options), Shell(std::move(screen), makeCommandTable(SessionHolder::session)) {}
+    : SessionHolder(options), Shell(std::move(screen), makeCommandTable(SessionHolder::session)) {
+  session().program = this;
+}
 
 void Application::runApp() {
   session().state.resetToDefaults();

@@ -18,10 +18,14 @@ struct Session {
       : options(std::move(startOptions)),
         printer(options.printerPath),
         copyChannel(state.ModeSettings, printer, reportFile,
-                    [](int message, int drive) { return ShowAlert(message, drive); }) {}
+                    [this](int message, int drive) { return ShowAlert(program, message, drive); }) {}
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
+  // The program the session runs in, where the copy channel's alerts appear;
+  // set by the application once its program exists (none: alerts give up
+  // at once).
+  tui::Program* program = nullptr;
   AppOptions options;
   SharedState state;
   device::Printer printer;  // constructing it opens nothing: the path is opened on first use

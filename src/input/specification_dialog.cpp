@@ -1,12 +1,12 @@
 #include "input/specification_dialog.hpp"
 
 #include <memory>
+#include <optional>
 
 #include "design/filter_record.hpp"
 #include "input/spec_check.hpp"
 #include "shell/alert.hpp"
 #include "shell/commands.hpp"
-#include "tui/program.hpp"
 
 namespace iir {
 namespace {
@@ -125,13 +125,25 @@ void SpecificationDialog::getEvent(tui::Event& event) {
     // Every keystroke has passed through here before the confirm, so the
     // values checked are those the dialog shows.
     storeValues();
-    if (!specificationDesignable(specValues(settings_))) {
-      ShowAlert(Alert::Contradiction);
+    if (!designConfirmed()) {
+      ShowAlert(owningProgram(), Alert::Contradiction);
       event.clear();
     }
   }
   storeValues();
   adjustToFilterType();
+}
+
+bool SpecificationDialog::designConfirmed() {
+  design_.reset();
+  // Hidden fields are converted too: their texts travel with the record.
+  const std::optional<Specification> spec = specification(settings_);
+  if (!spec) return false;
+  CheckedDesign checked = designChecked(*spec);
+  if (checked.broken) return false;
+  design_ = std::move(checked.record);
+  designEdges_ = spec->edges;
+  return true;
 }
 
 void SpecificationDialog::handleEvent(tui::Event& event) {
@@ -143,22 +155,18 @@ void SpecificationDialog::handleEvent(tui::Event& event) {
   adjustToFilterType();
 }
 
-SpecificationOutcome runSpecificationDialog(SharedState& state) {
+SpecificationOutcome runSpecificationDialog(tui::Program& program, SharedState& state) {
   SpecificationDialog dialog(state.SpecSettings);
-  const tui::Command ended = tui::execView(dialog);
-  if (ended != tui::cmOK) return SpecificationOutcome::Cancelled;
+  const tui::Command ended = program.execView(dialog);
+  // A confirm ends the dialog only once it has designed the filter.
+  std::unique_ptr<FilterRecord> designed = dialog.takeDesign();
+  if (ended != tui::cmOK || !designed) return SpecificationOutcome::Cancelled;
 
-  dialog.storeValues();
-  const SpecSettingsRecord& spec = state.SpecSettings;
-  state.CurrentFilter.reset();
-  // Hidden fields are converted too: their texts travel with the record.
-  // The confirm passed only a designable specification, so its selectors are valid.
-  const Specification values = specification(spec).value();
-  state.DesignEdges = values.edges;
-  state.CurrentFilter = design(values);
+  state.CurrentFilter = std::move(designed);
+  state.DesignEdges = dialog.designEdges();
 
   if (state.CurrentFilter->refused()) {
-    ShowAlert(Alert::TooManySections);
+    ShowAlert(&program, Alert::TooManySections);
     return SpecificationOutcome::Refused;
   }
   return SpecificationOutcome::Designed;

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
+#include "design/filter_record.hpp"
 #include "input/type_picture.hpp"
 #include "session/settings.hpp"
 #include "tui/controls.hpp"
 #include "tui/numeric_field.hpp"
+#include "tui/program.hpp"
 #include "tui/window.hpp"
 
 namespace iir {
@@ -16,7 +19,8 @@ namespace iir {
 // filter type and copies its values into `settings` after every event it
 // fetches (so also when it is then cancelled). A confirm whose values
 // contradict each other, or that the design cannot take, is answered with
-// alert 17 and discarded, so the dialog stays open.
+// alert 17 and discarded, so the dialog stays open. Checking a confirm
+// designs the filter; the design is kept for the caller.
 class SpecificationDialog : public tui::Dialog {
  public:
   explicit SpecificationDialog(SpecSettingsRecord& settings);
@@ -30,10 +34,21 @@ class SpecificationDialog : public tui::Dialog {
   // settings needs, and hides the others.
   void adjustToFilterType();
 
+  // The design of the last confirm that passed (complete, or refused for its
+  // order) and the band edges it was made from; null before any confirm
+  // passed. Taking the record leaves null.
+  std::unique_ptr<FilterRecord> takeDesign() { return std::move(design_); }
+  const Edges& designEdges() const { return designEdges_; }
+
  private:
   void loadValues();
+  // Designs the settings' specification; false (and no design) when a rule
+  // or the mask refuses it.
+  bool designConfirmed();
 
   SpecSettingsRecord& settings_;
+  std::unique_ptr<FilterRecord> design_;
+  Edges designEdges_{};
   tui::RadioButtons* approximation_;
   NumericField* fa1_;
   NumericField* fp1_;
@@ -55,8 +70,8 @@ enum class SpecificationOutcome {
   Refused,    // confirmed, but the design needs too many sections (alerted)
 };
 
-// The menu's command 107: the specification dialog over state's settings and
-// the design. What opens next is the caller's choice.
-SpecificationOutcome runSpecificationDialog(SharedState& state);
+// The menu's command 107: the specification dialog in `program` over state's
+// settings and the design. What opens next is the caller's choice.
+SpecificationOutcome runSpecificationDialog(tui::Program& program, SharedState& state);
 
 }  // namespace iir

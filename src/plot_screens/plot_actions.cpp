@@ -7,33 +7,32 @@
 #include "plots/plot_range.hpp"
 #include "plots/response_plots.hpp"
 #include "shell/alert.hpp"
-#include "tui/program.hpp"
 
 namespace iir::plots {
 
-void runPlotRangeDialog(SharedState& state, TerminalPresenter& presenter,
+void runPlotRangeDialog(tui::Program& program, SharedState& state, TerminalPresenter& presenter,
                         reports::CopyChannel& channel) {
   if (!state.hasDesign()) return;
   std::optional<MagnitudeRange> range;
   {
     PlotRangeDialog dialog(state.PlotSettings, state.SpecSettings.approximation);
-    if (tui::execView(dialog) != tui::cmOK) return;
+    if (program.execView(dialog) != tui::cmOK) return;
     dialog.storeValues();
     range = acceptPlotRange(state.PlotSettings, state.SpecSettings.approximation);
   }
   if (!range) return;
   channel.checkPrinter();
-  TerminalPlotOutput output(tui::program(), presenter, &channel);
+  TerminalPlotOutput output(program, presenter, &channel);
   plotMagnitude(*state.CurrentFilter, *range, output);
 }
 
-void runTimeResponse(bool step, const SharedState& state, TerminalPresenter& presenter,
-                     reports::CopyChannel& channel) {
+void runTimeResponse(tui::Program& program, bool step, const SharedState& state,
+                     TerminalPresenter& presenter, reports::CopyChannel& channel) {
   if (!state.hasDesign()) return;
   channel.checkPrinter();
-  TerminalPlotOutput output(tui::program(), presenter, &channel);
+  TerminalPlotOutput output(program, presenter, &channel);
   if (!plotTimeResponse(*state.CurrentFilter, step, output)) {
-    ShowAlert(Alert::WordTooShort);
+    ShowAlert(&program, Alert::WordTooShort);
   }
 }
 

@@ -61,7 +61,7 @@ void PlotRangeDialog::getEvent(tui::Event& event) {
   // The values checked are those stored at the previous event: every
   // keystroke has passed through here before the confirm.
   if (event.isCommand(tui::cmOK) && !acceptPlotRange(settings_, approximation_)) {
-    ShowAlert(Alert::Contradiction);
+    ShowAlert(owningProgram(), Alert::Contradiction);
     event.clear();
   }
   storeValues();

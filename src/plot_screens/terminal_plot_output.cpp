@@ -5,7 +5,6 @@
 #include <span>
 
 #include "gfx/hardcopy.hpp"
-#include "tui/terminal_screen.hpp"
 
 namespace iir::plots {
 
@@ -25,7 +24,7 @@ TerminalPlotOutput::~TerminalPlotOutput() { program_.setSuspendedPainter({}); }
 
 void TerminalPlotOutput::startGraphics() {
   program_.suspendScreen();
-  if (presenter_ == nullptr) presenter_ = &runPresenter_->get();
+  if (presenter_ == nullptr) presenter_ = &runPresenter_->get(program_.screen());
   // An alert raised while a page is up (a failed printer write) asks its
   // question on the text screen; once answered, the page comes back.
   program_.setSuspendedPainter([this] { present(); });
@@ -71,14 +70,14 @@ void TerminalPlotOutput::waitForKey(bool consume) {
   if (!consume) program_.putEvent(tui::Event::keyDown(key));
 }
 
-gfx::Presenter& TerminalPresenter::get() {
+gfx::Presenter& TerminalPresenter::get(const tui::Screen& screen) {
   if (!presenter_) {
     // The page in the exact colours where the terminal can show them:
     // 24-bit where the environment or the terminal description says so,
     // else the palette entries the text screen uses for the sixteen colours.
     gfx::TextColours colours;
-    colours.direct = gfx::hintsFromEnvironment().trueColour || tui::terminalHasDirectColour();
-    if (!colours.direct) colours.entries = tui::terminalPaletteEntries();
+    colours.direct = gfx::hintsFromEnvironment().trueColour || screen.directColour();
+    if (!colours.direct) colours.entries = screen.paletteEntries();
     presenter_ = gfx::makePresenter(options_.graphics, STDOUT_FILENO, {}, colours);
   }
   return *presenter_;

@@ -15,14 +15,15 @@
 namespace iir::plots {
 
 // The presenter of one run, made on first use from the --graphics option
-// (auto asks the terminal), writing to standard output. The session owns it.
+// (auto asks the terminal), writing to standard output in the colours of
+// `screen`, the terminal it then shows on. The session owns it.
 class TerminalPresenter {
  public:
   explicit TerminalPresenter(const AppOptions& options) : options_(options) {}
   TerminalPresenter(const TerminalPresenter&) = delete;
   TerminalPresenter& operator=(const TerminalPresenter&) = delete;
 
-  gfx::Presenter& get();
+  gfx::Presenter& get(const tui::Screen& screen);
   gfx::Adapter adapter() const { return options_.ega ? gfx::Adapter::Ega : gfx::Adapter::Vga; }
 
  private:

@@ -17,8 +17,7 @@ constexpr int kAlertWidth = 80;
 
 }  // namespace
 
-AlertAnswer ShowAlert(int message, int drive) {
-  tui::Program* program = tui::Program::instance();
+AlertAnswer ShowAlert(tui::Program* program, int message, int drive) {
   if (program == nullptr) return AlertAnswer::GiveUp;
   tui::Screen& screen = program->screen();
   // A graphics page in front gives way to the text screen for the question.

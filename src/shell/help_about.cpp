@@ -95,14 +95,14 @@ std::unique_ptr<tui::Dialog> makeAboutWindow() {
   return dialog;
 }
 
-void runHelpWindow() {
+void runHelpWindow(tui::Program& program) {
   auto window = makeHelpWindow();
-  tui::execView(*window);
+  program.execView(*window);
 }
 
-void runAboutWindow() {
+void runAboutWindow(tui::Program& program) {
   auto window = makeAboutWindow();
-  tui::execView(*window);
+  program.execView(*window);
 }
 
 }  // namespace iir

@@ -63,8 +63,8 @@ std::vector<tui::StatusDef> makeStatusDefs();
 std::unique_ptr<tui::Dialog> makeHelpWindow();
 std::unique_ptr<tui::Dialog> makeAboutWindow();
 
-// The shell's own commands 106 and 108.
-void runHelpWindow();
-void runAboutWindow();
+// The shell's own commands 106 and 108, run modally in `program`.
+void runHelpWindow(tui::Program& program);
+void runAboutWindow(tui::Program& program);
 
 }  // namespace iir

@@ -124,7 +124,7 @@ void MenuBar::closeBox() {
   if (!box_) return;
   MenuBox* box = box_;
   box_ = nullptr;
-  if (Program* program = Program::instance()) program->remove(box);
+  if (Program* program = owningProgram()) program->remove(box);
 }
 
 void MenuBar::dropBox() {
@@ -133,7 +133,9 @@ void MenuBar::dropBox() {
   if (!m.submenu) return;
   Rect r = MenuBox::boundsFor(*m.submenu, makeGlobal({entryX(current_), 1}));
   if (r.bx > kLayoutWidth) r = r.moved(kLayoutWidth - r.bx, 0);
-  box_ = Program::instance()->insert(std::make_unique<MenuBox>(r, *m.submenu, *this));
+  Program* program = owningProgram();
+  if (!program) return;
+  box_ = program->insert(std::make_unique<MenuBox>(r, *m.submenu, *this));
 }
 
 void MenuBar::finish(Command choice) {
@@ -156,7 +158,7 @@ void MenuBar::activate(int index) {
 }
 
 Command MenuBar::execute(int start, bool dropDown) {
-  Program* program = Program::instance();
+  Program* program = owningProgram();
   if (!program || menu_.items.empty()) return 0;
   current_ =
       start >= 0 ? start : std::clamp(remembered_, 0, static_cast<int>(menu_.items.size()) - 1);
@@ -170,7 +172,7 @@ Command MenuBar::execute(int start, bool dropDown) {
   } cleanup{[&] {
     closeBox();
     running_ = false;
-    if (Program::instance() == program) program->popModal();
+    program->popModal();
   }};
 
   if (dropDown) dropBox();

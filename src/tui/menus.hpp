@@ -58,7 +58,8 @@ class MenuBar : public View {
 
   // Runs the menu modally, starting at bar entry `start` (with its submenu
   // open when `dropDown`). Returns the chosen enabled command, 0 when it was
-  // closed without a choice.
+  // closed without a choice, and at once when the bar belongs to no program
+  // (its box opens in the program, and the program's queue feeds it).
   Command execute(int start = -1, bool dropDown = false);
   // The result of the last run started by handleEvent (0: closed without a
   // choice); lets a subclass react after MenuBar::handleEvent.

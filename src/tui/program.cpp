@@ -7,10 +7,6 @@
 
 namespace iir::tui {
 
-namespace {
-Program* gProgram = nullptr;
-}  // namespace
-
 // ---- Background and Desktop ----
 
 Background::Background(const Rect& bounds, char32_t pattern) : View(bounds), pattern_(pattern) {}
@@ -35,18 +31,9 @@ void Desktop::setBackground(std::unique_ptr<View> background) {
 
 Program::Program(std::unique_ptr<Screen> screen)
     : Group({0, 0, kLayoutWidth, kLayoutHeight}), screen_(std::move(screen)) {
-  gProgram = this;
   buffer_.resize(screen_->width(), screen_->height());
   desktop_ = insert(std::make_unique<Desktop>(Rect{0, 1, kLayoutWidth, kLayoutHeight - 1}));
 }
-
-Program::~Program() {
-  if (gProgram == this) gProgram = nullptr;
-}
-
-Program* Program::instance() { return gProgram; }
-
-Program& program() { return *Program::instance(); }
 
 void Program::setMenuBar(std::unique_ptr<MenuBar> bar) {
   if (menuBar_) remove(menuBar_);

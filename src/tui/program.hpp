@@ -45,13 +45,13 @@ class Desktop : public Group {
 inline constexpr int kLayoutWidth = 80;
 inline constexpr int kLayoutHeight = 25;
 
+// The root of a view tree. Nothing about it is process-wide: a view reaches
+// its program through its owners (View::owningProgram), and code outside the
+// tree is handed the program it works in, so programs on different screens
+// may exist side by side.
 class Program : public Group {
  public:
   explicit Program(std::unique_ptr<Screen> screen);
-  ~Program() override;
-
-  // The one program (null when none exists).
-  static Program* instance();
 
   void setMenuBar(std::unique_ptr<MenuBar> bar);
   void setStatusLine(std::unique_ptr<StatusLine> line);
@@ -146,9 +146,5 @@ class Program : public Group {
   CommandSet disabled_;
   bool overwrite_ = false;
 };
-
-// Shorthands for the one program.
-Program& program();
-inline Command execView(View& view) { return program().execView(view); }
 
 }  // namespace iir::tui

@@ -2,10 +2,12 @@
 // terminal (or a test double) that shows it and delivers input.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,8 +75,7 @@ class CellBuffer {
   std::vector<Cell> cells_;
 };
 
-// The terminal side of the program. One instance exists while the program
-// runs; the Program owns it.
+// The terminal side of a program; the Program owns it.
 class Screen {
  public:
   virtual ~Screen() = default;
@@ -103,6 +104,14 @@ class Screen {
   virtual bool suspended() const = 0;
   // Bytes for the terminal while suspended (escape sequences, sixel data).
   virtual void writeRaw(std::string_view bytes) = 0;
+
+  // How the terminal shows the sixteen colours, so that a page drawn on it
+  // can match the text screen: whether it takes 24-bit colour, and the
+  // 256-colour palette entry of each colour (an entry set to the VGA value,
+  // or the nearest fixed one; nothing where the colours are the terminal's
+  // own ANSI ones). A screen that is no terminal has neither.
+  virtual bool directColour() const { return false; }
+  virtual std::optional<std::array<int, 16>> paletteEntries() const { return std::nullopt; }
 
   // Puts the terminal back as the program found it (idempotent). Called on
   // every exit path.

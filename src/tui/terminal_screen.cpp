@@ -14,6 +14,7 @@
 #undef erase
 #undef move
 
+#include <array>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "core/terminal_reply.hpp"
@@ -34,8 +36,8 @@ namespace iir::tui {
 
 namespace {
 
-// State the signal handlers need; plain data so the handlers stay
-// async-signal-safe.
+// State the signal handlers need, so it cannot belong to the screen object:
+// plain data, so the handlers stay async-signal-safe.
 struct termios gSavedTermios;
 volatile sig_atomic_t gTerminalActive = 0;
 volatile sig_atomic_t gPaletteChanged = 0;
@@ -43,8 +45,6 @@ volatile sig_atomic_t gPaletteChanged = 0;
 // so a stop (Ctrl-Z) has to put the terminal's colours back itself.
 volatile sig_atomic_t gOwnPalette = 0;
 struct sigaction gPreviousStop {};
-// The palette entries of the sixteen colours, when they are not the ANSI ones.
-std::optional<std::array<int, 16>> gPaletteEntries;
 int gWakePipe[2] = {-1, -1};
 
 // Mouse off, colours reset, cursor on, normal screen.
@@ -121,6 +121,17 @@ std::string paletteEntry(int entry, Rgb c) {
   char buf[48];
   std::snprintf(buf, sizeof buf, "\x1b]4;%d;rgb:%02X/%02X/%02X\x1b\\", entry, c.r, c.g, c.b);
   return buf;
+}
+
+// Whether the terminal's description says it takes 24-bit colour.
+bool describesDirectColour() {
+  // RGB is a flag in some descriptions and a number (bits per colour) in
+  // others; Tc is tmux's flag for the same.
+  for (const char* name : {"RGB", "Tc"}) {
+    if (::tigetflag(const_cast<char*>(name)) > 0) return true;
+    if (::tigetnum(const_cast<char*>(name)) > 0) return true;
+  }
+  return false;
 }
 
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
@@ -307,6 +318,9 @@ class TerminalScreen : public Screen {
 
   bool suspended() const override { return suspended_; }
 
+  bool directColour() const override { return gTerminalActive && describesDirectColour(); }
+  std::optional<std::array<int, 16>> paletteEntries() const override { return paletteEntries_; }
+
   void writeRaw(std::string_view bytes) override {
     std::fflush(stdout);
     writeAll(STDOUT_FILENO, bytes.data(), bytes.size());
@@ -317,7 +331,7 @@ class TerminalScreen : public Screen {
     if (mouse_) writeRaw("\x1b[?1006l\x1b[?1000l");
     ::curs_set(1);
     ::endwin();
-    gPaletteEntries.reset();
+    paletteEntries_.reset();
     if (ownPalette_) {
       ownPalette_ = false;
       gOwnPalette = 0;
@@ -368,7 +382,7 @@ class TerminalScreen : public Screen {
   }
 
   void chooseColourMode() {
-    if (terminalHasDirectColour() && COLORS >= 0x1000000) {
+    if (describesDirectColour() && COLORS >= 0x1000000) {
       colourMode_ = ColourMode::Direct;
     } else if (COLORS >= kFirstRedefinedColour + 16 && COLORS >= 256 && ::can_change_color()) {
       colourMode_ = ColourMode::Redefined;
@@ -439,12 +453,12 @@ class TerminalScreen : public Screen {
 
   void notePaletteEntries() {
     if (colourMode_ != ColourMode::Redefined && colourMode_ != ColourMode::Nearest256) {
-      gPaletteEntries.reset();
+      paletteEntries_.reset();
       return;
     }
     std::array<int, 16> entries{};
     for (int i = 0; i < 16; ++i) entries[static_cast<std::size_t>(i)] = colourNumber(static_cast<Color>(i));
-    gPaletteEntries = entries;
+    paletteEntries_ = entries;
   }
 
   int pairFor(Attr a, attr_t& extra) {
@@ -482,6 +496,8 @@ class TerminalScreen : public Screen {
   bool ownPalette_ = false;  // the ANSI colours set to the VGA's by our escapes
   // The colours of a terminal whose ANSI colours could not be set.
   std::optional<std::array<Rgb, 16>> shownColours_;
+  // The palette entries of the sixteen colours, when they are not the ANSI ones.
+  std::optional<std::array<int, 16>> paletteEntries_;
   bool mouse_ = false;
   bool suspended_ = false;
   int width_ = 80, height_ = 25;
@@ -494,21 +510,6 @@ class TerminalScreen : public Screen {
 };
 
 }  // namespace
-
-bool terminalHasDirectColour() {
-  if (!gTerminalActive) return false;
-  // RGB is a flag in some descriptions and a number (bits per colour) in
-  // others; Tc is tmux's flag for the same.
-  for (const char* name : {"RGB", "Tc"}) {
-    if (::tigetflag(const_cast<char*>(name)) > 0) return true;
-    if (::tigetnum(const_cast<char*>(name)) > 0) return true;
-  }
-  return false;
-}
-
-std::optional<std::array<int, 16>> terminalPaletteEntries() {
-  return gTerminalActive ? gPaletteEntries : std::nullopt;
-}
 
 std::unique_ptr<Screen> openTerminalScreen() {
   // Wide-character output needs a UTF-8 character type.

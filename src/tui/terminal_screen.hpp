@@ -6,9 +6,7 @@
 // relative to it.
 #pragma once
 
-#include <array>
 #include <memory>
-#include <optional>
 
 #include "tui/screen.hpp"
 
@@ -21,15 +19,5 @@ namespace iir::tui {
 // signal takes its course. Returns null when
 // stdin/stdout is not a terminal or the terminal type is unknown.
 std::unique_ptr<Screen> openTerminalScreen();
-
-// Whether the open terminal's description says it takes 24-bit colour
-// (the RGB or Tc capability); false while no terminal screen is open.
-bool terminalHasDirectColour();
-
-// The 256-colour palette entry that shows each of the sixteen colours in the
-// open terminal (an entry set to the VGA value, or the nearest fixed one);
-// nullopt where the sixteen colours are the terminal's own ANSI colours or
-// no terminal screen is open.
-std::optional<std::array<int, 16>> terminalPaletteEntries();
 
 }  // namespace iir::tui

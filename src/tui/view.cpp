@@ -77,15 +77,13 @@ void View::handleEvent(Event&) {}
 void View::getEvent(Event& event) {
   if (owner_) {
     owner_->getEvent(event);
-  } else if (Program* p = Program::instance(); p && p != this) {
-    p->getEvent(event);
   } else {
     event.clear();
   }
 }
 
 void View::putEvent(const Event& event) {
-  if (Program* p = Program::instance()) p->putEvent(event);
+  if (Program* p = owningProgram()) p->putEvent(event);
 }
 
 void View::endModal(Command command) {
@@ -245,15 +243,16 @@ bool Group::focusNext(bool forwards) {
 }
 
 namespace {
-// Keeps the program's modal stack in step with execute(), also when an
-// exception (a test's exhausted input) leaves the loop.
+// Keeps the modal stack of the group's program in step with execute(), also
+// when an exception (a test's exhausted input) leaves the loop. A group that
+// stands alone has no program and no stack to keep.
 struct ModalGuard {
   Program* program;
-  explicit ModalGuard(Group& g) : program(Program::instance()) {
+  explicit ModalGuard(Group& g) : program(g.owningProgram()) {
     if (program) program->pushModal(&g);
   }
   ~ModalGuard() {
-    if (program && Program::instance() == program) program->popModal();
+    if (program) program->popModal();
   }
 };
 }  // namespace

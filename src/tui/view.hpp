@@ -96,10 +96,12 @@ class View {
   // Handles the event; a handled event is cleared (event.clear()).
   virtual void handleEvent(Event& event);
   // Fetches the next event. Default: the owner's getEvent, ending at the
-  // program's queue. A modal view's loop calls its own getEvent, so a dialog
-  // can override it to look at (and change) every event it fetches.
+  // owning program's queue (a view standing alone gets an empty event). A
+  // modal view's loop calls its own getEvent, so a dialog can override it to
+  // look at (and change) every event it fetches.
   virtual void getEvent(Event& event);
-  // Puts the one pending event of the program's queue (replacing any other).
+  // Puts the one pending event of the owning program's queue (replacing any
+  // other); a view standing alone has no queue and drops it.
   virtual void putEvent(const Event& event);
   // Ends the modal loop this view runs in (or is inside of) with `command`.
   virtual void endModal(Command command);

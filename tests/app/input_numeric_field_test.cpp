@@ -23,10 +23,6 @@ class NumericFieldTest : public iir::testing::ScreenTest {
     dialog_ = std::make_unique<Dialog>(Rect{0, 0, 40, 5}, "t");
     field_ = dialog_->insert(std::make_unique<NumericField>(Rect{2, 2, 13, 3}, 10));
   }
-  void TearDown() override {
-    dialog_.reset();
-    ScreenTest::TearDown();
-  }
 
   void press(KeyCode key) {
     Event e = Event::keyDown(key);

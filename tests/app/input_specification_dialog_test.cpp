@@ -29,7 +29,7 @@ class SpecificationDialogTest : public iir::testing::ScreenTest {
   // Runs the dialog on `settings_` with the input script already fed.
   Command run() {
     SpecificationDialog dialog(settings_);
-    return execView(dialog);
+    return program_->execView(dialog);
   }
   SpecSettingsRecord settings_;
 };
@@ -194,7 +194,7 @@ TEST_F(SpecificationDialogTest, ConfirmIsRefusedWithAlert17ForValuesThatCannotBe
 // The whole action: the design, the shared state and how the dialog ended.
 class SpecificationActionTest : public SpecificationDialogTest {
  protected:
-  SpecificationOutcome action() { return runSpecificationDialog(state_); }
+  SpecificationOutcome action() { return runSpecificationDialog(*program_, state_); }
   SharedState state_;
 };
 

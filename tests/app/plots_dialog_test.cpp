@@ -35,7 +35,7 @@ class PlotRangeDialogTest : public ProgramTest {
  protected:
   Command run(std::uint16_t approximation = 2) {
     PlotRangeDialog dialog(settings_, approximation);
-    return execView(dialog);
+    return program_->execView(dialog);
   }
   PlotSettingsRecord settings_;
 };

@@ -71,10 +71,7 @@ class ModesDialogTest : public iir::testing::ScreenTest {
     cwd_ = fs::current_path();
     fs::current_path(dir_);  // the report file name is relative to it
   }
-  void TearDown() override {
-    ScreenTest::TearDown();
-    fs::current_path(cwd_);
-  }
+  void TearDown() override { fs::current_path(cwd_); }
 
   std::optional<int> run() {
     return runModes(program_->desktop(), settings_, file_, [this](int m, int d) {

@@ -58,9 +58,6 @@ class ReportWindowsTest : public iir::testing::ScreenTest {
     ASSERT_EQ(file_.create((dir_ / "vord.out").string()), 0);
     settings_.copy = kCopyToPrinter | kCopyToFile;
   }
-  void TearDown() override {
-    ScreenTest::TearDown();
-  }
 
   static std::unique_ptr<FilterRecord> design(Approximation a, std::uint8_t type, Edges e, Real ap,
                                               Real aa) {

@@ -64,14 +64,14 @@ TEST_F(AlertTest, ShowsMessageAndPromptEndingInColumn78ThenRestoresTheRow) {
     EXPECT_FALSE(screen_->cursorVisible());
   });
   screen_->feedKey(tui::kbEnter);
-  EXPECT_EQ(ShowAlert(17, 1), AlertAnswer::Retry);
+  EXPECT_EQ(ShowAlert(program_.get(), 17, 1), AlertAnswer::Retry);
   EXPECT_EQ(screen_->cells().row(24), before);
 }
 
 TEST_F(AlertTest, OnlyEnterAndEscAnswerAndTypeAheadIsDiscarded) {
   screen_->feedTypeAhead(tui::kbEnter);  // waiting before the alert appears
   screen_->feedKeys({U'y', tui::kbF2, tui::kbEsc});
-  EXPECT_EQ(ShowAlert(14, 1), AlertAnswer::GiveUp);
+  EXPECT_EQ(ShowAlert(program_.get(), 14, 1), AlertAnswer::GiveUp);
   EXPECT_TRUE(screen_->scriptDone());
 }
 
@@ -79,14 +79,11 @@ TEST_F(AlertTest, AGraphicsPageGivesWayForTheQuestionAndComesBack) {
   program_->suspendScreen();
   screen_->feedProbe([&] { EXPECT_FALSE(screen_->suspended()); });
   screen_->feedKey(tui::kbEsc);
-  EXPECT_EQ(ShowAlert(9, 1), AlertAnswer::GiveUp);
+  EXPECT_EQ(ShowAlert(program_.get(), 9, 1), AlertAnswer::GiveUp);
   EXPECT_TRUE(screen_->suspended());
 }
 
-TEST(AlertWithoutProgram, GivesUpAtOnce) {
-  ASSERT_EQ(tui::Program::instance(), nullptr);
-  EXPECT_EQ(ShowAlert(10, 2), AlertAnswer::GiveUp);
-}
+TEST(AlertWithoutProgram, GivesUpAtOnce) { EXPECT_EQ(ShowAlert(nullptr, 10, 2), AlertAnswer::GiveUp); }
 
 }  // namespace
 }  // namespace iir

@@ -28,7 +28,6 @@ class ScreenTest : public ::testing::Test {
     screen_ = screen.get();
     program_ = std::make_unique<tui::Program>(std::move(screen));
   }
-  void TearDown() override { program_.reset(); }
 
   // Runs `f` when the program reads this point of the input script.
   void probe(std::function<void()> f) { screen_->feedProbe(std::move(f)); }

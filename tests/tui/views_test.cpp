@@ -180,6 +180,36 @@ TEST_F(ProgramTest, ExecViewPutsTheFocusBackAndRemovesTheView) {
   EXPECT_EQ(f.dialog->owner(), nullptr);
 }
 
+// Each program keeps its own queue, modal stack and command set: a dialog's
+// button puts its command in its own program, also while (and after) another
+// program exists.
+TEST_F(ProgramTest, TwoProgramsDoNotDisturbEachOther) {
+  auto otherScreen = std::make_unique<MemoryScreen>(80, 25);
+  MemoryScreen& other = *otherScreen;
+  auto second = std::make_unique<Program>(std::move(otherScreen));
+  second->disableCommand(cmOK);
+
+  Form f = makeForm();
+  screen->feedProbe([&] {
+    EXPECT_EQ(program->topView(), f.dialog.get());
+    EXPECT_EQ(second->topView(), second.get());
+  });
+  screen->feedKey(kbEnter);
+  EXPECT_EQ(program->execView(*f.dialog), cmOK);
+  EXPECT_FALSE(second->hasPendingEvent());
+
+  Form g = makeForm();
+  other.feedKey(kbEnter);  // the default button is dead where cmOK is disabled
+  other.feedKey(kbEsc);
+  EXPECT_EQ(second->execView(*g.dialog), cmCancel);
+  EXPECT_TRUE(other.scriptDone());
+
+  second.reset();
+  screen->feedKey(kbEnter);
+  EXPECT_EQ(program->execView(*f.dialog), cmOK);
+  EXPECT_EQ(program->topView(), program.get());
+}
+
 TEST_F(ProgramTest, RunningOutOfScriptedInputThrowsInsteadOfHanging) {
   Form f = makeForm();
   EXPECT_THROW(program->execView(*f.dialog), MemoryScreen::ScriptExhausted);
