@@ -34,9 +34,4 @@ bool valuesAgree(const SpecValues& spec) {
   return typed && valuesAgree(*typed);
 }
 
-bool specificationDesignable(const SpecValues& spec) {
-  const std::optional<Specification> typed = specification(spec);
-  return typed && designable(*typed);
-}
-
 }  // namespace iir

@@ -31,6 +31,5 @@ std::optional<Specification> specification(const SpecSettingsRecord& settings);
 // The checks of specification/specification.hpp on the dialog's values; a selector
 // outside its list agrees with nothing.
 bool valuesAgree(const SpecValues& spec);
-bool specificationDesignable(const SpecValues& spec);
 
 }  // namespace iir

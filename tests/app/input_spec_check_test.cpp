@@ -107,7 +107,8 @@ TEST(SpecCheck, DesignableAddsTheEnginesRefusals) {
     SCOPED_TRACE(c.name);
     const SpecValues v = specValues(settingsOf(c.spec));
     ASSERT_EQ(valuesAgree(v), c.spec.agree);
-    EXPECT_EQ(specificationDesignable(v), c.designable);
+    const std::optional<Specification> typed = specification(v);
+    EXPECT_EQ(typed && designable(*typed), c.designable);
   }
 }
 
