@@ -16,7 +16,9 @@ void runModesDialog(SharedState& state, device::ReportFile& file) {
                [](int message, int drive) { return ShowAlert(message, drive); });
   // Re-quantising also rebuilds the ROM map; the section table, and with it
   // the coefficient table, stays as designed.
-  if (wordLength && state.hasDesign()) quantise(*state.CurrentFilter, *wordLength);
+  if (wordLength && state.hasDesign()) {
+    state.CurrentFilter = quantised(*state.CurrentFilter, *wordLength);
+  }
 }
 
 void runParametersReport(const SharedState& state, CopyChannel& channel) {
