@@ -45,9 +45,9 @@ Options ellipticLowPass(Options o) {
   return o;
 }
 
-std::unique_ptr<FilterRecord> ellipticLowPassRecord(int W) {
-  auto record = designFilter(Approximation::Elliptic, kLowPass, {0.3L, 0, 0.2L, 0}, 1, 60);
-  quantise(*record, W);
+FilterRecord ellipticLowPassRecord(int W) {
+  auto record = designFilter(Approximation::Elliptic, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 60);
+  record = quantised(record, W);
   return record;
 }
 
@@ -76,7 +76,7 @@ TEST(CliSimulate, JsonIsTheBitTrueModelOfTheDesign) {
     const auto j = nlohmann::json::parse(r.out);
 
     auto record = ellipticLowPassRecord(14);
-    const hw::DaCascade c = hw::daCascade(*record);
+    const hw::DaCascade c = hw::daCascade(record);
     const hw::Signal s = hw::makeSignal({"sine:0.1", 0.5, 64, 40}, 12);
     const hw::SimulationResult want = hw::simulate(
         c, s.codes, 12, std::string(overflow) == "wrap" ? hw::Overflow::Wrap : hw::Overflow::Saturate);
@@ -243,19 +243,19 @@ TEST(CliHardwareCommands, DesignAtTheMinimumWordLength) {
   ASSERT_EQ(r.code, kExitOk) << r.err;
   const auto j = nlohmann::json::parse(r.out);
   auto record = ellipticLowPassRecord(63);
-  const int W = hw::minWordLength(*record, 60);
+  const int W = hw::minWordLength(record, 60);
   ASSERT_GT(W, 0);
   EXPECT_EQ(j["min_word_length"], W);
   EXPECT_EQ(j["word_length"], W);
-  EXPECT_EQ(j["rom"][0][31], record->rom[0][31]);  // the ROM words at that W
+  EXPECT_EQ(j["rom"][0][31], record.rom[0][31]);  // the ROM words at that W
 
   EXPECT_EQ(commandLine(withSpec({"design"}, {"--min-word-length", "--word-length", "12"})).code,
             kExitUsage);
 
   auto again = ellipticLowPassRecord(63);
-  const hw::MinWordLengths both = hw::minWordLengths(*again, 60);
+  const hw::MinWordLengths both = hw::minWordLengths(again, 60);
   EXPECT_EQ(j["min_word_length_coefficients"], both.coefficientTable);
-  EXPECT_EQ(j["peak_gains"].size(), record->lastSection + 1u);
+  EXPECT_EQ(j["peak_gains"].size(), record.lastSection + 1u);
 
   // Text mode: both answers on the first line, the headroom on the next.
   const Outcome text = commandLine(withSpec({"design"}, {"--min-word-length", "--report", "rom"}));

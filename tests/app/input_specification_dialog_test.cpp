@@ -204,7 +204,7 @@ TEST_F(SpecificationActionTest, DefaultsDesignAndLeadIntoTheResultMenu) {
   SharedState& state = state_;
   ASSERT_TRUE(state.hasDesign());
   EXPECT_EQ(state.CurrentFilter->approximation(), Approximation::Elliptic);
-  EXPECT_EQ(state.CurrentFilter->filterType, kBandPass);
+  EXPECT_EQ(state.CurrentFilter->filterType, FilterType::BandPass);
   EXPECT_EQ(state.CurrentFilter->ap, 0.1L);
   const Edges expected{0.2L, 0.8L, 0.3L, 0.7L};  // Fa1, Fa2, Fp1, Fp2
   EXPECT_EQ(state.DesignEdges, expected);

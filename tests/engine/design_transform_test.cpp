@@ -13,7 +13,7 @@ namespace {
 // A record holding the Butterworth prototype of order 2 or 3 (poles on the
 // unit circle), to be transformed directly.
 struct Prototype : ButterworthFilter {
-  Prototype(std::uint8_t type, int order) {
+  Prototype(FilterType type, int order) {
     filterType = type;
     sections[0] = {1, 0, 0, 1, order == 2 ? std::sqrt(2.0L) : 1.0L, 1};
     if (order == 3) {
@@ -28,7 +28,7 @@ struct Prototype : ButterworthFilter {
 };
 
 TEST(DesignTransform, LowPassKeepsDegrees) {
-  Prototype r(kLowPass, 2);
+  Prototype r(FilterType::LowPass, 2);
   transformAllPole(r, 0.5L, 0);
   EXPECT_EQ(r.sections[0][kNum0], 1.0L);
   EXPECT_EQ(r.sections[0][kDen0], 0.25L);
@@ -44,7 +44,7 @@ TEST(DesignTransform, LowPassKeepsDegrees) {
 }
 
 TEST(DesignTransform, HighPassOfOddOrder) {
-  Prototype r(kHighPass, 3);
+  Prototype r(FilterType::HighPass, 3);
   const Real B = 0.75L;
   transformAllPole(r, B, 0);
   EXPECT_EQ(r.lastSection, 1);
@@ -56,7 +56,7 @@ TEST(DesignTransform, HighPassOfOddOrder) {
 }
 
 TEST(DesignTransform, BandPassFromOrderThree) {
-  Prototype r(kBandPass, 3);
+  Prototype r(FilterType::BandPass, 3);
   const Real B = 0.8L, C = 1.5L;
   transformAllPole(r, B, C);
   EXPECT_EQ(r.lastSection, 2);
@@ -83,7 +83,7 @@ TEST(DesignTransform, BandPassFromOrderThree) {
 
 TEST(DesignTransform, AllPoleBandStopNumeratorsAreNotches) {
   for (int order : {2, 3}) {
-    Prototype r(kBandStop, order);
+    Prototype r(FilterType::BandStop, order);
     const Real C = 2.25L;
     transformAllPole(r, 0.6L, C);
     EXPECT_EQ(r.lastSection, order - 1);
@@ -99,7 +99,7 @@ TEST(DesignTransform, AllPoleBandStopNumeratorsAreNotches) {
 // engine hands to realisation.
 TEST(DesignTransform, EllipticBandPassDefaults) {
   DesignScales scales;
-  const auto r = designStages(Approximation::Elliptic, kBandPass, {0.2L, 0.8L, 0.3L, 0.7L}, 0.1L,
+  const auto r = designStages(Approximation::Elliptic, FilterType::BandPass, {0.2L, 0.8L, 0.3L, 0.7L}, 0.1L,
                               45, DesignStage::kTransform, &scales);
   EXPECT_DIGITS(scales.C, "4.0");
   ASSERT_EQ(r->lastSection, 4);
@@ -148,7 +148,7 @@ TEST(DesignTransform, EllipticBandPassDefaults) {
 // Elliptic high-pass and band-stop of odd order: the real pole's section
 // carries its zero at s = 0 (high-pass) or s² + C (band-stop).
 TEST(DesignTransform, EllipticOddSections) {
-  const auto high = designStages(Approximation::Elliptic, kHighPass, {0.2L, 0, 0.3L, 0}, 0.1L, 45,
+  const auto high = designStages(Approximation::Elliptic, FilterType::HighPass, {0.2L, 0, 0.3L, 0}, 0.1L, 45,
                                  DesignStage::kTransform);
   const Sextet& odd = high->sections[high->lastSection];
   EXPECT_EQ(high->lastSection, 2);
@@ -157,7 +157,7 @@ TEST(DesignTransform, EllipticOddSections) {
   EXPECT_EQ(odd[kDen2], 0.0L);
 
   DesignScales scales;
-  const auto stop = designStages(Approximation::Elliptic, kBandStop, {0.3L, 0.7L, 0.2L, 0.8L}, 0.1L,
+  const auto stop = designStages(Approximation::Elliptic, FilterType::BandStop, {0.3L, 0.7L, 0.2L, 0.8L}, 0.1L,
                                  45, DesignStage::kTransform, &scales);
   ASSERT_EQ(stop->lastSection, stop->lastPair + 1);
   const Sextet& notch = stop->sections[stop->lastSection];

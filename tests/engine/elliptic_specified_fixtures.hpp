@@ -14,7 +14,7 @@
 namespace iir::test {
 
 struct SpecifiedDesign {
-  std::uint8_t type;
+  FilterType type;
   Edges edges;
   Real ap, aa;
   int lastSection;

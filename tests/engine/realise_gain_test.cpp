@@ -21,7 +21,7 @@ constexpr Real kPeakTolerance = 1e-9L;
 // Butterworth low-pass of order 5 with cut-off Ω = 1 and a gain of 3 in the
 // numerators, so that scaling has something to distribute.
 void butterworthFifthOrder(FilterRecord& r) {
-  r.filterType = kLowPass;
+  r.filterType = FilterType::LowPass;
   r.lastSection = 2;
   const Real pi = std::numbers::pi_v<Real>;
   for (int m = 0; m < 2; ++m) {
@@ -41,7 +41,7 @@ void expectEveryPartialPeakAtOne(FilterRecord& r) {
 }
 
 TEST(GainScaling, ButterworthLowPassPeaksAtOneEverywhere) {
-  HandRecord r;
+  FilterRecord r = handRecord();
   butterworthFifthOrder(r);
   scaleGain(r);
   EXPECT_EQ(r.lastSection, 2) << "S is restored";
@@ -56,22 +56,22 @@ TEST(GainScaling, ButterworthLowPassPeaksAtOneEverywhere) {
 TEST(GainScaling, WholeCascadeSearchesOnlyItsPassBand) {
   struct Case {
     const char* name;
-    std::uint8_t type;
+    FilterType type;
     Sextet section;
     Real wp1;
     Real at;  // where the scaled response must be 1
   };
   const Case cases[] = {
       // A single first-order section: the pass-band search alone.
-      {"single section", kLowPass, {2, 0, 0, 1, 1, 0}, 0.5L, 0},
+      {"single section", FilterType::LowPass, {2, 0, 0, 1, 1, 0}, 0.5L, 0},
       // A high-pass whose response keeps rising past [Ωp1, 1.5·Ωp1].
-      {"rising high-pass", kHighPass, {0, 0, 3, 1, std::sqrt(2.0L), 1}, 0.2L, 1e10L},
+      {"rising high-pass", FilterType::HighPass, {0, 0, 3, 1, std::sqrt(2.0L), 1}, 0.2L, 1e10L},
       // Band-stop gain 1 at Ω = 0, 2 at Ω = ∞: only [0, Ωp1] counts.
-      {"band-stop lower band", kBandStop, {1, 0, 2, 1, 1, 1}, 0.3L, 0},
+      {"band-stop lower band", FilterType::BandStop, {1, 0, 2, 1, 1, 1}, 0.3L, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    HandRecord r(c.type, 0);
+    FilterRecord r = handRecord(c.type, 0);
     setAnalogue(r, 0, c.section);
     r.prewarped[kFp1] = c.wp1;
     scaleGain(r);
@@ -83,13 +83,13 @@ TEST(GainScaling, DegenerateSectionsStayFinite) {
   // Section 0 has complex stationary points (t1² < 4·t2), section 1 is zero
   // everywhere (maximum g = 0), and the two Butterworth pairs of the second
   // record give only zero candidates (no reference frequency).
-  HandRecord odd(kLowPass, 2);
+  FilterRecord odd = handRecord(FilterType::LowPass, 2);
   setAnalogue(odd, 0, {0.5L, 3, 1, 1, 2, 0.5L});
   setAnalogue(odd, 1, {0, 0, 0, 1, 1, 1});
   setAnalogue(odd, 2, {1, 0, 0, 1, 1, 0});
   odd.prewarped = {2, 0, 0.5L, 0};
 
-  HandRecord flat(kLowPass, 1);
+  FilterRecord flat = handRecord(FilterType::LowPass, 1);
   setAnalogue(flat, 0, {2, 0, 0, 1, std::sqrt(2.0L), 1});
   setAnalogue(flat, 1, {2, 0, 0, 1, std::sqrt(2.0L), 1});
   flat.prewarped = {2, 0, 0.5L, 0};
@@ -115,7 +115,7 @@ TEST(GainScaling, PeaksTheCandidateSearchMissesAreFound) {
   struct Case {
     const char* name;
     Approximation approximation;
-    std::uint8_t type;
+    FilterType type;
     Edges edges;  // Fa1, Fa2, Fp1, Fp2
     Real ap, aa;
     int k;          // a partial cascade the search alone leaves above 1
@@ -124,7 +124,7 @@ TEST(GainScaling, PeaksTheCandidateSearchMissesAreFound) {
   const Case cases[] = {
       {"Chebyshev band-stop",
        Approximation::Chebyshev,
-       kBandStop,
+       FilterType::BandStop,
        {0.3L, 0.7L, 0.2L, 0.8L},
        0.5L,
        40,
@@ -132,7 +132,7 @@ TEST(GainScaling, PeaksTheCandidateSearchMissesAreFound) {
        0.3L},
       {"Chebyshev band-stop, narrow peak at the pass edge",
        Approximation::Chebyshev,
-       kBandStop,
+       FilterType::BandStop,
        {0.044576578225154748L, 0.26617111292987122L, 0.02104832703336848L, 0.95155866777826348L},
        1.3099839149459085L,
        54.747888271800434L,
@@ -140,7 +140,7 @@ TEST(GainScaling, PeaksTheCandidateSearchMissesAreFound) {
        0.02L},
       {"elliptic high-pass, peak far above the pass band",
        Approximation::Elliptic,
-       kHighPass,
+       FilterType::HighPass,
        {0.588L, 0, 0.6L, 0},
        0.2L,
        149,
@@ -166,14 +166,14 @@ TEST(GainScaling, PeaksTheCandidateSearchMissesAreFound) {
 TEST(GainScaling, ConfirmationLeavesCorrectSearchesBitForBit) {
   struct Case {
     Approximation approximation;
-    std::uint8_t type;
+    FilterType type;
     Edges edges;
   };
   const Case cases[] = {
-      {Approximation::Butterworth, kLowPass, {0.3L, 0, 0.2L, 0}},
-      {Approximation::Chebyshev, kHighPass, {0.2L, 0, 0.3L, 0}},
-      {Approximation::Elliptic, kLowPass, {0.3L, 0, 0.2L, 0}},
-      {Approximation::Butterworth, kBandPass, {0.2L, 0.6L, 0.3L, 0.5L}},
+      {Approximation::Butterworth, FilterType::LowPass, {0.3L, 0, 0.2L, 0}},
+      {Approximation::Chebyshev, FilterType::HighPass, {0.2L, 0, 0.3L, 0}},
+      {Approximation::Elliptic, FilterType::LowPass, {0.3L, 0, 0.2L, 0}},
+      {Approximation::Butterworth, FilterType::BandPass, {0.2L, 0.6L, 0.3L, 0.5L}},
   };
   for (const Case& c : cases) {
     auto plain = designStages(c.approximation, c.type, c.edges, 1, 40, DesignStage::kTransform);

@@ -23,7 +23,7 @@ void thirdOrderLowPass(FilterRecord& r) {
 }
 
 TEST(SquaredMagnitude, PartialCascadesAndEmptyCascade) {
-  HandRecord r;
+  FilterRecord r = handRecord();
   thirdOrderLowPass(r);
   const Real w = 0.7L;
   const Real s0 = 0.25L / ((1 - w * w) * (1 - w * w) + w * w);
@@ -36,7 +36,7 @@ TEST(SquaredMagnitude, PartialCascadesAndEmptyCascade) {
 TEST(SectionBuilding, DigitalResponseMatchesTheAnalogueOneAtPrewarpedFrequencies) {
   // F at Ω = 2·tan(ω/2) of the analogue cascade must equal the digital
   // cascade at ω.
-  HandRecord r;
+  FilterRecord r = handRecord();
   thirdOrderLowPass(r);
   const Real omegas[] = {0.05L, 0.4L, 1.3L, 2.9L};
   Real analogue[4];
@@ -49,7 +49,7 @@ TEST(SectionBuilding, DigitalResponseMatchesTheAnalogueOneAtPrewarpedFrequencies
 }
 
 TEST(SectionBuilding, FirstOrderSectionsAndNormalisation) {
-  HandRecord lp;
+  FilterRecord lp = handRecord();
   thirdOrderLowPass(lp);
   lp.sections[5] = {7, 7, 7, 7, 7, 7};  // beyond S: must not be touched
   buildSections(lp);
@@ -65,7 +65,7 @@ TEST(SectionBuilding, FirstOrderSectionsAndNormalisation) {
   EXPECT_NEAR(first[kDen0], -1.0L / 3, 1e-18L);  // b2
   EXPECT_EQ(lp.sections[5], (Sextet{7, 7, 7, 7, 7, 7}));
 
-  HandRecord hp(kHighPass, 0);  // order one: s/(1 + s)
+  FilterRecord hp = handRecord(FilterType::HighPass, 0);  // order one: s/(1 + s)
   setAnalogue(hp, 0, {0, 1, 0, 1, 1, 0});
   hp.sections[1] = {7, 7, 7, 7, 7, 7};
   buildSections(hp);
@@ -76,7 +76,7 @@ TEST(SectionBuilding, FirstOrderSectionsAndNormalisation) {
 
 TEST(SectionBuilding, AchievedAttenuationIsTheWorseStopEdge) {
   // A band-pass pair of resonators, the upper stop edge the closer one.
-  HandRecord r(kBandPass, 1);
+  FilterRecord r = handRecord(FilterType::BandPass, 1);
   setAnalogue(r, 0, {0, 0.2L, 0, 1, 0.2L, 1});
   setAnalogue(r, 1, {0, 0.2L, 0, 1, 0.2L, 1});
   r.prewarped = {0.5L, 1.4L, 0.9L, 1.1L};
@@ -90,7 +90,7 @@ TEST(SectionBuilding, AchievedAttenuationIsTheWorseStopEdge) {
 TEST(SectionBuilding, DegenerateSectionsGiveNoNaN) {
   // A zero exactly on the stop edge (log of zero) and a section with no
   // usable divisor (den1 = den2 = 0 after the transformation).
-  HandRecord r(kLowPass, 1);
+  FilterRecord r = handRecord(FilterType::LowPass, 1);
   setAnalogue(r, 0, {1, 0, 1, 1, 1, 1});  // (1 + s²): zero at Ω = 1
   setAnalogue(r, 1, {1, 0, 0, 0, 0, 0});  // den2 = den1 = 0
   r.prewarped[kFa1] = 1;
