@@ -91,11 +91,11 @@ TEST(DesignDomain, EllipticDesignsBelowTheBoundAreTheSeriesMethodsWordForWord) {
   for (const test::SpecifiedDesign* d : {&test::kHighPassK069, &test::kHighPassK095,
                                          &test::kLowPassBelowBound, &test::kBandStopK098}) {
     SCOPED_TRACE(static_cast<double>(d->edges[kFa1]));
-    DesignScales scales;
-    designStages(kElliptic, d->type, d->edges, d->ap, d->aa, DesignStage::kPrototype, &scales);
+    const DesignScales scales =
+        designPrototype({d->type, kElliptic, d->edges, d->ap, d->aa}).scales;
     EXPECT_LE(scales.k, kSeriesSelectivityLimit);
     EXPECT_EQ(checkSpecification(kElliptic, d->type, d->edges, d->ap, d->aa), SpecRefusal::kNone);
-    expectWordsEqual(*designFilter(kElliptic, d->type, d->edges, d->ap, d->aa), *d);
+    expectWordsEqual(designFilter(kElliptic, d->type, d->edges, d->ap, d->aa), *d);
   }
   // a0 of section 0, as the series method gives it.
   EXPECT_DIGITS(test::kHighPassK069.sections[0][kNum2], "0.0999842057843678");
@@ -120,8 +120,8 @@ TEST(DesignDomain, SelectivityBoundOnBothSides) {
   EXPECT_GT(std::fabs(series(above) / exact - 1), 1e-9L);
 
   const Edges edges{0.302569611373804L, 0, 0.3L, 0};
-  DesignScales scales;
-  designStages(kElliptic, FilterType::LowPass, edges, 0.5L, 60, DesignStage::kPrototype, &scales);
+  const DesignScales scales =
+      designPrototype({FilterType::LowPass, kElliptic, edges, 0.5L, 60}).scales;
   EXPECT_GT(scales.k, kSeriesSelectivityLimit);
   EXPECT_LT(scales.k, 0.9902L);
   const auto r = designFilter(kElliptic, FilterType::LowPass, edges, 0.5L, 60);
@@ -159,7 +159,7 @@ TEST(DesignDomain, BandEdgesNearZeroAreRefusedOrMeetTheirMask) {
     EXPECT_EQ(checkSpecification(c.approximation, c.type, c.edges, c.ap, c.aa),
               SpecRefusal::kMaskMissed);
     const auto r = designFilter(c.approximation, c.type, c.edges, c.ap, c.aa);
-    EXPECT_EQ(r.refusal(), Refusal::kMaskMissed);
+    EXPECT_EQ(r.refusal, Refusal::kMaskMissed);
     EXPECT_EQ(r.lastSection, kRefusedOrder);
     for (const Sextet& s : r.sections) {
       for (Real v : s) EXPECT_EQ(v, 0.0L);
@@ -184,7 +184,7 @@ TEST(DesignDomain, BandEdgesNearZeroAreRefusedOrMeetTheirMask) {
       ASSERT_EQ(checkSpecification(c.approximation, c.type, c.edges, c.ap, c.aa),
                 SpecRefusal::kNone);
       const auto r = designFilter(c.approximation, c.type, c.edges, c.ap, c.aa);
-      if (r.refusal() == Refusal::kOrder) continue;
+      if (r.refusal == Refusal::kOrder) continue;
       ASSERT_FALSE(r.refused());
       ++designed;
       const Losses m = measure(r, c.type, c.edges);
@@ -218,14 +218,14 @@ TEST(DesignDomain, OrdinarySpecificationsAreDesigned) {
         for (const auto& [type, edges] : specs) {
           if (*std::max_element(edges.begin(), edges.end()) > 0.95L) continue;
           for (auto [ap, aa] : {std::pair<Real, Real>{0.1L, 40}, {1, 80}, {0.01L, 20}}) {
-            SCOPED_TRACE(::testing::Message() << static_cast<int>(a) << " type " << int{type}
+            SCOPED_TRACE(::testing::Message() << static_cast<int>(a) << " type " << static_cast<int>(type)
                                             << " edge " << static_cast<double>(edge) << " t "
                                             << static_cast<double>(relative) << " ap "
                                             << static_cast<double>(ap));
             const SpecRefusal refusal = checkSpecification(a, type, edges, ap, aa);
             EXPECT_EQ(refusal, SpecRefusal::kNone) << refusalReason(refusal);
             const auto r = designFilter(a, type, edges, ap, aa);
-            EXPECT_TRUE(!r.refused() || r.refusal() == Refusal::kOrder);
+            EXPECT_TRUE(!r.refused() || r.refusal == Refusal::kOrder);
             designed += r.refused() ? 0 : 1;
           }
         }

@@ -24,8 +24,8 @@ Real complement(Real k) { return std::sqrt((1 - k) * (1 + k)); }
 // Selectivity of a low-pass or high-pass as the band-edge normalisation
 // computes it.
 Real selectivity(FilterType type, Real fa, Real fp) {
-  DesignScales scales;
-  designStages(kElliptic, type, {fa, 0, fp, 0}, 0.1L, 45, DesignStage::kPrototype, &scales);
+  const DesignScales scales =
+      designPrototype({type, kElliptic, {fa, 0, fp, 0}, 0.1L, 45}).scales;
   return scales.k;
 }
 
@@ -98,7 +98,7 @@ TEST(EllipticNarrow, TransitionsBelowTheLimitAreRefused) {
       const bool tooNarrow = 1 - k < kEllipticGapLimit;
       const SpecRefusal outcome = validateSpecification(kElliptic, type, {fa, 0, 0.5L, 0}, 1, 20);
       const auto r = designFilter(kElliptic, type, {fa, 0, 0.5L, 0}, 1, 20);
-      EXPECT_EQ(r.transitionTooNarrow(), tooNarrow);
+      EXPECT_EQ(r.refusal == Refusal::kTransitionTooNarrow, tooNarrow);
       if (tooNarrow) {
         ++refused;
         EXPECT_EQ(outcome, SpecRefusal::kTransitionTooNarrow);
@@ -122,12 +122,12 @@ TEST(EllipticNarrow, TransitionsBelowTheLimitAreRefused) {
   // 64 times wider.
   for (Real width : {2e-8L, 1e-7L}) {
     const Edges edges{0.5L - width, 0.51L + width, 0.5L, 0.51L};
-    DesignScales scales;
-    const auto r =
-        designStages(kElliptic, FilterType::BandPass, edges, 1, 20, DesignStage::kPrototype, &scales);
+    const AnaloguePrototype r =
+        designPrototype({FilterType::BandPass, kElliptic, edges, 1, 20});
+    const DesignScales& scales = r.scales;
     EXPECT_GT(1 - scales.k, 30 * kEllipticGapLimit);
     const Real gap = std::tan(kPi * 0.5L / 2) / std::tan(kPi * (0.5L - width) / 2) - 1;
-    EXPECT_EQ(r.transitionTooNarrow(), gap < kEllipticGapLimit) << static_cast<double>(width);
+    EXPECT_EQ(r.refusal == Refusal::kTransitionTooNarrow, gap < kEllipticGapLimit) << static_cast<double>(width);
     EXPECT_EQ(validateSpecification(kElliptic, FilterType::BandPass, edges, 1, 20),
               width < 5e-8L ? SpecRefusal::kTransitionTooNarrow : SpecRefusal::kNone);
   }

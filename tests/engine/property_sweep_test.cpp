@@ -42,7 +42,7 @@ std::string describe(const Spec& s) {
   char text[200];
   std::snprintf(text, sizeof text,
                 "%s %s Fa1 %.12Lg Fa2 %.12Lg Fp1 %.12Lg Fp2 %.12Lg Ap %Lg Aa %Lg",
-                kNames[static_cast<int>(s.approximation)], kTypes[s.type], s.edges[kFa1],
+                kNames[static_cast<int>(s.approximation)], kTypes[static_cast<int>(s.type) + 1], s.edges[kFa1],
                 s.edges[kFa2], s.edges[kFp1], s.edges[kFp2], s.ap, s.aa);
   return text;
 }
@@ -555,7 +555,7 @@ TEST(PropertySweep, NarrowEllipticTransitions) {
       continue;
     }
     ASSERT_EQ(outcome, SpecRefusal::kNone);
-    const auto r = designFilter(s.approximation, s.type, s.edges, s.ap, s.aa);
+    auto r = designFilter(s.approximation, s.type, s.edges, s.ap, s.aa);
     if (r.refused()) {
       ++refusedOrder;
       // The band types also refuse an order above the 31 section slots.

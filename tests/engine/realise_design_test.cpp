@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Grid, RealisedDesign, ::testing::ValuesIn(designGrid())
 
 TEST(RealisedDesigns, MostOfTheGridIsDesignable) {
   int designed = 0;
-  for (const DesignCase& c : designGrid()) designed += testing::designFilter(c)->refused() ? 0 : 1;
+  for (const DesignCase& c : designGrid()) designed += testing::designFilter(c).refused() ? 0 : 1;
   EXPECT_GT(designed, 50);
 }
 

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "design/filter_record.hpp"
+#include "design/design_stages.hpp"
 #include "engine/design_filter.hpp"
 #include "realise_fixture.hpp"
 
@@ -12,7 +13,7 @@ namespace iir {
 namespace {
 
 using test::denseAnalogueMax;
-using test::HandRecord;
+using test::handFilter;
 using test::partialF;
 using test::setAnalogue;
 
@@ -20,18 +21,18 @@ constexpr Real kPeakTolerance = 1e-9L;
 
 // Butterworth low-pass of order 5 with cut-off Ω = 1 and a gain of 3 in the
 // numerators, so that scaling has something to distribute.
-void butterworthFifthOrder(FilterRecord& r) {
-  r.filterType = FilterType::LowPass;
+void butterworthFifthOrder(AnalogueFilter& r) {
+  r.prototype.spec.type = FilterType::LowPass;
   r.lastSection = 2;
   const Real pi = std::numbers::pi_v<Real>;
   for (int m = 0; m < 2; ++m) {
     setAnalogue(r, m, {3, 0, 0, 1, 2 * std::sin((2 * m + 1) * pi / 10), 1});
   }
   setAnalogue(r, 2, {3, 0, 0, 1, 1, 0});
-  r.prewarped[kFp1] = 0.5L;
+  r.prototype.prewarped[kFp1] = 0.5L;
 }
 
-void expectEveryPartialPeakAtOne(FilterRecord& r) {
+void expectEveryPartialPeakAtOne(const AnalogueFilter& r) {
   for (int k = 0; k <= r.lastSection; ++k) {
     const Real peak = denseAnalogueMax(r, k);
     EXPECT_LE(peak, 1 + kPeakTolerance) << "partial cascade 0.." << k;
@@ -41,15 +42,15 @@ void expectEveryPartialPeakAtOne(FilterRecord& r) {
 }
 
 TEST(GainScaling, ButterworthLowPassPeaksAtOneEverywhere) {
-  FilterRecord r = handRecord();
+  AnalogueFilter r = handFilter();
   butterworthFifthOrder(r);
-  scaleGain(r);
+  r = scaleGain(r);
   EXPECT_EQ(r.lastSection, 2) << "S is restored";
   EXPECT_NEAR(partialF(r, 2, 0), 1, kPeakTolerance);
   expectEveryPartialPeakAtOne(r);
   // The numerators carry the square root of what the polynomials carry.
   for (int i = 0; i <= 2; ++i) {
-    EXPECT_NEAR(r.sections[i][kNum0] * r.sections[i][kNum0], r.analogue[i][0], 1e-15L);
+    EXPECT_NEAR(r.sections[i][kNum0] * r.sections[i][kNum0], r.response[i][0], 1e-15L);
   }
 }
 
@@ -71,10 +72,10 @@ TEST(GainScaling, WholeCascadeSearchesOnlyItsPassBand) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FilterRecord r = handRecord(c.type, 0);
+    AnalogueFilter r = handFilter(c.type, 0);
     setAnalogue(r, 0, c.section);
-    r.prewarped[kFp1] = c.wp1;
-    scaleGain(r);
+    r.prototype.prewarped[kFp1] = c.wp1;
+    r = scaleGain(r);
     EXPECT_NEAR(partialF(r, 0, c.at), 1, kPeakTolerance);
   }
 }
@@ -83,28 +84,28 @@ TEST(GainScaling, DegenerateSectionsStayFinite) {
   // Section 0 has complex stationary points (t1² < 4·t2), section 1 is zero
   // everywhere (maximum g = 0), and the two Butterworth pairs of the second
   // record give only zero candidates (no reference frequency).
-  FilterRecord odd = handRecord(FilterType::LowPass, 2);
+  AnalogueFilter odd = handFilter(FilterType::LowPass, 2);
   setAnalogue(odd, 0, {0.5L, 3, 1, 1, 2, 0.5L});
   setAnalogue(odd, 1, {0, 0, 0, 1, 1, 1});
   setAnalogue(odd, 2, {1, 0, 0, 1, 1, 0});
-  odd.prewarped = {2, 0, 0.5L, 0};
+  odd.prototype.prewarped = {2, 0, 0.5L, 0};
 
-  FilterRecord flat = handRecord(FilterType::LowPass, 1);
+  AnalogueFilter flat = handFilter(FilterType::LowPass, 1);
   setAnalogue(flat, 0, {2, 0, 0, 1, std::sqrt(2.0L), 1});
   setAnalogue(flat, 1, {2, 0, 0, 1, std::sqrt(2.0L), 1});
-  flat.prewarped = {2, 0, 0.5L, 0};
+  flat.prototype.prewarped = {2, 0, 0.5L, 0};
 
-  scaleGain(odd);
-  scaleGain(flat);
+  odd = scaleGain(odd);
+  flat = scaleGain(flat);
   EXPECT_NEAR(partialF(flat, 0, 0), 1, kPeakTolerance);
   EXPECT_NEAR(partialF(flat, 1, 0), 1, kPeakTolerance);
-  for (FilterRecord* r : {static_cast<FilterRecord*>(&odd), static_cast<FilterRecord*>(&flat)}) {
-    buildSections(*r);
-    for (int i = 0; i <= r->lastSection; ++i) {
-      for (Real c : r->sections[i]) EXPECT_TRUE(std::isfinite(c));
-      for (Real c : r->quantised[i]) EXPECT_TRUE(std::isfinite(c));
+  for (const AnalogueFilter* scaled : {&odd, &flat}) {
+    const FilterRecord r = quantised(buildSections(*scaled), kMaxWordLength);
+    for (int i = 0; i <= r.lastSection; ++i) {
+      for (Real c : r.sections[i]) EXPECT_TRUE(std::isfinite(c));
+      for (Real c : r.quantised[i]) EXPECT_TRUE(std::isfinite(c));
     }
-    EXPECT_TRUE(std::isfinite(r->achievedAttenuation));
+    EXPECT_TRUE(std::isfinite(r.achievedAttenuation));
   }
 }
 
@@ -149,17 +150,14 @@ TEST(GainScaling, PeaksTheCandidateSearchMissesAreFound) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto searchOnly =
-        designStages(c.approximation, c.type, c.edges, c.ap, c.aa, DesignStage::kTransform);
-    ASSERT_GT(searchOnly->lastSection, c.k);
-    scaleGain(*searchOnly, false);
-    EXPECT_GT(test::toDb(denseAnalogueMax(*searchOnly, c.k, 200000)), c.excessDb)
+    const AnalogueFilter filter =
+        transformPrototype(designPrototype({c.type, c.approximation, c.edges, c.ap, c.aa}));
+    ASSERT_GT(filter.lastSection, c.k);
+    const AnalogueFilter searchOnly = scaleGain(filter, false);
+    EXPECT_GT(test::toDb(denseAnalogueMax(searchOnly, c.k, 200000)), c.excessDb)
         << "the fixture shows the fault";
 
-    auto confirmed =
-        designStages(c.approximation, c.type, c.edges, c.ap, c.aa, DesignStage::kTransform);
-    scaleGain(*confirmed);
-    expectEveryPartialPeakAtOne(*confirmed);
+    expectEveryPartialPeakAtOne(scaleGain(filter));
   }
 }
 
@@ -176,15 +174,15 @@ TEST(GainScaling, ConfirmationLeavesCorrectSearchesBitForBit) {
       {Approximation::Butterworth, FilterType::BandPass, {0.2L, 0.6L, 0.3L, 0.5L}},
   };
   for (const Case& c : cases) {
-    auto plain = designStages(c.approximation, c.type, c.edges, 1, 40, DesignStage::kTransform);
-    auto checked = designStages(c.approximation, c.type, c.edges, 1, 40, DesignStage::kTransform);
-    scaleGain(*plain, false);
-    for (int k = 0; k < plain->lastSection; ++k) {
-      ASSERT_LE(denseAnalogueMax(*plain, k), 1 + kPeakTolerance) << "search must be right here";
+    const AnalogueFilter filter =
+        transformPrototype(designPrototype({c.type, c.approximation, c.edges, 1, 40}));
+    const AnalogueFilter plain = scaleGain(filter, false);
+    for (int k = 0; k < plain.lastSection; ++k) {
+      ASSERT_LE(denseAnalogueMax(plain, k), 1 + kPeakTolerance) << "search must be right here";
     }
-    scaleGain(*checked);
-    EXPECT_EQ(plain->sections, checked->sections);
-    EXPECT_EQ(plain->analogue, checked->analogue);
+    const AnalogueFilter checked = scaleGain(filter);
+    EXPECT_EQ(plain.sections, checked.sections);
+    EXPECT_EQ(plain.response, checked.response);
   }
 }
 

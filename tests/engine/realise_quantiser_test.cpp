@@ -10,7 +10,7 @@
 namespace iir {
 namespace {
 
-using test::HandRecord;
+using test::handRecord;
 using test::setDigital;
 
 struct QCase {

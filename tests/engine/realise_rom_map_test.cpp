@@ -9,7 +9,7 @@
 namespace iir {
 namespace {
 
-using test::HandRecord;
+using test::handRecord;
 using test::setDigital;
 
 // Dyadic coefficients, so that every ROM value is exact and the expected
