@@ -73,9 +73,9 @@ namespace {
 void minimumWordLength(benchmark::State& state) {
   auto record = tenSections();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(minWordLength(record, 95));
+    benchmark::DoNotOptimize(minWordLength(record));
   }
-  state.counters["W"] = minWordLength(record, 95);
+  state.counters["W"] = minWordLength(record);
 }
 BENCHMARK(minimumWordLength)->Unit(benchmark::kMillisecond);
 

@@ -66,6 +66,8 @@ struct Specification {
   Edges edges{};  // Fa1, Fa2, Fp1, Fp2 as fractions of the Nyquist frequency
   Real ap = 0;    // dB, largest pass-band attenuation
   Real aa = 0;    // dB, smallest stop-band attenuation requested
+
+  friend bool operator==(const Specification&, const Specification&) = default;
 };
 
 // The scales of the band-edge normalisation: selectivity k, frequency scale B
@@ -77,6 +79,8 @@ struct DesignScales {
   Real B = 0;
   Real C = 0;
   Real D = 0;
+
+  friend bool operator==(const DesignScales&, const DesignScales&) = default;
 };
 
 // Why a design was refused; kNone for a design.
@@ -110,6 +114,8 @@ struct AnaloguePrototype {
   bool exactPoles = false;
 
   bool refused() const { return refusal != Refusal::kNone; }
+
+  friend bool operator==(const AnaloguePrototype&, const AnaloguePrototype&) = default;
 };
 
 // The prototype transformed to the requested filter type: s-domain sections
@@ -122,6 +128,8 @@ struct AnalogueFilter {
   // |N(jΩ)|², |D(jΩ)|² of the sections as polynomials in w = Ω²: numerator
   // in slots 0..2, denominator in 3..5.
   SectionTable response{};
+
+  friend bool operator==(const AnalogueFilter&, const AnalogueFilter&) = default;
 };
 
 // The realised cascade: the analogue filter gain-scaled (every partial
@@ -144,6 +152,8 @@ struct DigitalCascade {
   // elliptic transition too narrow, or a cascade that misses its mask); a
   // band design of 21 sections also has S = 20.
   bool refused() const { return refusal != Refusal::kNone; }
+
+  friend bool operator==(const DigitalCascade&, const DigitalCascade&) = default;
 };
 
 // The digital sections quantised at a word length, and the ROM map.
@@ -155,11 +165,15 @@ struct QuantisedCascade {
 
   // ROM integer bits after quantisation.
   int romIntegerBits() const { return romExponent; }
+
+  friend bool operator==(const QuantisedCascade&, const QuantisedCascade&) = default;
 };
 
 // The complete design. Its two parts share no name, so a reader reads
 // record.sections and record.quantised alike, and the record is the digital
 // cascade wherever a stage wants one (quantise, the mask check).
-struct FilterRecord : DigitalCascade, QuantisedCascade {};
+struct FilterRecord : DigitalCascade, QuantisedCascade {
+  friend bool operator==(const FilterRecord&, const FilterRecord&) = default;
+};
 
 }  // namespace iir

@@ -333,7 +333,7 @@ TEST(CliDesign, TheOrderAgreesWithTheSections) {
       const int order = band ? sections : firstOrderLast ? 2 * sections - 1 : 2 * sections;
       EXPECT_EQ(record.order, order) << int(type) << " Aa=" << aa;
       parities[static_cast<std::size_t>(order % 2)] = true;
-      const ExtendedJson json = ExtendedJson::parse(designJson(record, edges, {}, aa));
+      const ExtendedJson json = ExtendedJson::parse(designJson(record, {}));
       EXPECT_EQ(json.at("order"), order);
     }
   }
@@ -341,13 +341,16 @@ TEST(CliDesign, TheOrderAgreesWithTheSections) {
 }
 
 TEST(CliDesign, JsonOfAHandBuiltRecordWritesEveryRealInFull) {
-  iir::testing::FilterRecord record = handRecord(Approximation::Chebyshev, FilterType::HighPass, 0);
-  record.ap = 0.1L;
+  FilterRecord record =
+      iir::testing::handRecord(Approximation::Chebyshev, FilterType::HighPass, 0);
+  record.spec.edges = {0.2L, 0, 0.3L, 0};
+  record.spec.ap = 0.1L;
+  record.spec.aa = 40;
   record.achievedAttenuation = 1.0L / 3.0L;
   record.sections[0] = {0.25L, -0.5L, 2.0L / 3.0L, -1.0L / 7.0L, 1.0L, 0.0L};
   record.rom[0][16] = -3;
   record.order = 1;
-  std::string text = designJson(record, {0.2L, 0, 0.3L, 0}, {true, false, true, false}, 40);
+  std::string text = designJson(record, {true, false, true, false});
   EXPECT_NE(text.find("\"achieved_attenuation\":3.33333333333333333342e-01"), std::string::npos)
       << text;
   EXPECT_EQ(text.find("\\u0001"), std::string::npos);

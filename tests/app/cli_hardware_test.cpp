@@ -155,7 +155,7 @@ TEST(CliExport, WritesTheFilesAndNamesThem) {
   o.out = dir.string();
   std::ostringstream out, err;
   ASSERT_EQ(runExport(o, out, err), kExitOk) << err.str();
-  const std::size_t sections = hw::daCascade(*ellipticLowPassRecord(16)).sections.size();
+  const std::size_t sections = hw::daCascade(ellipticLowPassRecord(16)).sections.size();
   std::size_t files = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
     if (entry.path().filename() == kFileSetManifest) continue;
@@ -167,7 +167,7 @@ TEST(CliExport, WritesTheFilesAndNamesThem) {
     EXPECT_EQ(first, "-- iirdesign ROM of section " +
                          entry.path().stem().string().substr(5) +
                          ": elliptic lowpass, Fa 0.3, Fp 0.2, Ap 1 dB, Aa 60 dB; W = 16, Er = " +
-                         std::to_string(ellipticLowPassRecord(16)->romIntegerBits()));
+                         std::to_string(ellipticLowPassRecord(16).romIntegerBits()));
   }
   EXPECT_EQ(files, sections);
   fs::remove_all(dir);
@@ -243,7 +243,7 @@ TEST(CliHardwareCommands, DesignAtTheMinimumWordLength) {
   ASSERT_EQ(r.code, kExitOk) << r.err;
   const auto j = nlohmann::json::parse(r.out);
   auto record = ellipticLowPassRecord(63);
-  const int W = hw::minWordLength(record, 60);
+  const int W = hw::minWordLength(record);
   ASSERT_GT(W, 0);
   EXPECT_EQ(j["min_word_length"], W);
   EXPECT_EQ(j["word_length"], W);
@@ -253,7 +253,7 @@ TEST(CliHardwareCommands, DesignAtTheMinimumWordLength) {
             kExitUsage);
 
   auto again = ellipticLowPassRecord(63);
-  const hw::MinWordLengths both = hw::minWordLengths(again, 60);
+  const hw::MinWordLengths both = hw::minWordLengths(again);
   EXPECT_EQ(j["min_word_length_coefficients"], both.coefficientTable);
   EXPECT_EQ(j["peak_gains"].size(), record.lastSection + 1u);
 

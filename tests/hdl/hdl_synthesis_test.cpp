@@ -100,7 +100,7 @@ TEST(HdlSynthesis, VhdlSynthesisesInGhdl) {
     request.input = {1};
     request.expected = {0};
     ScratchDir dir;
-    hdltest::writeFiles(dir.path(), hw::generateHdl(hw::daCascade(*v.record), request));
+    hdltest::writeFiles(dir.path(), hw::generateHdl(hw::daCascade(v.record), request));
     hdltest::ToolRun run = hdltest::runIn(
         dir.path(), "ghdl --synth --std=08 iir_da_cascade.vhd -e iir_da_cascade > netlist.vhdl");
     EXPECT_EQ(run.exitCode, 0) << run.output;
