@@ -18,7 +18,8 @@ namespace {
 
 // A Chebyshev band-pass of ten second-order sections.
 FilterRecord tenSections() {
-  return designFilter(Approximation::Chebyshev, FilterType::BandPass, {0.2L, 0.6L, 0.3L, 0.5L}, 1, 95);
+  return designFilter(Approximation::Chebyshev, FilterType::BandPass, {0.2L, 0.6L, 0.3L, 0.5L}, 1,
+                      95);
 }
 
 void simulateCascade(benchmark::State& state) {
@@ -92,8 +93,8 @@ namespace {
 // Peak memory does not grow with the count: measure it on the binary, e.g.
 //   /usr/bin/time -f %M iirdesign simulate ... --samples 10000000 --zeros 10000000 --json
 void simulateDefaultDesign(benchmark::State& state, const char* signal, bool json) {
-  auto record =
-      designFilter(Approximation::Elliptic, FilterType::BandPass, {0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
+  auto record = designFilter(Approximation::Elliptic, FilterType::BandPass,
+                             {0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
   SimulateOptions options;
   options.command = "simulate";
   options.signal.dataBits = 16;

@@ -15,7 +15,8 @@ namespace {
 using namespace iir;
 
 FilterRecord defaultDesign() {
-  return designFilter(Approximation::Elliptic, FilterType::BandPass, Edges{0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
+  return designFilter(Approximation::Elliptic, FilterType::BandPass, Edges{0.2L, 0.8L, 0.3L, 0.7L},
+                      0.1L, 45);
 }
 
 const plots::MagnitudeRange kRange{0, 1, 80, 1};

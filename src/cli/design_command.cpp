@@ -159,9 +159,8 @@ int runDesign(const DesignOptions& options, std::ostream& out, std::ostream& err
   // Contradictory values leave no record, only the error; a refused record
   // still goes out as JSON, with the error as one more key.
   if (options.json) {
-    std::string json = design.record
-                           ? designJson(*design.record, design.entered)
-                           : refusalJson(design.refusal);
+    std::string json =
+        design.record ? designJson(*design.record, design.entered) : refusalJson(design.refusal);
     // More keys at the end of the object, the rest exactly as designJson writes it.
     if (shortest.romWords != 0) {
       nlohmann::ordered_json more;

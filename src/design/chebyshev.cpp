@@ -19,7 +19,8 @@ AnaloguePrototype chebyshevPrototype(AnaloguePrototype p) {
   p.order = static_cast<std::int8_t>(N);
   auto& sections = p.sections;
 
-  const Real v = ArcSinh(1.0L / std::sqrt(Power(10.0L, 0.1L * p.spec.ap) - 1.0L)) / static_cast<Real>(N);
+  const Real v =
+      ArcSinh(1.0L / std::sqrt(Power(10.0L, 0.1L * p.spec.ap) - 1.0L)) / static_cast<Real>(N);
   const Real sh = Sinh(v);
   const Real ch = Cosh(v);
 

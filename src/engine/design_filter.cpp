@@ -29,9 +29,7 @@ FilterRecord runStages(const Specification& spec, bool exactPoleArgument) {
   return quantised(buildSections(scaleGain(transformPrototype(prototype))), kMaxWordLength);
 }
 
-bool meetsItsMask(const FilterRecord& record) {
-  return meetsMask(record, measureMask(record));
-}
+bool meetsItsMask(const FilterRecord& record) { return meetsMask(record, measureMask(record)); }
 
 // A complete design whose cascade misses its mask: every table cleared and
 // S = kRefusedOrder, as for a refused order.

@@ -370,8 +370,8 @@ FilterRecord recordOf(const py::handle& designArg) {
         rom.ndim() == 2 && rom.shape(0) == record.lastSection + 1 && rom.shape(1) == kRomWords;
     for (py::ssize_t i = 0; same && i < rom.shape(0); ++i) {
       for (py::ssize_t w = 0; w < kRomWords; ++w) {
-        same = same && rom.at(i, w) ==
-                           record.rom[static_cast<std::size_t>(i)][static_cast<std::size_t>(w)];
+        same = same &&
+               rom.at(i, w) == record.rom[static_cast<std::size_t>(i)][static_cast<std::size_t>(w)];
       }
     }
     if (!same) {

@@ -1,7 +1,8 @@
-// A filter specification in its own terms: filter type, approximation, band
-// edges, Ap and Aa, with the checks a specification must pass before it is
-// designed. The specification dialog, `design` and `plot` all build one of
-// these and nothing else reaches the design engine.
+// A filter specification in its own terms (the Specification value of
+// design/filter_record.hpp: filter type, approximation, band edges, Ap and
+// Aa): its names, its defaults and the checks it must pass before it is
+// designed. The specification dialog, `design` and `plot` all build one and
+// nothing else reaches the design engine.
 #pragma once
 
 #include <array>

@@ -250,8 +250,8 @@ TEST(CliDesign, JsonAgreesWithTheReports) {
   EXPECT_EQ(json["ap"].get<long double>(), 0.1L);
 
   // The same design, read back exactly from 21 digits.
-  FilterRecord record =
-      designFilter(Approximation::Elliptic, FilterType::BandPass, {0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45.0L);
+  FilterRecord record = designFilter(Approximation::Elliptic, FilterType::BandPass,
+                                     {0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45.0L);
   EXPECT_EQ(json["achieved_attenuation"].get<long double>(), record.achievedAttenuation);
   EXPECT_EQ(json["sections"][0]["b1"].get<long double>(), record.sections[0][kDen1]);
 
@@ -318,12 +318,13 @@ TEST(CliDesign, Cp866EncodingOfTheReports) {
 // (N + 1)/2 whose last is of first order (digital b0 = 0). The JSON writes it.
 TEST(CliDesign, TheOrderAgreesWithTheSections) {
   std::array<bool, 2> parities{};
-  for (FilterType type : {FilterType::LowPass, FilterType::HighPass, FilterType::BandPass, FilterType::BandStop}) {
+  for (FilterType type :
+       {FilterType::LowPass, FilterType::HighPass, FilterType::BandPass, FilterType::BandStop}) {
     const bool band = isBand(type);
     const Edges edges = type == FilterType::LowPass    ? Edges{0.4L, 0, 0.3L, 0}
                         : type == FilterType::HighPass ? Edges{0.3L, 0, 0.4L, 0}
                         : type == FilterType::BandPass ? Edges{0.2L, 0.8L, 0.3L, 0.7L}
-                                            : Edges{0.3L, 0.7L, 0.2L, 0.8L};
+                                                       : Edges{0.3L, 0.7L, 0.2L, 0.8L};
     for (int aa = 20; aa <= 40; aa += 5) {
       auto record = designFilter(Approximation::Butterworth, type, edges, 1, aa);
       ASSERT_FALSE(record.refused());
@@ -341,8 +342,7 @@ TEST(CliDesign, TheOrderAgreesWithTheSections) {
 }
 
 TEST(CliDesign, JsonOfAHandBuiltRecordWritesEveryRealInFull) {
-  FilterRecord record =
-      iir::testing::handRecord(Approximation::Chebyshev, FilterType::HighPass, 0);
+  FilterRecord record = iir::testing::handRecord(Approximation::Chebyshev, FilterType::HighPass, 0);
   record.spec.edges = {0.2L, 0, 0.3L, 0};
   record.spec.ap = 0.1L;
   record.spec.aa = 40;

@@ -46,7 +46,8 @@ Options ellipticLowPass(Options o) {
 }
 
 FilterRecord ellipticLowPassRecord(int W) {
-  auto record = designFilter(Approximation::Elliptic, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 60);
+  auto record =
+      designFilter(Approximation::Elliptic, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 60);
   record = quantised(record, W);
   return record;
 }
@@ -164,8 +165,7 @@ TEST(CliExport, WritesTheFilesAndNamesThem) {
     std::ifstream in(entry.path());
     std::string first;
     std::getline(in, first);
-    EXPECT_EQ(first, "-- iirdesign ROM of section " +
-                         entry.path().stem().string().substr(5) +
+    EXPECT_EQ(first, "-- iirdesign ROM of section " + entry.path().stem().string().substr(5) +
                          ": elliptic lowpass, Fa 0.3, Fp 0.2, Ap 1 dB, Aa 60 dB; W = 16, Er = " +
                          std::to_string(ellipticLowPassRecord(16).romIntegerBits()));
   }

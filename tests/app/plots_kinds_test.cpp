@@ -68,7 +68,14 @@ const Design kDesigns[] = {
      45,
      12,
      false},
-    {"ChebyshevLowPass", Approximation::Chebyshev, FilterType::LowPass, {0.4L, 0, 0.3L, 0}, 1, 40, 63, true},
+    {"ChebyshevLowPass",
+     Approximation::Chebyshev,
+     FilterType::LowPass,
+     {0.4L, 0, 0.3L, 0},
+     1,
+     40,
+     63,
+     true},
     // Odd order: the last section is first order.
     {"ButterworthHighPassOdd",
      Approximation::Butterworth,
@@ -367,8 +374,8 @@ TEST(PolynomialRoots, CoverEveryDegreeAndStayAccurate) {
 
 TEST(PoleZero, AShortWordMovesTheRootsAndALongOneDoesNot) {
   auto drift = [](int W) {
-    auto record =
-        designFilter(Approximation::Elliptic, FilterType::BandPass, Edges{0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
+    auto record = designFilter(Approximation::Elliptic, FilterType::BandPass,
+                               Edges{0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
     record = quantised(record, W);
     const auto q = cascadeRoots(cascadePolynomials(record.quantised, record.lastSection));
     const auto e = cascadeRoots(cascadePolynomials(record.sections, record.lastSection));
@@ -512,8 +519,8 @@ TEST_F(PlotKinds, EveryKindWritesItsPointsAsCsv) {
 TEST_F(PlotKinds, TheMagnitudeCsvHoldsThePlottedPoints) {
   ASSERT_EQ(runPlot({"magnitude", "--maxy", "60", "--csv", path("m.csv")}).code, 0);
   const Csv csv = readCsv(path("m.csv"));
-  auto record =
-      designFilter(Approximation::Elliptic, FilterType::BandPass, Edges{0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
+  auto record = designFilter(Approximation::Elliptic, FilterType::BandPass,
+                             Edges{0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
   const auto pages = computeMagnitudePages(record, {0, 1, 60, 1}, g_.pw, g_.ph);
   ASSERT_EQ(pages.size(), 1u);
   ASSERT_EQ(csv.rows.size(), pages[0].rows.size());
@@ -542,8 +549,8 @@ TEST_F(PlotKinds, PerSectionPagesGetOneCsvEach) {
 TEST_F(PlotKinds, TheImpulseCsvStartsWithTheProductOfTheLeadingCoefficients) {
   ASSERT_EQ(runPlot({"impulse", "--csv", path("i.csv")}).code, 0);
   const Csv csv = readCsv(path("i.csv"));
-  auto record =
-      designFilter(Approximation::Elliptic, FilterType::BandPass, Edges{0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
+  auto record = designFilter(Approximation::Elliptic, FilterType::BandPass,
+                             Edges{0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
   Real y0 = 1;
   for (int i = 0; i <= record.lastSection; ++i) y0 *= record.quantised[i][kNum2];
   ASSERT_EQ(csv.rows.size(), 240u);
@@ -557,8 +564,8 @@ TEST_F(PlotKinds, ThePhaseCsvHoldsTheComputedCurveOverTheChosenRange) {
                      path("p.csv")})
                 .code,
             0);
-  auto record =
-      designFilter(Approximation::Elliptic, FilterType::BandPass, Edges{0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
+  auto record = designFilter(Approximation::Elliptic, FilterType::BandPass,
+                             Edges{0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
   record = quantised(record, 14);
   const FrequencyCurve curve = phaseCurve(cascadePolynomials(record.quantised, record.lastSection),
                                           frequencyGrid(0.25L, 0.75L, g_.pw));

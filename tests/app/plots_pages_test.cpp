@@ -43,7 +43,8 @@ using iir::testing::emptyCascade;
 // The dialogs' default specification: elliptic band-pass 0.2/0.3/0.7/0.8,
 // Ap 0.1 dB, Aa 45 dB.
 FilterRecord defaultDesign() {
-  return designFilter(Approximation::Elliptic, FilterType::BandPass, Edges{0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
+  return designFilter(Approximation::Elliptic, FilterType::BandPass, Edges{0.2L, 0.8L, 0.3L, 0.7L},
+                      0.1L, 45);
 }
 
 TEST(MagnitudePlot, ModeZeroOnTheDefaultDesignShowsFivePagesEachClosedByAKey) {
@@ -101,8 +102,8 @@ TEST(MagnitudePlot, TheCurveRunsOnItsRowInThePlotArea) {
 // Fa 0.35, Fp 0.25, Ap 0.5, Aa 50 (which achieves about 64 dB) has the tops
 // of its stop-band lobes on the row of the 64 dB label, at every size.
 TEST(MagnitudePlot, OnATextPageTheStopBandLobesSitOnTheirLabelsRow) {
-  auto record =
-      designFilter(Approximation::Elliptic, FilterType::LowPass, Edges{0.35L, 0, 0.25L, 0}, 0.5L, 50);
+  auto record = designFilter(Approximation::Elliptic, FilterType::LowPass,
+                             Edges{0.35L, 0, 0.25L, 0}, 0.5L, 50);
   const gfx::FrameGeometry g = gfx::frameGeometry(gfx::Canvas(gfx::Adapter::Vga));
   const MagnitudeRange range{0, 1, 80, 1};
   const auto pages = computeMagnitudePages(record, range, g.pw, g.ph);

@@ -62,8 +62,7 @@ class ReportWindowsTest : public iir::testing::ScreenTest {
     ScreenTest::TearDown();
   }
 
-  static FilterRecord design(Approximation a, FilterType type, Edges e, Real ap,
-                                              Real aa) {
+  static FilterRecord design(Approximation a, FilterType type, Edges e, Real ap, Real aa) {
     auto record = designFilter(a, type, e, ap, aa);
     EXPECT_FALSE(record.refused());
     return record;
@@ -84,7 +83,8 @@ class ReportWindowsTest : public iir::testing::ScreenTest {
 const Edges kDefaultEdges{0.2L, 0.8L, 0.3L, 0.7L};
 
 TEST_F(ReportWindowsTest, ParametersWindowShowsEveryLineCentredAtItsRow) {
-  const auto record = design(Approximation::Elliptic, FilterType::BandPass, kDefaultEdges, 0.1L, 45);
+  const auto record =
+      design(Approximation::Elliptic, FilterType::BandPass, kDefaultEdges, 0.1L, 45);
   const text::Report report = text::parametersReport(record, kDefaultEdges);
   ASSERT_EQ(report.pages.size(), 1u);
   bool probed = false;
@@ -106,7 +106,8 @@ TEST_F(ReportWindowsTest, ParametersWindowShowsEveryLineCentredAtItsRow) {
 
 TEST_F(ReportWindowsTest, WithBothFlagsOffOnlyTheWindowIsFilled) {
   settings_.copy = 0;
-  const auto record = design(Approximation::Butterworth, FilterType::LowPass, {0.4L, 0, 0.3L, 0}, 1, 20);
+  const auto record =
+      design(Approximation::Butterworth, FilterType::LowPass, {0.4L, 0, 0.3L, 0}, 1, 20);
   screen_->feedKey(tui::kbEsc);
   showCoefficientTable(program_->desktop(), *channel_, record);
   EXPECT_EQ(fileCopy(), "");
@@ -114,8 +115,8 @@ TEST_F(ReportWindowsTest, WithBothFlagsOffOnlyTheWindowIsFilled) {
 }
 
 TEST_F(ReportWindowsTest, LongCoefficientTableScrollsAndItsCopiesHoldEverySection) {
-  const auto record =
-      design(Approximation::Butterworth, FilterType::BandPass, {0.2L, 0.8L, 0.25L, 0.75L}, 0.1L, 60);
+  const auto record = design(Approximation::Butterworth, FilterType::BandPass,
+                             {0.2L, 0.8L, 0.25L, 0.75L}, 0.1L, 60);
   ASSERT_GT(record.lastSection, 19) << "the fixture must not fit the window";
   const text::Report report = text::coefficientTable(record);
   const auto& lines = report.pages[0].lines;
@@ -151,7 +152,8 @@ TEST_F(ReportWindowsTest, LongCoefficientTableScrollsAndItsCopiesHoldEverySectio
 }
 
 TEST_F(ReportWindowsTest, RomMapPagesOnContinueAndStopsAtExit) {
-  const auto record = design(Approximation::Elliptic, FilterType::BandPass, kDefaultEdges, 0.1L, 45);
+  const auto record =
+      design(Approximation::Elliptic, FilterType::BandPass, kDefaultEdges, 0.1L, 45);
   ASSERT_GE(record.lastSection, 2);
   const text::Report report = text::romMapReport(record);
   // Continue (Enter, the default button) on section 0, then exit on 1.
@@ -177,7 +179,8 @@ TEST_F(ReportWindowsTest, RomMapPagesOnContinueAndStopsAtExit) {
 }
 
 TEST_F(ReportWindowsTest, RomMapContinueOnTheLastSectionEndsTheReport) {
-  const auto record = design(Approximation::Butterworth, FilterType::LowPass, {0.5L, 0, 0.2L, 0}, 3, 20);
+  const auto record =
+      design(Approximation::Butterworth, FilterType::LowPass, {0.5L, 0, 0.2L, 0}, 3, 20);
   const text::Report report = text::romMapReport(record);
   for (std::size_t i = 0; i < report.pages.size(); ++i) screen_->feedKey(tui::kbEnter);
   showRomMapReport(program_->desktop(), *channel_, record);

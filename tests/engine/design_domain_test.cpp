@@ -169,11 +169,15 @@ TEST(DesignDomain, BandEdgesNearZeroAreRefusedOrMeetTheirMask) {
   // 1e-7 of their shape: designed (or refused for its order), and then
   // within the mask and with the achieved attenuation it reports.
   const Case shapes[] = {
-      {bw, FilterType::LowPass, {2, 0, 1, 0}, 1, 60},          {ch, FilterType::LowPass, {1.2L, 0, 1, 0}, 0.1L, 40},
-      {kElliptic, FilterType::LowPass, {1.2L, 0, 1, 0}, 1, 60}, {kElliptic, FilterType::HighPass, {0.8L, 0, 1, 0}, 3, 100},
-      {ch, FilterType::HighPass, {0.5L, 0, 1, 0}, 0.01L, 80},   {bw, FilterType::BandPass, {0.5L, 5, 1, 2}, 1, 40},
+      {bw, FilterType::LowPass, {2, 0, 1, 0}, 1, 60},
+      {ch, FilterType::LowPass, {1.2L, 0, 1, 0}, 0.1L, 40},
+      {kElliptic, FilterType::LowPass, {1.2L, 0, 1, 0}, 1, 60},
+      {kElliptic, FilterType::HighPass, {0.8L, 0, 1, 0}, 3, 100},
+      {ch, FilterType::HighPass, {0.5L, 0, 1, 0}, 0.01L, 80},
+      {bw, FilterType::BandPass, {0.5L, 5, 1, 2}, 1, 40},
       {kElliptic, FilterType::BandPass, {0.8L, 2.5L, 1, 2}, 0.1L, 40},
-      {ch, FilterType::BandStop, {1.2L, 1.8L, 1, 2}, 1, 60},    {kElliptic, FilterType::BandStop, {1.5L, 2, 1, 3}, 0.1L, 80},
+      {ch, FilterType::BandStop, {1.2L, 1.8L, 1, 2}, 1, 60},
+      {kElliptic, FilterType::BandStop, {1.5L, 2, 1, 3}, 0.1L, 80},
   };
   int designed = 0;
   for (const Case& shape : shapes) {
@@ -218,10 +222,10 @@ TEST(DesignDomain, OrdinarySpecificationsAreDesigned) {
         for (const auto& [type, edges] : specs) {
           if (*std::max_element(edges.begin(), edges.end()) > 0.95L) continue;
           for (auto [ap, aa] : {std::pair<Real, Real>{0.1L, 40}, {1, 80}, {0.01L, 20}}) {
-            SCOPED_TRACE(::testing::Message() << static_cast<int>(a) << " type " << static_cast<int>(type)
-                                            << " edge " << static_cast<double>(edge) << " t "
-                                            << static_cast<double>(relative) << " ap "
-                                            << static_cast<double>(ap));
+            SCOPED_TRACE(::testing::Message()
+                         << static_cast<int>(a) << " type " << static_cast<int>(type) << " edge "
+                         << static_cast<double>(edge) << " t " << static_cast<double>(relative)
+                         << " ap " << static_cast<double>(ap));
             const SpecRefusal refusal = checkSpecification(a, type, edges, ap, aa);
             EXPECT_EQ(refusal, SpecRefusal::kNone) << refusalReason(refusal);
             const auto r = designFilter(a, type, edges, ap, aa);

@@ -24,8 +24,7 @@ Real complement(Real k) { return std::sqrt((1 - k) * (1 + k)); }
 // Selectivity of a low-pass or high-pass as the band-edge normalisation
 // computes it.
 Real selectivity(FilterType type, Real fa, Real fp) {
-  const DesignScales scales =
-      designPrototype({type, kElliptic, {fa, 0, fp, 0}, 0.1L, 45}).scales;
+  const DesignScales scales = designPrototype({type, kElliptic, {fa, 0, fp, 0}, 0.1L, 45}).scales;
   return scales.k;
 }
 
@@ -122,19 +121,19 @@ TEST(EllipticNarrow, TransitionsBelowTheLimitAreRefused) {
   // 64 times wider.
   for (Real width : {2e-8L, 1e-7L}) {
     const Edges edges{0.5L - width, 0.51L + width, 0.5L, 0.51L};
-    const AnaloguePrototype r =
-        designPrototype({FilterType::BandPass, kElliptic, edges, 1, 20});
+    const AnaloguePrototype r = designPrototype({FilterType::BandPass, kElliptic, edges, 1, 20});
     const DesignScales& scales = r.scales;
     EXPECT_GT(1 - scales.k, 30 * kEllipticGapLimit);
     const Real gap = std::tan(kPi * 0.5L / 2) / std::tan(kPi * (0.5L - width) / 2) - 1;
-    EXPECT_EQ(r.refusal == Refusal::kTransitionTooNarrow, gap < kEllipticGapLimit) << static_cast<double>(width);
+    EXPECT_EQ(r.refusal == Refusal::kTransitionTooNarrow, gap < kEllipticGapLimit)
+        << static_cast<double>(width);
     EXPECT_EQ(validateSpecification(kElliptic, FilterType::BandPass, edges, 1, 20),
               width < 5e-8L ? SpecRefusal::kTransitionTooNarrow : SpecRefusal::kNone);
   }
   // The limit is a property of the elliptic prototype alone.
-  EXPECT_EQ(
-      validateSpecification(Approximation::Chebyshev, FilterType::LowPass, {0.5L + 1e-8L, 0, 0.5L, 0}, 1, 20),
-      SpecRefusal::kNone);
+  EXPECT_EQ(validateSpecification(Approximation::Chebyshev, FilterType::LowPass,
+                                  {0.5L + 1e-8L, 0, 0.5L, 0}, 1, 20),
+            SpecRefusal::kNone);
 }
 
 }  // namespace

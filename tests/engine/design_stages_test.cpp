@@ -67,9 +67,7 @@ Staged run(const Spec& spec, Stage stage) {
   return r;
 }
 
-Real at(const Staged& staged, int slot, SextetIndex index) {
-  return staged.sections[slot][index];
-}
+Real at(const Staged& staged, int slot, SextetIndex index) { return staged.sections[slot][index]; }
 
 TEST(DesignBandEdges, ReferenceFigures) {
   const Staged lowPass =
@@ -90,10 +88,8 @@ TEST(DesignBandEdges, ReferenceFigures) {
       run({kElliptic, FilterType::BandPass, kDefaultBandEdges, 0.1L, 45}, Stage::kPrototype);
   EXPECT_DIGITS(defaults.scales.k, "0.527864");
   EXPECT_DIGITS(defaults.scales.normalisedB, "2.906170");
-  EXPECT_NEAR(
-      static_cast<double>(defaults.scales.C),
-      static_cast<double>(defaults.prewarped[kFp1] * defaults.prewarped[kFp2]),
-      1e-15);
+  EXPECT_NEAR(static_cast<double>(defaults.scales.C),
+              static_cast<double>(defaults.prewarped[kFp1] * defaults.prewarped[kFp2]), 1e-15);
 
   // G > H: the upper edge decides, k = F, the larger of E ≈ 0.394514 and F.
   const Staged asymmetric =
@@ -130,9 +126,11 @@ TEST(DesignOrder, OrderRule) {
     int order;
   };
   const Case cases[] = {
-      {39.0L, FilterType::LowPass, 40}, {39.0001L, FilterType::LowPass, 0}, {2.0L, FilterType::HighPass, 3},
-      {0.38L, FilterType::LowPass, 1},  {30.99L, FilterType::BandPass, 31}, {31.0L, FilterType::BandPass, 0},
-      {31.0L, FilterType::LowPass, 32}, {38.5L, FilterType::BandStop, 0},   {std::nanl(""), FilterType::LowPass, 0},
+      {39.0L, FilterType::LowPass, 40},        {39.0001L, FilterType::LowPass, 0},
+      {2.0L, FilterType::HighPass, 3},         {0.38L, FilterType::LowPass, 1},
+      {30.99L, FilterType::BandPass, 31},      {31.0L, FilterType::BandPass, 0},
+      {31.0L, FilterType::LowPass, 32},        {38.5L, FilterType::BandStop, 0},
+      {std::nanl(""), FilterType::LowPass, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(chooseOrder(c.n, c.type), c.order) << "n = " << static_cast<double>(c.n);
@@ -148,8 +146,7 @@ TEST(DesignButterworth, ReferencePrototypes) {
   EXPECT_DIGITS(sixteen.scales.normalisedB / sixteen.scales.B, "0.889152");  // g
   EXPECT_DIGITS(sixteen.scales.B, "0.730853");
   EXPECT_DIGITS(at(sixteen, 0, kDen1), "1.990369");
-  for (int i = 0; i < 7; ++i)
-    EXPECT_GT(at(sixteen, i, kDen1), at(sixteen, i + 1, kDen1));
+  for (int i = 0; i < 7; ++i) EXPECT_GT(at(sixteen, i, kDen1), at(sixteen, i + 1, kDen1));
 
   const Staged eleven =
       run({kButterworth, FilterType::LowPass, kLowPassEdges, 3, 40}, Stage::kPrototype);
@@ -195,14 +192,16 @@ TEST(DesignChebyshev, ReferencePrototypes) {
   EXPECT_EQ(at(eight, 3, kNum0), 1.0L);
   EXPECT_EQ(at(eight, 3, kDen2), 1.0L);
 
-  const Staged six = run({kChebyshev, FilterType::LowPass, kLowPassEdges, 1, 40}, Stage::kPrototype);
+  const Staged six =
+      run({kChebyshev, FilterType::LowPass, kLowPassEdges, 1, 40}, Stage::kPrototype);
   EXPECT_DIGITS(chebyshevRealOrder(six.scales.k, six.scales.D), "5.8507");
   EXPECT_EQ(six.lastSection, 2);
   EXPECT_DIGITS(at(six, 0, kDen0), "0.990732");
   EXPECT_DIGITS(at(six, 0, kDen1), "0.124362");
 
   // Odd orders end with the real pole −sinh v: for N = 1, v = arcsinh(1/ε).
-  const Staged one = run({kChebyshev, FilterType::LowPass, {0.6L, 0, 0.2L, 0}, 3, 6}, Stage::kPrototype);
+  const Staged one =
+      run({kChebyshev, FilterType::LowPass, {0.6L, 0, 0.2L, 0}, 3, 6}, Stage::kPrototype);
   EXPECT_EQ(one.lastSection, 0);
   EXPECT_EQ(one.lastPair, -1);
   const Real epsilon = std::sqrt(Power(10.0L, 0.1L * 3) - 1.0L);
@@ -214,13 +213,14 @@ TEST(DesignChebyshev, ReferencePrototypes) {
     const Staged r = run({kChebyshev, type, edges, 0.5L, 50}, Stage::kPrototype);
     EXPECT_EQ(r.scales.B, r.scales.normalisedB);
   }
-  const Staged band =
-      run({kChebyshev, FilterType::BandStop, {0.3L, 0.5L, 0.2L, 0.6L}, 0.5L, 50}, Stage::kPrototype);
+  const Staged band = run({kChebyshev, FilterType::BandStop, {0.3L, 0.5L, 0.2L, 0.6L}, 0.5L, 50},
+                          Stage::kPrototype);
   EXPECT_EQ(band.scales.B, band.scales.normalisedB);
 }
 
 TEST(DesignElliptic, ReferencePrototypes) {
-  const Staged five = run({kElliptic, FilterType::LowPass, kLowPassEdges, 0.1L, 45}, Stage::kPrototype);
+  const Staged five =
+      run({kElliptic, FilterType::LowPass, kLowPassEdges, 0.1L, 45}, Stage::kPrototype);
   const Staged& r = five;
   EXPECT_DIGITS(ellipticNome(five.scales.k), "0.0325770");
   EXPECT_DIGITS(ellipticRealOrder(five.scales.k, five.scales.D), "4.9337");
@@ -260,7 +260,8 @@ TEST(DesignElliptic, ReferencePrototypes) {
 
   // A very wide transition band: q → 0 and the order falls to 1, whose only
   // section is (σ0)/(p + σ0).
-  const Staged one = run({kElliptic, FilterType::LowPass, {0.9L, 0, 0.01L, 0}, 3, 6}, Stage::kPrototype);
+  const Staged one =
+      run({kElliptic, FilterType::LowPass, {0.9L, 0, 0.01L, 0}, 3, 6}, Stage::kPrototype);
   EXPECT_LT(ellipticNome(one.scales.k), 1e-4L);
   EXPECT_EQ(one.lastSection, 0);
   EXPECT_EQ(one.lastPair, -1);
@@ -277,8 +278,10 @@ TEST(DesignDriver, RefusalLeavesNoSections) {
   const Case cases[] = {
       {"Butterworth real order above 39",
        {kButterworth, FilterType::LowPass, {0.3L, 0.7L, 0.25L, 0.75L}, 0.1L, 60}},
-      {"band-pass of 32 sections", {kButterworth, FilterType::BandPass, {0.25L, 0.75L, 0.3L, 0.7L}, 0.1L, 70}},
-      {"band-stop of 32 sections", {kButterworth, FilterType::BandStop, {0.3L, 0.7L, 0.25L, 0.75L}, 0.1L, 70}},
+      {"band-pass of 32 sections",
+       {kButterworth, FilterType::BandPass, {0.25L, 0.75L, 0.3L, 0.7L}, 0.1L, 70}},
+      {"band-stop of 32 sections",
+       {kButterworth, FilterType::BandStop, {0.3L, 0.7L, 0.25L, 0.75L}, 0.1L, 70}},
       {"Chebyshev", {kChebyshev, FilterType::LowPass, {0.2001L, 0, 0.2L, 0}, 0.1L, 100}},
       {"elliptic", {kElliptic, FilterType::LowPass, {0.2000001L, 0, 0.2L, 0}, 0.1L, 140}},
   };
@@ -304,13 +307,22 @@ TEST(DesignDriver, SectionCounts) {
       {"low-pass order 7", {kButterworth, FilterType::LowPass, kLowPassEdges, 3, 25}, 3, 2},
       {"high-pass order 7", {kButterworth, FilterType::HighPass, {0.2L, 0, 0.3L, 0}, 3, 25}, 3, 2},
       {"band-pass order 7", {kButterworth, FilterType::BandPass, kDefaultBandEdges, 3, 36}, 6, 5},
-      {"band-stop order 7", {kButterworth, FilterType::BandStop, {0.3L, 0.7L, 0.2L, 0.8L}, 3, 36}, 6, 5},
+      {"band-stop order 7",
+       {kButterworth, FilterType::BandStop, {0.3L, 0.7L, 0.2L, 0.8L}, 3, 36},
+       6,
+       5},
       {"band-pass order 31",
        {kButterworth, FilterType::BandPass, {0.25L, 0.75L, 0.3L, 0.7L}, 0.1L, 68},
        30,
        29},
-      {"elliptic band-pass order 5", {kElliptic, FilterType::BandPass, kDefaultBandEdges, 0.1L, 45}, 4, 3},
-      {"elliptic low-pass order 1", {kElliptic, FilterType::LowPass, {0.9L, 0, 0.01L, 0}, 3, 6}, 0, -1},
+      {"elliptic band-pass order 5",
+       {kElliptic, FilterType::BandPass, kDefaultBandEdges, 0.1L, 45},
+       4,
+       3},
+      {"elliptic low-pass order 1",
+       {kElliptic, FilterType::LowPass, {0.9L, 0, 0.01L, 0}, 3, 6},
+       0,
+       -1},
   };
   for (const Case& c : cases) {
     const Staged r = run(c.spec, Stage::kTransform);

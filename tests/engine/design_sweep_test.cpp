@@ -63,7 +63,8 @@ TEST(DesignSweep, EveryValidSpecificationEndsRefusedOrFinite) {
   const auto started = std::chrono::steady_clock::now();
   for (Approximation approximation :
        {Approximation::Butterworth, Approximation::Chebyshev, Approximation::Elliptic}) {
-    for (FilterType type : {FilterType::LowPass, FilterType::HighPass, FilterType::BandPass, FilterType::BandStop}) {
+    for (FilterType type :
+         {FilterType::LowPass, FilterType::HighPass, FilterType::BandPass, FilterType::BandStop}) {
       for (const Edges& edges : edgeGrid(type, approximation)) {
         for (Real ap : apGrid) {
           for (Real aa : {ap + 1.0L, 20.0L, 45.0L, 80.0L, 120.0L, 149.0L}) {
@@ -71,8 +72,8 @@ TEST(DesignSweep, EveryValidSpecificationEndsRefusedOrFinite) {
             char name[160];
             std::snprintf(name, sizeof name,
                           "approximation %d type %d edges %Lg %Lg %Lg %Lg Ap %Lg Aa %Lg",
-                          static_cast<int>(approximation), static_cast<int>(type) + 1, edges[0], edges[1], edges[2],
-                          edges[3], ap, aa);
+                          static_cast<int>(approximation), static_cast<int>(type) + 1, edges[0],
+                          edges[1], edges[2], edges[3], ap, aa);
             SCOPED_TRACE(name);
             if (validateSpecification(approximation, type, edges, ap, aa) != SpecRefusal::kNone) {
               ++invalid;
@@ -125,7 +126,13 @@ TEST(DesignValidate, DomainRefusals) {
       {"Ap = 0", bw, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 0, 45, kPassRippleNotPositive},
       {"Ap < 0", el, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, -1, 45, kPassRippleNotPositive},
       {"Fp = 0", ch, FilterType::LowPass, {0.3L, 0, 0, 0}, 0.1L, 45, kEdgeNotPositive},
-      {"negative Fa1", el, FilterType::BandPass, {-0.1L, 0.8L, 0.3L, 0.7L}, 0.1L, 45, kEdgeNotPositive},
+      {"negative Fa1",
+       el,
+       FilterType::BandPass,
+       {-0.1L, 0.8L, 0.3L, 0.7L},
+       0.1L,
+       45,
+       kEdgeNotPositive},
       {"Butterworth Fa = 1", bw, FilterType::LowPass, {1, 0, 0.2L, 0}, 0.1L, 45, kEdgeAtNyquist},
       {"Butterworth Fa = 0.995", bw, FilterType::LowPass, {0.995L, 0, 0.2L, 0}, 0.1L, 45, kNone},
       {"Butterworth band-stop Fp2 = 3",
@@ -135,12 +142,42 @@ TEST(DesignValidate, DomainRefusals) {
        0.1L,
        45,
        kEdgeAtNyquist},
-      {"elliptic k = 1e-11", el, FilterType::LowPass, {0.9L, 0, 1.6e-12L, 0}, 0.1L, 45, kSelectivityTooSmall},
-      {"elliptic k = 1e-8 still works", el, FilterType::LowPass, {0.9L, 0, 1.6e-9L, 0}, 0.1L, 45, kNone},
+      {"elliptic k = 1e-11",
+       el,
+       FilterType::LowPass,
+       {0.9L, 0, 1.6e-12L, 0},
+       0.1L,
+       45,
+       kSelectivityTooSmall},
+      {"elliptic k = 1e-8 still works",
+       el,
+       FilterType::LowPass,
+       {0.9L, 0, 1.6e-9L, 0},
+       0.1L,
+       45,
+       kNone},
       // k just below 1 is in the domain: the order (alert 18) refuses it.
-      {"edges one unit apart", bw, FilterType::LowPass, {0.2L + 0x1p-65L, 0, 0.2L, 0}, 0.1L, 45, kNone},
-      {"D just above 1: order 1", bw, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 3, 3 + 0x1p-62L, kNone},
-      {"10^(Ap/10) rounds to 1", ch, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1e-25L, 45, kOutsideArithmetic},
+      {"edges one unit apart",
+       bw,
+       FilterType::LowPass,
+       {0.2L + 0x1p-65L, 0, 0.2L, 0},
+       0.1L,
+       45,
+       kNone},
+      {"D just above 1: order 1",
+       bw,
+       FilterType::LowPass,
+       {0.3L, 0, 0.2L, 0},
+       3,
+       3 + 0x1p-62L,
+       kNone},
+      {"10^(Ap/10) rounds to 1",
+       ch,
+       FilterType::LowPass,
+       {0.3L, 0, 0.2L, 0},
+       1e-25L,
+       45,
+       kOutsideArithmetic},
       // 10^(Ap/10) − 1 is one unit, 10^(Ap/20) − 1 is 0: the usual Λ is
       // infinite, beyond ln(1/q)/2, and the exact Λ takes its place.
       {"10^(Ap/20) rounds to 1", el, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 3e-19L, 45, kNone},

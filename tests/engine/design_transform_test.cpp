@@ -83,8 +83,8 @@ TEST(DesignTransform, BandPassFromOrderThree) {
 
 TEST(DesignTransform, AllPoleBandStopNumeratorsAreNotches) {
   for (int order : {2, 3}) {
-      const Real C = 2.25L;
-  const AnalogueFilter r = transformAllPole(prototype(FilterType::BandStop, order, 0.6L, C));
+    const Real C = 2.25L;
+    const AnalogueFilter r = transformAllPole(prototype(FilterType::BandStop, order, 0.6L, C));
     EXPECT_EQ(r.lastSection, order - 1);
     for (int i = 0; i <= r.lastSection; ++i) {
       EXPECT_EQ(r.sections[i][kNum0], C) << order << "/" << i;

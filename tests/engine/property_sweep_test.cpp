@@ -42,8 +42,8 @@ std::string describe(const Spec& s) {
   char text[200];
   std::snprintf(text, sizeof text,
                 "%s %s Fa1 %.12Lg Fa2 %.12Lg Fp1 %.12Lg Fp2 %.12Lg Ap %Lg Aa %Lg",
-                kNames[static_cast<int>(s.approximation)], kTypes[static_cast<int>(s.type) + 1], s.edges[kFa1],
-                s.edges[kFa2], s.edges[kFp1], s.edges[kFp2], s.ap, s.aa);
+                kNames[static_cast<int>(s.approximation)], kTypes[static_cast<int>(s.type) + 1],
+                s.edges[kFa1], s.edges[kFa2], s.edges[kFp1], s.edges[kFp2], s.ap, s.aa);
   return text;
 }
 
@@ -99,7 +99,8 @@ std::vector<Spec> specGrid() {
   };
   for (Approximation a :
        {Approximation::Butterworth, Approximation::Chebyshev, Approximation::Elliptic}) {
-    for (FilterType type : {FilterType::LowPass, FilterType::HighPass, FilterType::BandPass, FilterType::BandStop}) {
+    for (FilterType type :
+         {FilterType::LowPass, FilterType::HighPass, FilterType::BandPass, FilterType::BandStop}) {
       for (const Edges& e : edgeGrid(type)) {
         for (auto [ap, aa] : masks) specs.push_back({a, type, e, ap, aa});
       }
@@ -373,12 +374,18 @@ struct KnownShortfall {
   Real passExcessDb;
 };
 const KnownShortfall kNarrowEllipticShortfalls[] = {
-    {FilterType::LowPass, 0.9L, 0.9016L, 0.2L, 149, 8.6e-6L},  {FilterType::LowPass, 0.9L, 0.9016L, 1, 120, 7.3e-6L},
-    {FilterType::LowPass, 0.9L, 0.9016L, 3, 80, 4.6e-6L},      {FilterType::LowPass, 0.9L, 0.9016L, 0.1L, 90, 3.4e-6L},
-    {FilterType::LowPass, 0.9L, 0.9016L, 0.01L, 60, 1.4e-6L},  {FilterType::LowPass, 0.6L, 0.6076L, 0.2L, 149, 1.1e-6L},
-    {FilterType::HighPass, 0.05L, 0.049L, 0.2L, 149, 3.2e-6L}, {FilterType::HighPass, 0.05L, 0.049L, 1, 120, 3.0e-6L},
-    {FilterType::HighPass, 0.05L, 0.049L, 3, 80, 1.6e-6L},     {FilterType::HighPass, 0.05L, 0.049L, 0.1L, 90, 1.3e-6L},
-    {FilterType::HighPass, 0.3L, 0.294L, 0.2L, 149, 1.6e-6L},  {FilterType::HighPass, 0.3L, 0.294L, 1, 120, 1.4e-6L},
+    {FilterType::LowPass, 0.9L, 0.9016L, 0.2L, 149, 8.6e-6L},
+    {FilterType::LowPass, 0.9L, 0.9016L, 1, 120, 7.3e-6L},
+    {FilterType::LowPass, 0.9L, 0.9016L, 3, 80, 4.6e-6L},
+    {FilterType::LowPass, 0.9L, 0.9016L, 0.1L, 90, 3.4e-6L},
+    {FilterType::LowPass, 0.9L, 0.9016L, 0.01L, 60, 1.4e-6L},
+    {FilterType::LowPass, 0.6L, 0.6076L, 0.2L, 149, 1.1e-6L},
+    {FilterType::HighPass, 0.05L, 0.049L, 0.2L, 149, 3.2e-6L},
+    {FilterType::HighPass, 0.05L, 0.049L, 1, 120, 3.0e-6L},
+    {FilterType::HighPass, 0.05L, 0.049L, 3, 80, 1.6e-6L},
+    {FilterType::HighPass, 0.05L, 0.049L, 0.1L, 90, 1.3e-6L},
+    {FilterType::HighPass, 0.3L, 0.294L, 0.2L, 149, 1.6e-6L},
+    {FilterType::HighPass, 0.3L, 0.294L, 1, 120, 1.4e-6L},
 };
 
 // The pass-band tolerance of a specification: the listed reach for a known
@@ -426,8 +433,8 @@ TEST(PropertySweep, RealisedCascadesMeetTheirMaskAndPeakAtOne) {
     const bool achievedOk = r.achievedAttenuation <= m.stopLoss + 1e-3L;
     EXPECT_TRUE(passOk) << "pass-band loss " << m.passLoss << " dB";
     EXPECT_TRUE(stopOk) << "stop-band loss " << m.stopLoss << " dB";
-    EXPECT_TRUE(achievedOk) << "reported " << r.achievedAttenuation << " dB, reached "
-                            << m.stopLoss << " dB";
+    EXPECT_TRUE(achievedOk) << "reported " << r.achievedAttenuation << " dB, reached " << m.stopLoss
+                            << " dB";
     bool peaksOk = true;
     for (std::size_t k = 0; k < m.peakGain.size(); ++k) {
       const Real error = std::fabs(m.peakGain[k] - 1);
@@ -498,7 +505,8 @@ TEST(PropertySweep, NarrowEllipticTransitions) {
     const Real r = std::pow(10.0L, -static_cast<Real>(decade));
     std::vector<std::pair<FilterType, Edges>> shapes;
     for (Real fp : {0.05L, 0.5L, 0.9L}) shapes.push_back({FilterType::LowPass, {fp + r, 0, fp, 0}});
-    for (Real fp : {0.1L, 0.5L, 0.95L}) shapes.push_back({FilterType::HighPass, {fp - r, 0, fp, 0}});
+    for (Real fp : {0.1L, 0.5L, 0.95L})
+      shapes.push_back({FilterType::HighPass, {fp - r, 0, fp, 0}});
     shapes.push_back({FilterType::BandPass, {0.3L - r, 0.5L + r, 0.3L, 0.5L}});
     shapes.push_back({FilterType::BandPass, {0.1L, 0.6L + r, 0.2L, 0.6L}});
     shapes.push_back({FilterType::BandStop, {0.3L, 0.5L, 0.3L - r, 0.5L + r}});
@@ -606,7 +614,11 @@ TEST(PropertySweep, HardCornersOfTheDomain) {
     const Spec cases[] = {
         {el, FilterType::LowPass, {0.0803417L, 0, 0.0184072L, 0}, 0.0445811L, 0.682799L},
         {el, FilterType::LowPass, {0.406591L, 0, 0.139581L, 0}, 0.0031546L, 3.11332L},
-        {el, FilterType::BandPass, {0.0154391L, 0.121191L, 0.0623064L, 0.0685838L}, 0.469075L, 13.4855L},
+        {el,
+         FilterType::BandPass,
+         {0.0154391L, 0.121191L, 0.0623064L, 0.0685838L},
+         0.469075L,
+         13.4855L},
     };
     for (const Spec& s : cases) {
       SCOPED_TRACE(describe(s));
@@ -636,7 +648,11 @@ TEST(PropertySweep, HardCornersOfTheDomain) {
     // E = 25 and the step q = 2^(E + 1 − 63) ≈ 7e-12 for every coefficient —
     // too coarse for the high-Q denominators. The unquantised cascade meets
     // the mask; the 63-bit words reach only what is written here.
-    const Spec s{el, FilterType::BandStop, {0.450419L, 0.882877L, 0.00219224L, 0.883177L}, 0.93958L, 89.0875L};
+    const Spec s{el,
+                 FilterType::BandStop,
+                 {0.450419L, 0.882877L, 0.00219224L, 0.883177L},
+                 0.93958L,
+                 89.0875L};
     SCOPED_TRACE(describe(s));
     auto r = design(s);
     const Measured quantised = measure(s, cascade);
@@ -653,7 +669,11 @@ TEST(PropertySweep, HardCornersOfTheDomain) {
     // Chebyshev band-stop with a lower pass band of 0.0019: the gain scaling
     // must find the peaks of sections 0..4 to 0..8 near Ω = 0.00583, just
     // below the pass-band edge 0.0059; no relaxation here.
-    const Spec s{ch, FilterType::BandStop, {0.680558L, 0.707486L, 0.00187847L, 0.871585L}, 1.93576L, 121.038L};
+    const Spec s{ch,
+                 FilterType::BandStop,
+                 {0.680558L, 0.707486L, 0.00187847L, 0.871585L},
+                 1.93576L,
+                 121.038L};
     SCOPED_TRACE(describe(s));
     design(s);
     const Measured m = measure(s, cascade);

@@ -120,7 +120,8 @@ TEST(RealisedDesigns, OddOrderSectionShapes) {
   // order has only biquads.
   int odd = 0;
   for (Real aa = 30; aa <= 40; aa += 1) {
-    auto lp = designFilter(Approximation::Butterworth, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, aa);
+    auto lp =
+        designFilter(Approximation::Butterworth, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, aa);
     const Sextet& last = lp.sections[lp.lastSection];
     if (last[kDen2] == 1) continue;  // even order
     ++odd;
@@ -129,19 +130,22 @@ TEST(RealisedDesigns, OddOrderSectionShapes) {
     EXPECT_EQ(last[kDen1], 1);
     EXPECT_EQ(last[kNum1], last[kNum0]);
 
-    auto hp = designFilter(Approximation::Butterworth, FilterType::HighPass, {0.2L, 0, 0.3L, 0}, 1, aa);
+    auto hp =
+        designFilter(Approximation::Butterworth, FilterType::HighPass, {0.2L, 0, 0.3L, 0}, 1, aa);
     const Sextet& hpLast = hp.sections[hp.lastSection];
     ASSERT_EQ(hpLast[kDen2], 0);
     EXPECT_EQ(hpLast[kNum0], -hpLast[kNum1]);
 
-    auto bp = designFilter(Approximation::Butterworth, FilterType::BandPass, {0.2L, 0.6L, 0.3L, 0.5L}, 1, aa);
+    auto bp = designFilter(Approximation::Butterworth, FilterType::BandPass,
+                           {0.2L, 0.6L, 0.3L, 0.5L}, 1, aa);
     for (int i = 0; i <= bp.lastSection; ++i) EXPECT_EQ(bp.sections[i][kDen2], 1);
   }
   EXPECT_GT(odd, 0);
 }
 
 TEST(RealisedDesigns, RequantisingLongerEqualsQuantisingDirectly) {
-  auto r = designFilter(Approximation::Elliptic, FilterType::BandPass, {0.2L, 0.6L, 0.3L, 0.5L}, 1, 50);
+  auto r =
+      designFilter(Approximation::Elliptic, FilterType::BandPass, {0.2L, 0.6L, 0.3L, 0.5L}, 1, 50);
   ASSERT_FALSE(r.refused());
   const auto at63 = r.quantised;
   const auto rom63 = r.rom;

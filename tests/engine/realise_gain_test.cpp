@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "design/filter_record.hpp"
 #include "design/design_stages.hpp"
+#include "design/filter_record.hpp"
 #include "engine/design_filter.hpp"
 #include "realise_fixture.hpp"
 

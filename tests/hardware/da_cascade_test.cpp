@@ -208,11 +208,31 @@ TEST(BitTrueModel, RefusesArgumentsOutsideTheWord) {
 using ::iir::testing::DesignCase;
 
 const DesignCase kDesigns[] = {
-    {"butterworth_lp_odd", Approximation::Butterworth, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 50},
+    {"butterworth_lp_odd",
+     Approximation::Butterworth,
+     FilterType::LowPass,
+     {0.3L, 0, 0.2L, 0},
+     1,
+     50},
     {"chebyshev_hp", Approximation::Chebyshev, FilterType::HighPass, {0.2L, 0, 0.3L, 0}, 1, 50},
-    {"elliptic_bp", Approximation::Elliptic, FilterType::BandPass, {0.2L, 0.6L, 0.3L, 0.5L}, 0.5L, 60},
-    {"elliptic_lp_narrow", Approximation::Elliptic, FilterType::LowPass, {0.06L, 0, 0.05L, 0}, 0.1L, 70},
-    {"chebyshev_bs", Approximation::Chebyshev, FilterType::BandStop, {0.3L, 0.4L, 0.2L, 0.5L}, 1, 40},
+    {"elliptic_bp",
+     Approximation::Elliptic,
+     FilterType::BandPass,
+     {0.2L, 0.6L, 0.3L, 0.5L},
+     0.5L,
+     60},
+    {"elliptic_lp_narrow",
+     Approximation::Elliptic,
+     FilterType::LowPass,
+     {0.06L, 0, 0.05L, 0},
+     0.1L,
+     70},
+    {"chebyshev_bs",
+     Approximation::Chebyshev,
+     FilterType::BandStop,
+     {0.3L, 0.4L, 0.2L, 0.5L},
+     1,
+     40},
 };
 
 TEST(BitTrueModel, DesignsAgreeWithTheReferenceModel) {
@@ -271,7 +291,8 @@ TEST(BitTrueModel, RomScalesFarAboveTheDataWord) {
 }
 
 TEST(BitTrueModel, CascadeCarriesTheRecordsRomAndScale) {
-  auto record = designFilter(Approximation::Butterworth, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 50);
+  auto record =
+      designFilter(Approximation::Butterworth, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 50);
   record = quantised(record, 18);
   const DaCascade c = daCascade(record);
   EXPECT_EQ(c.wordLength, 18);

@@ -63,7 +63,8 @@ class Export : public ::testing::Test {
   static constexpr int kW = 13;  // not a whole number of hex digits
   void SetUp() override {
     // An odd-order Butterworth low-pass: seven biquads and a first-order section.
-    record_ = designFilter(Approximation::Butterworth, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 50);
+    record_ =
+        designFilter(Approximation::Butterworth, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 50);
     record_ = quantised(record_, kW);
     cascade_ = daCascade(record_);
     ASSERT_TRUE(cascade_.sections.back().firstOrder);
@@ -259,7 +260,8 @@ TEST_F(Export, CHeaderCompilesInEveryStandardAndHoldsCodesAndSteps) {
 TEST(ExportSteps, DecimalStepsAreExactAtEveryScale) {
   // A design whose steps reach far below 2^-64: W = 63 and a coefficient
   // scale below 1. Each literal, read by the C library, is the exact power.
-  auto record = designFilter(Approximation::Elliptic, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 60);
+  auto record =
+      designFilter(Approximation::Elliptic, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 60);
   const DaCascade c = daCascade(record);
   const std::string header = exportFiles(c, ExportFormat::C, "x").front().text;
   for (const char* name : {"#define IIR_COEF_STEP ", "#define IIR_ROM_STEP "}) {

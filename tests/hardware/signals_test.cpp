@@ -206,7 +206,8 @@ TEST(Accuracy, EdgeCasesOfTheRatio) {
 }
 
 TEST(Accuracy, LongWordsFollowTheIdealCascade) {
-  auto record = designFilter(Approximation::Elliptic, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 60);
+  auto record =
+      designFilter(Approximation::Elliptic, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 60);
   const Signal s = makeSignal({"sine:0.05", 0.5, 400, 0}, 24);
   record = quantised(record, 40);
   DaCascade c = daCascade(record);
@@ -277,7 +278,8 @@ TEST(LimitCycles, RoundingHalfUpSustainsAConstantCycle) {
 // outputs) against the check over the whole output, with the head cut short
 // so that the replay beyond it is exercised too.
 TEST(LimitCycles, StreamingCheckAgreesWithTheWholeOutput) {
-  auto record = designFilter(Approximation::Elliptic, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 60);
+  auto record =
+      designFilter(Approximation::Elliptic, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 60);
   for (int W : {10, 14, 20}) {
     record = quantised(record, W);
     const DaCascade c = daCascade(record);
@@ -312,7 +314,8 @@ TEST(LimitCycles, StreamingCheckAgreesWithTheWholeOutput) {
 TEST(LimitCycles, ADesignsCycleGoesOnForEver) {
   // An elliptic low-pass at W = 14, B = 12 keeps ringing after a sine: the
   // cycle found over 400 zeros must still be there, unchanged, after 4000.
-  auto record = designFilter(Approximation::Elliptic, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 60);
+  auto record =
+      designFilter(Approximation::Elliptic, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 60);
   record = quantised(record, 14);
   const DaCascade c = daCascade(record);
   const Signal shortTail = makeSignal({"sine:0.1", 0.5, 256, 400}, 12);

@@ -72,7 +72,12 @@ using ::iir::testing::DesignCase;
 
 const DesignCase kCases[] = {
     {"elliptic_lp", Approximation::Elliptic, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 60},
-    {"butterworth_lp_odd", Approximation::Butterworth, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 50},
+    {"butterworth_lp_odd",
+     Approximation::Butterworth,
+     FilterType::LowPass,
+     {0.3L, 0, 0.2L, 0},
+     1,
+     50},
     {"chebyshev_hp", Approximation::Chebyshev, FilterType::HighPass, {0.2L, 0, 0.3L, 0}, 0.5L, 50},
     {"elliptic_bp_narrow",
      Approximation::Elliptic,
@@ -80,7 +85,12 @@ const DesignCase kCases[] = {
      {0.28L, 0.36L, 0.3L, 0.34L},
      0.5L,
      70},
-    {"chebyshev_bs", Approximation::Chebyshev, FilterType::BandStop, {0.3L, 0.4L, 0.2L, 0.5L}, 1, 40},
+    {"chebyshev_bs",
+     Approximation::Chebyshev,
+     FilterType::BandStop,
+     {0.3L, 0.4L, 0.2L, 0.5L},
+     1,
+     40},
 };
 
 // The answer W of one filter: it and the words just above it, where a
@@ -143,7 +153,14 @@ const Known kKnown[] = {
      80,
      23,
      22},
-    {"chebyshev_hp", Approximation::Chebyshev, FilterType::HighPass, {0.4L, 0, 0.5L, 0}, 0.5L, 45, 18, 17},
+    {"chebyshev_hp",
+     Approximation::Chebyshev,
+     FilterType::HighPass,
+     {0.4L, 0, 0.5L, 0},
+     0.5L,
+     45,
+     18,
+     17},
     // k = 0.98: the four-term nome series designs it.
     {"elliptic_lp_next_to_dc",
      Approximation::Elliptic,
@@ -182,8 +199,8 @@ TEST(MinWordLength, FindsTheViolationBetweenGridSamples) {
   // than a coarse grid's spacing, and only the refinement sees the worst
   // of them. Whatever the grid, the refined answer is never below what the
   // brute-force grid demands.
-  auto record =
-      designFilter(Approximation::Elliptic, FilterType::BandStop, {0.3L, 0.31L, 0.25L, 0.36L}, 1, 60);
+  auto record = designFilter(Approximation::Elliptic, FilterType::BandStop,
+                             {0.3L, 0.31L, 0.25L, 0.36L}, 1, 60);
   ASSERT_FALSE(record.refused());
   const auto mask = maskOf(record);
   const int W = minWordLength(record);
@@ -200,7 +217,8 @@ TEST(MinWordLength, FindsTheViolationBetweenGridSamples) {
 TEST(MinWordLength, RootFormAgreesWithTheDirectResponse) {
   // Far from z = ±1 the direct evaluation is accurate: both agree closely
   // over the whole axis, for second- and first-order sections.
-  auto record = designFilter(Approximation::Butterworth, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 50);
+  auto record =
+      designFilter(Approximation::Butterworth, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 50);
   record = quantised(record, 20);
   for (Held held : {Held::RomWords, Held::CoefficientTable}) {
     const std::vector<Biquad> f = heldFilter(daCascade(record), held);
@@ -214,7 +232,8 @@ TEST(MinWordLength, RootFormAgreesWithTheDirectResponse) {
 }
 
 TEST(MinWordLength, RomFilterComesFromTheSingleBitEntries) {
-  auto record = designFilter(Approximation::Butterworth, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 50);
+  auto record =
+      designFilter(Approximation::Butterworth, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 50);
   record = quantised(record, 12);
   const DaCascade c = daCascade(record);
   const std::vector<Biquad> rom = heldFilter(c, Held::RomWords);
@@ -233,7 +252,8 @@ TEST(MinWordLength, RomFilterComesFromTheSingleBitEntries) {
 }
 
 TEST(MinWordLength, UnreachableMaskHasNoWordLength) {
-  auto record = designFilter(Approximation::Chebyshev, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 40);
+  auto record =
+      designFilter(Approximation::Chebyshev, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 40);
   record = quantised(record, 20);
   // Ask for 30 dB more than the design achieves: no word can give it.
   record.spec.aa = record.achievedAttenuation + 30;
@@ -242,7 +262,8 @@ TEST(MinWordLength, UnreachableMaskHasNoWordLength) {
 }
 
 TEST(MinWordLength, MaskBandsFollowTheFilterType) {
-  auto bs = designFilter(Approximation::Chebyshev, FilterType::BandStop, {0.3L, 0.4L, 0.2L, 0.5L}, 1, 40);
+  auto bs =
+      designFilter(Approximation::Chebyshev, FilterType::BandStop, {0.3L, 0.4L, 0.2L, 0.5L}, 1, 40);
   const auto mask = maskOf(bs);
   ASSERT_EQ(mask.size(), 3u);
   EXPECT_TRUE(mask[0].pass);

@@ -51,8 +51,8 @@ TEST(HdlCommand, WritesTheFileSetWithTheBitTrueModelsVectorsAndItPasses) {
   EXPECT_EQ(entries(out), expected);
 
   // The vectors are the model's for the same design and signal.
-  FilterRecord record =
-      hdltest::designed(Approximation::Chebyshev, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 30, 12);
+  FilterRecord record = hdltest::designed(Approximation::Chebyshev, FilterType::LowPass,
+                                          {0.3L, 0, 0.2L, 0}, 1, 30, 12);
   hw::SignalRequest step;
   step.signal = "step";
   step.amplitude = 0.5;

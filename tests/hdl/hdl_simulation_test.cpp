@@ -91,10 +91,13 @@ const HdlCase kCases[] = {
      Reaches::FirstOrderSection,
      {0.3L, 0, 0.2L, 0},
      30},
-    {"saturation_reached", kC, FilterType::LowPass, 16, 16, kSat, "step", 1, true, Reaches::Overflow},
+    {"saturation_reached", kC, FilterType::LowPass, 16, 16, kSat, "step", 1, true,
+     Reaches::Overflow},
     {"wrap_reached", kC, FilterType::LowPass, 16, 16, kWrap, "step", 1, true, Reaches::Overflow},
-    {"widest_words", kE, FilterType::BandPass, 63, 32, kWrap, "sine:0.4", 1, true, Reaches::WideWords},
-    {"rom_word_of_3_bits", kE, FilterType::BandPass, 3, 8, kSat, "sine:0.4", 0.9, false, Reaches::NoRounding},
+    {"widest_words", kE, FilterType::BandPass, 63, 32, kWrap, "sine:0.4", 1, true,
+     Reaches::WideWords},
+    {"rom_word_of_3_bits", kE, FilterType::BandPass, 3, 8, kSat, "sine:0.4", 0.9, false,
+     Reaches::NoRounding},
 };
 
 struct Generated {
@@ -105,8 +108,7 @@ struct Generated {
 
 Generated generate(const HdlCase& c, hw::HdlLanguage language) {
   Edges edges = c.edges[kFa1] != 0 ? c.edges : hdltest::edgesOf(c.type);
-  FilterRecord record =
-      hdltest::designed(c.approximation, c.type, edges, 1, c.aa, c.wordLength);
+  FilterRecord record = hdltest::designed(c.approximation, c.type, edges, 1, c.aa, c.wordLength);
   EXPECT_FALSE(record.refused());
   Generated g;
   g.cascade = hw::daCascade(record);

@@ -80,8 +80,8 @@ inline Edges edgesOf(FilterType type) {
   return {};
 }
 
-inline FilterRecord designed(Approximation approximation, FilterType type,
-                                              Edges edges, Real ap, Real aa, int wordLength) {
+inline FilterRecord designed(Approximation approximation, FilterType type, Edges edges, Real ap,
+                             Real aa, int wordLength) {
   FilterRecord record = designFilter(approximation, type, edges, ap, aa);
   if (!record.refused()) record = quantised(record, wordLength);
   return record;

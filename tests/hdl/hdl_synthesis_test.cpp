@@ -15,8 +15,8 @@ using hdltest::ScratchDir;
 // The program's default specification: elliptic band-pass, Fa1 0.2, Fp1 0.3,
 // Fp2 0.7, Fa2 0.8, Ap 0.1 dB, Aa 45 dB.
 FilterRecord defaultDesign(int wordLength) {
-  return hdltest::designed(Approximation::Elliptic, FilterType::BandPass, {0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45,
-                           wordLength);
+  return hdltest::designed(Approximation::Elliptic, FilterType::BandPass, {0.2L, 0.8L, 0.3L, 0.7L},
+                           0.1L, 45, wordLength);
 }
 
 struct Synthesis {
@@ -66,8 +66,8 @@ TEST(HdlSynthesis, DefaultDesignSynthesisesWithoutLatches) {
 
 TEST(HdlSynthesis, FirstOrderSectionWrapAndWideWordsSynthesise) {
   IIR_REQUIRE_TOOL("yosys");
-  FilterRecord record =
-      hdltest::designed(Approximation::Elliptic, FilterType::LowPass, {0.35L, 0, 0.2L, 0}, 1, 30, 40);
+  FilterRecord record = hdltest::designed(Approximation::Elliptic, FilterType::LowPass,
+                                          {0.35L, 0, 0.2L, 0}, 1, 30, 40);
   ASSERT_FALSE(record.refused());
   hw::DaCascade cascade = hw::daCascade(record);
   ASSERT_TRUE(cascade.sections.back().firstOrder);
@@ -87,8 +87,9 @@ TEST(HdlSynthesis, VhdlSynthesisesInGhdl) {
   };
   Variant variants[] = {
       {defaultDesign(16), 16, hw::Overflow::Saturate},
-      {hdltest::designed(Approximation::Elliptic, FilterType::LowPass, {0.35L, 0, 0.2L, 0}, 1, 30, 40), 32,
-       hw::Overflow::Wrap},
+      {hdltest::designed(Approximation::Elliptic, FilterType::LowPass, {0.35L, 0, 0.2L, 0}, 1, 30,
+                         40),
+       32, hw::Overflow::Wrap},
   };
   for (const Variant& v : variants) {
     ASSERT_FALSE(v.record.refused());

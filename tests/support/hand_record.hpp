@@ -8,8 +8,7 @@ namespace iir::testing {
 
 // A complete record of the given approximation and type with sections
 // 0..lastSectionIndex, every table zero.
-inline FilterRecord handRecord(Approximation approximation, FilterType type,
-                               int lastSectionIndex) {
+inline FilterRecord handRecord(Approximation approximation, FilterType type, int lastSectionIndex) {
   FilterRecord record;
   record.spec.approximation = approximation;
   record.spec.type = type;
@@ -26,8 +25,7 @@ inline FilterRecord emptyCascade() {
 }
 
 // Appends a quantised digital section a0, a1, a2 / b0, b1, b2.
-inline void addSection(FilterRecord& record, Real a0, Real a1, Real a2, Real b0, Real b1,
-                       Real b2) {
+inline void addSection(FilterRecord& record, Real a0, Real a1, Real a2, Real b0, Real b1, Real b2) {
   ++record.lastSection;
   record.quantised[static_cast<std::size_t>(record.lastSection)] = {a2, a1, a0, b2, b1, b0};
 }

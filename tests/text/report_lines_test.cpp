@@ -172,7 +172,8 @@ TEST_F(ParametersReport, TitlesByTypeAndApproximation) {
     const char* name;
   } cases[] = {
       {FilterType::HighPass, Approximation::Chebyshev, "ФИЛЬТР  ВЧ", "Аппроксимация Чебышева"},
-      {FilterType::BandStop, Approximation::Elliptic, "РЕЖЕКТОРНЫЙ  ФИЛЬТР", "Эллиптическая аппроксимация"},
+      {FilterType::BandStop, Approximation::Elliptic, "РЕЖЕКТОРНЫЙ  ФИЛЬТР",
+       "Эллиптическая аппроксимация"},
   };
   for (const Case& c : cases) {
     FilterRecord r = handRecord(c.approximation, c.type, 0);
