@@ -9,31 +9,31 @@ namespace iir {
 namespace {
 
 struct Spec {
-  std::uint8_t type;
+  FilterType type;
   Edges edges;  // Fa1, Fa2, Fp1, Fp2
   Real ap, aa;
 };
 
 // Representative specifications: moderate transition bands, 1 dB / 40 dB.
-constexpr Spec kLowPassSpec{kLowPass, {0.3L, 0, 0.2L, 0}, 1, 40};
-constexpr Spec kHighPassSpec{kHighPass, {0.2L, 0, 0.3L, 0}, 1, 40};
-constexpr Spec kBandPassSpec{kBandPass, {0.2L, 0.6L, 0.3L, 0.5L}, 1, 40};
-constexpr Spec kBandStopSpec{kBandStop, {0.3L, 0.7L, 0.2L, 0.8L}, 1, 40};
+constexpr Spec kLowPassSpec{FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 40};
+constexpr Spec kHighPassSpec{FilterType::HighPass, {0.2L, 0, 0.3L, 0}, 1, 40};
+constexpr Spec kBandPassSpec{FilterType::BandPass, {0.2L, 0.6L, 0.3L, 0.5L}, 1, 40};
+constexpr Spec kBandStopSpec{FilterType::BandStop, {0.3L, 0.7L, 0.2L, 0.8L}, 1, 40};
 // The largest accepted designs: a Butterworth low-pass of order 40
 // (20 sections) and a Butterworth band-pass of prototype order 31
 // (31 sections, every slot in use).
-constexpr Spec kOrder40LowPass{kLowPass, {0.25L, 0, 0.2L, 0}, 1, 76};
-constexpr Spec kLargestBandPass{kBandPass, {0.28L, 0.52L, 0.3L, 0.5L}, 1, 42};
+constexpr Spec kOrder40LowPass{FilterType::LowPass, {0.25L, 0, 0.2L, 0}, 1, 76};
+constexpr Spec kLargestBandPass{FilterType::BandPass, {0.28L, 0.52L, 0.3L, 0.5L}, 1, 42};
 
 void designOnce(benchmark::State& state, Approximation approximation, Spec spec) {
   for (auto _ : state) {
     auto record = designFilter(approximation, spec.type, spec.edges, spec.ap, spec.aa);
-    if (record->refused()) {
+    if (record.refused()) {
       state.SkipWithError("design refused");
       break;
     }
-    benchmark::DoNotOptimize(record->rom[0][31]);
-    state.counters["sections"] = record->lastSection + 1;
+    benchmark::DoNotOptimize(record.rom[0][31]);
+    state.counters["sections"] = record.lastSection + 1;
   }
 }
 

@@ -17,16 +17,17 @@ namespace iir::hw {
 namespace {
 
 // A Chebyshev band-pass of ten second-order sections.
-std::unique_ptr<FilterRecord> tenSections() {
-  return designFilter(Approximation::Chebyshev, kBandPass, {0.2L, 0.6L, 0.3L, 0.5L}, 1, 95);
+FilterRecord tenSections() {
+  return designFilter(Approximation::Chebyshev, FilterType::BandPass, {0.2L, 0.6L, 0.3L, 0.5L}, 1,
+                      95);
 }
 
 void simulateCascade(benchmark::State& state) {
   const int B = static_cast<int>(state.range(0));
   const int W = static_cast<int>(state.range(1));
   auto record = tenSections();
-  quantise(*record, W);
-  const DaCascade cascade = daCascade(*record);
+  record = quantised(record, W);
+  const DaCascade cascade = daCascade(record);
   const Signal signal = makeSignal({"sine:0.4", 0.9, 4096, 0}, B);
   for (auto _ : state) {
     const SimulationResult r = simulate(cascade, signal.codes, B, Overflow::Saturate);
@@ -49,8 +50,8 @@ BENCHMARK(simulateCascade)
 void simulateMillionSamples(benchmark::State& state) {
   constexpr int B = 16;
   auto record = tenSections();
-  quantise(*record, 16);
-  const DaCascade cascade = daCascade(*record);
+  record = quantised(record, 16);
+  const DaCascade cascade = daCascade(record);
   const Signal signal = makeSignal({"sine:0.4", 0.9, 1'000'000, 0}, B);
   for (auto _ : state) {
     const SimulationResult r = simulate(cascade, signal.codes, B, Overflow::Saturate);
@@ -73,9 +74,9 @@ namespace {
 void minimumWordLength(benchmark::State& state) {
   auto record = tenSections();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(minWordLength(*record, 95));
+    benchmark::DoNotOptimize(minWordLength(record));
   }
-  state.counters["W"] = minWordLength(*record, 95);
+  state.counters["W"] = minWordLength(record);
 }
 BENCHMARK(minimumWordLength)->Unit(benchmark::kMillisecond);
 
@@ -92,8 +93,8 @@ namespace {
 // Peak memory does not grow with the count: measure it on the binary, e.g.
 //   /usr/bin/time -f %M iirdesign simulate ... --samples 10000000 --zeros 10000000 --json
 void simulateDefaultDesign(benchmark::State& state, const char* signal, bool json) {
-  auto record =
-      designFilter(Approximation::Elliptic, kBandPass, {0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
+  auto record = designFilter(Approximation::Elliptic, FilterType::BandPass,
+                             {0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
   SimulateOptions options;
   options.command = "simulate";
   options.signal.dataBits = 16;
@@ -101,7 +102,7 @@ void simulateDefaultDesign(benchmark::State& state, const char* signal, bool jso
   options.json = json;
   for (auto _ : state) {
     std::ostringstream out, err;
-    const int code = simulateRecord(*record, options, out, err);
+    const int code = simulateRecord(record, options, out, err);
     if (code != 0) state.SkipWithError(err.str().c_str());
     benchmark::DoNotOptimize(out.tellp());
   }
@@ -118,8 +119,8 @@ BENCHMARK_CAPTURE(simulateDefaultDesign, impulse_json, "impulse", true)
 // until it has died away.
 void peakGains(benchmark::State& state) {
   auto record = iir::hw::tenSections();
-  quantise(*record, 24);
-  const hw::DaCascade cascade = hw::daCascade(*record);
+  record = quantised(record, 24);
+  const hw::DaCascade cascade = hw::daCascade(record);
   for (auto _ : state) benchmark::DoNotOptimize(hw::partialCascadeGains(cascade));
 }
 BENCHMARK(peakGains)->Unit(benchmark::kMillisecond);

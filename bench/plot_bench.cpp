@@ -14,8 +14,9 @@ namespace {
 
 using namespace iir;
 
-std::unique_ptr<FilterRecord> defaultDesign() {
-  return designFilter(Approximation::Elliptic, kBandPass, Edges{0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
+FilterRecord defaultDesign() {
+  return designFilter(Approximation::Elliptic, FilterType::BandPass, Edges{0.2L, 0.8L, 0.3L, 0.7L},
+                      0.1L, 45);
 }
 
 const plots::MagnitudeRange kRange{0, 1, 80, 1};
@@ -23,7 +24,7 @@ const plots::MagnitudeRange kRange{0, 1, 80, 1};
 void BM_MagnitudeEvaluate(benchmark::State& state) {
   auto record = defaultDesign();
   for (auto _ : state) {
-    auto pages = plots::computeMagnitudePages(*record, kRange, 479, 359);
+    auto pages = plots::computeMagnitudePages(record, kRange, 479, 359);
     benchmark::DoNotOptimize(pages);
   }
 }
@@ -31,7 +32,7 @@ BENCHMARK(BM_MagnitudeEvaluate)->Unit(benchmark::kMillisecond);
 
 void BM_MagnitudeDraw(benchmark::State& state) {
   auto record = defaultDesign();
-  const auto pages = plots::computeMagnitudePages(*record, kRange, 479, 359);
+  const auto pages = plots::computeMagnitudePages(record, kRange, 479, 359);
   gfx::Canvas canvas = gfx::startGraphics(gfx::Adapter::Vga);
   for (auto _ : state) {
     plots::drawMagnitudePage(canvas, kRange, pages[0]);
@@ -42,7 +43,7 @@ BENCHMARK(BM_MagnitudeDraw)->Unit(benchmark::kMillisecond);
 
 gfx::Canvas drawnPage() {
   auto record = defaultDesign();
-  const auto pages = plots::computeMagnitudePages(*record, kRange, 479, 359);
+  const auto pages = plots::computeMagnitudePages(record, kRange, 479, 359);
   gfx::Canvas canvas = gfx::startGraphics(gfx::Adapter::Vga);
   plots::drawMagnitudePage(canvas, kRange, pages[0]);
   return canvas;
@@ -65,7 +66,7 @@ void BM_MagnitudePageWhole(benchmark::State& state) {
   auto record = defaultDesign();
   gfx::Canvas canvas = gfx::startGraphics(gfx::Adapter::Vga);
   for (auto _ : state) {
-    const auto pages = plots::computeMagnitudePages(*record, kRange, 479, 359);
+    const auto pages = plots::computeMagnitudePages(record, kRange, 479, 359);
     plots::drawMagnitudePage(canvas, kRange, pages[0]);
     benchmark::DoNotOptimize(gfx::encodeSixel(canvas));
     benchmark::DoNotOptimize(gfx::encodePng(canvas));
@@ -80,8 +81,8 @@ void BM_StepResponsePage(benchmark::State& state) {
   auto record = defaultDesign();
   gfx::Canvas canvas = gfx::startGraphics(gfx::Adapter::Vga);
   for (auto _ : state) {
-    plots::TimeResponse t = plots::simulateTimeResponse(*record, true, 239);
-    plots::roundForDisplay(t, record->wordLength);
+    plots::TimeResponse t = plots::simulateTimeResponse(record, true, 239);
+    plots::roundForDisplay(t, record.wordLength);
     plots::drawTimeResponsePage(canvas, t, plots::timeResponseTitle(true));
     benchmark::DoNotOptimize(canvas.pixels().data());
   }

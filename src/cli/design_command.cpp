@@ -65,17 +65,14 @@ nlohmann::ordered_json sectionJson(const Sextet& s) {
 
 }  // namespace
 
-std::string designJson(const FilterRecord& record, const Edges& edges,
-                       const std::array<bool, 4>& entered, Real aa) {
+std::string designJson(const FilterRecord& record, const std::array<bool, 4>& entered) {
   nlohmann::ordered_json json;
-  const int type = record.filterType;
-  json["type"] = (type >= kLowPass && type <= kBandStop)
-                     ? filterTypeName(filterTypeOfRecord(record.filterType))
-                     : "";
-  json["approximation"] = approximationName(record.approximation());
+  const Edges& edges = record.spec.edges;
+  json["type"] = filterTypeName(record.spec.type);
+  json["approximation"] = approximationName(record.spec.approximation);
   json["refused"] = record.refused();
-  json["ap"] = real(record.ap);
-  json["aa"] = real(aa);
+  json["ap"] = real(record.spec.ap);
+  json["aa"] = real(record.spec.aa);
   nlohmann::ordered_json edgeJson;
   const char* edgeNames[] = {"fa1", "fa2", "fp1", "fp2"};
   for (int e : {kFa1, kFa2, kFp1, kFp2}) {
@@ -150,7 +147,7 @@ int runDesign(const DesignOptions& options, std::ostream& out, std::ostream& err
   hw::MinWordLengths shortest;
   std::vector<hw::PeakGain> gains;
   if (options.minWordLength && design.exitCode == kExitOk) {
-    shortest = hw::minWordLengths(*design.record, spec.aa);
+    shortest = hw::minWordLengths(*design.record);
     if (shortest.romWords == 0) {
       return refused({kExitWordLength, "",
                       "no word length up to 63 bits meets the mask (pass band within Ap, stop "
@@ -162,9 +159,8 @@ int runDesign(const DesignOptions& options, std::ostream& out, std::ostream& err
   // Contradictory values leave no record, only the error; a refused record
   // still goes out as JSON, with the error as one more key.
   if (options.json) {
-    std::string json = design.record
-                           ? designJson(*design.record, spec.edges, design.entered, spec.aa)
-                           : refusalJson(design.refusal);
+    std::string json =
+        design.record ? designJson(*design.record, design.entered) : refusalJson(design.refusal);
     // More keys at the end of the object, the rest exactly as designJson writes it.
     if (shortest.romWords != 0) {
       nlohmann::ordered_json more;
@@ -183,7 +179,7 @@ int runDesign(const DesignOptions& options, std::ostream& out, std::ostream& err
     out << json << '\n';
   }
   if (design.exitCode != kExitOk || options.json) return design.exitCode;
-  const std::unique_ptr<FilterRecord>& record = design.record;
+  const std::optional<FilterRecord>& record = design.record;
 
   if (shortest.romWords != 0) {
     out << "Minimum word length: " << shortest.romWords << " bits for the ROM words (hardware), ";

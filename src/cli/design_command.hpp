@@ -40,7 +40,6 @@ int runDesign(const DesignOptions& options, std::ostream& out, std::ostream& err
 // digits so that an extended real reads back exactly. `entered` marks the
 // edges the user gave (the others are null); a refused record keeps only the
 // specification.
-std::string designJson(const FilterRecord& record, const Edges& edges,
-                       const std::array<bool, 4>& entered, Real aa);
+std::string designJson(const FilterRecord& record, const std::array<bool, 4>& entered);
 
 }  // namespace iir::cli

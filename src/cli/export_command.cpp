@@ -31,7 +31,7 @@ std::string designLabel(const Specification& spec) {
   std::string label = std::string(approximationName(spec.approximation)) + " " +
                       std::string(filterTypeName(spec.type));
   const Edges& e = spec.edges;
-  if (isBand(recordType(spec.type))) {
+  if (isBand(spec.type)) {
     label += ", Fa1 " + number(e[kFa1]) + ", Fp1 " + number(e[kFp1]) + ", Fp2 " +
              number(e[kFp2]) + ", Fa2 " + number(e[kFa2]);
   } else {

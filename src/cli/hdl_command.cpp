@@ -67,7 +67,7 @@ std::string numberText(Real value) {
 std::string describeDesign(const Specification& spec) {
   std::string line = std::string(approximationName(spec.approximation)) + " " +
                      std::string(filterTypeName(spec.type));
-  if (isBand(recordType(spec.type))) {
+  if (isBand(spec.type)) {
     line += ", Fa1 " + numberText(spec.edges[kFa1]) + ", Fp1 " + numberText(spec.edges[kFp1]) +
             ", Fp2 " + numberText(spec.edges[kFp2]) + ", Fa2 " + numberText(spec.edges[kFa2]);
   } else {

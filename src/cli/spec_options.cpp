@@ -71,7 +71,7 @@ void applySpecFile(const CLI::App& command, SpecOptions& options, bool* searchWo
   // The file's edges in the record's order; a low- or high-pass filter reads
   // Fa1 and Fp1 as its Fa and Fp, and has no Fa2 and Fp2 to give.
   const std::optional<FilterType> type = filterTypeNamed(options.type);
-  const bool band = type && isBand(recordType(*type));
+  const bool band = type && isBand(*type);
   struct Slot {
     const char* option;
     std::optional<std::string>* text;
@@ -230,7 +230,7 @@ BatchDesign readSpecOptions(const SpecOptions& options, std::ostream& err) {
   }
   batch.spec.type = *type;
   batch.spec.approximation = *approximation;
-  const bool band = isBand(recordType(*type));
+  const bool band = isBand(*type);
 
   // Which edge options the type takes, in the record's order Fa1 Fa2 Fp1 Fp2.
   using Defaults = DefaultSpecificationTexts;
@@ -298,7 +298,7 @@ namespace {
 
 // The option that sets a value of the specification.
 std::string optionOf(SpecValue value, FilterType type) {
-  const bool band = isBand(recordType(type));
+  const bool band = isBand(type);
   switch (value) {
     case SpecValue::Fa1:
       return band ? "--fa1" : "--fa";
@@ -336,7 +336,7 @@ void designSpecification(BatchDesign& batch, std::optional<int> wordLength, std:
     batch.exitCode = sayRefusal(batch.refusal, batch.command, err);
     return;
   }
-  if (wordLength) quantise(*batch.record, *wordLength);
+  if (wordLength) batch.record = quantised(*batch.record, *wordLength);
 }
 
 BatchDesign designFromOptions(const SpecOptions& options, std::ostream& err) {

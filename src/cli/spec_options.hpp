@@ -58,7 +58,7 @@ struct BatchDesign {
   int exitCode = kExitOk;
   Refusal refusal;      // why, when exitCode is not kExitOk
   std::string command;  // the subcommand, named in the messages
-  std::unique_ptr<FilterRecord> record;
+  std::optional<FilterRecord> record;
   Specification spec;
   std::array<bool, 4> entered{};  // Fa1, Fa2, Fp1, Fp2 given on the command line
 };

@@ -23,18 +23,22 @@ Real halfAngleTangent(Real omega) {
 
 }  // namespace
 
-void NormaliseBandEdges(FilterRecord& record, Real& k, Real& B, Real& C, Real& D) {
-  for (int i = 0; i < 4; ++i) record.prewarped[i] = halfAngleTangent(record.angles[i]) * 2.0L;
+AnaloguePrototype normaliseBandEdges(const Specification& spec) {
+  AnaloguePrototype p;
+  p.spec = spec;
+  for (int i = 0; i < 4; ++i) p.angles[i] = spec.edges[i] * kPi;
+  for (int i = 0; i < 4; ++i) p.prewarped[i] = halfAngleTangent(p.angles[i]) * 2.0L;
 
-  if (record.filterType == kLowPass || record.filterType == kHighPass) {
-    const Real r = record.prewarped[kFp1] / record.prewarped[kFa1];
-    B = record.prewarped[kFp1];
-    k = record.filterType == kLowPass ? r : 1.0L / r;
+  Real k = 0.0L, B = 0.0L, C = 0.0L;
+  if (!isBand(spec.type)) {
+    const Real r = p.prewarped[kFp1] / p.prewarped[kFa1];
+    B = p.prewarped[kFp1];
+    k = spec.type == FilterType::LowPass ? r : 1.0L / r;
   } else {
-    const Real ta1 = halfAngleTangent(record.angles[kFa1]);
-    const Real ta2 = halfAngleTangent(record.angles[kFa2]);
-    const Real tp1 = halfAngleTangent(record.angles[kFp1]);
-    const Real tp2 = halfAngleTangent(record.angles[kFp2]);
+    const Real ta1 = halfAngleTangent(p.angles[kFa1]);
+    const Real ta2 = halfAngleTangent(p.angles[kFa2]);
+    const Real tp1 = halfAngleTangent(p.angles[kFp1]);
+    const Real tp2 = halfAngleTangent(p.angles[kFp2]);
     const Real A = tp2 - tp1;
     const Real G = tp1 * tp2;  // squared pass-band centre, half-tangent units
     const Real H = ta1 * ta2;  // the same for the stop-band edges
@@ -45,15 +49,16 @@ void NormaliseBandEdges(FilterRecord& record, Real& k, Real& B, Real& C, Real& D
     B = A * 2.0L;
     C = G * 4.0L;
     // The edge nearer the pass band in the prototype decides the order.
-    if (record.filterType == kBandPass) {
+    if (spec.type == FilterType::BandPass) {
       k = G > H ? F : E;
     } else {
       k = G > H ? 1.0L / E : 1.0L / F;
     }
   }
 
-  D = (Power(10.0L, 0.1L * record.achievedAttenuation) - 1.0L) /
-      (Power(10.0L, 0.1L * record.ap) - 1.0L);
+  const Real D = (Power(10.0L, 0.1L * spec.aa) - 1.0L) / (Power(10.0L, 0.1L * spec.ap) - 1.0L);
+  p.scales = {k, B, B, C, D};
+  return p;
 }
 
 }  // namespace iir

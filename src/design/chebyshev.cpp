@@ -4,6 +4,7 @@
 // Order: ε²·T_N(1/k)² ≥ 10^(Aa/10) − 1 gives N ≥ arccosh(√D)/arccosh(1/k).
 // Poles: −sinh v·sin θ ± j·cosh v·cos θ with v = arcsinh(1/ε)/N.
 #include <cmath>
+#include <utility>
 
 #include "design/design_stages.hpp"
 #include "design/numeric.hpp"
@@ -12,20 +13,19 @@ namespace iir {
 
 Real chebyshevRealOrder(Real k, Real D) { return ArcCosh(std::sqrt(D)) / ArcCosh(1.0L / k); }
 
-void ChebyshevFilter::DesignPrototype(Real k, Real D, Real& /*B*/) {
-  const int N = chooseOrder(chebyshevRealOrder(k, D), filterType);
-  if (N == 0) {
-    refuseOrder();
-    return;
-  }
-  order = static_cast<std::int8_t>(N);
+AnaloguePrototype chebyshevPrototype(AnaloguePrototype p) {
+  const int N = chooseOrder(chebyshevRealOrder(p.scales.k, p.scales.D), p.spec.type);
+  if (N == 0) return refusedPrototype(std::move(p), Refusal::kOrder);
+  p.order = static_cast<std::int8_t>(N);
+  auto& sections = p.sections;
 
-  const Real v = ArcSinh(1.0L / std::sqrt(Power(10.0L, 0.1L * ap) - 1.0L)) / static_cast<Real>(N);
+  const Real v =
+      ArcSinh(1.0L / std::sqrt(Power(10.0L, 0.1L * p.spec.ap) - 1.0L)) / static_cast<Real>(N);
   const Real sh = Sinh(v);
   const Real ch = Cosh(v);
 
   // Slot 0 holds the pair nearest the imaginary axis; damping grows upwards.
-  lastSection = static_cast<std::int8_t>(N / 2);
+  p.lastSection = static_cast<std::int8_t>(N / 2);
   const int firstIndex = N % 2 == 1 ? 2 : 1;
   for (int m = N / 2 + firstIndex; m <= N; ++m) {
     Sextet& pair = sections[N - m];
@@ -42,11 +42,12 @@ void ChebyshevFilter::DesignPrototype(Real k, Real D, Real& /*B*/) {
     odd[kNum0] = 1.0L;
     odd[kDen1] = 1.0L;
     odd[kDen0] = sh;
-    lastPair = static_cast<std::int8_t>(lastSection - 1);
+    p.lastPair = static_cast<std::int8_t>(p.lastSection - 1);
   } else {
-    lastSection = static_cast<std::int8_t>(lastSection - 1);
-    lastPair = lastSection;
+    p.lastSection = static_cast<std::int8_t>(p.lastSection - 1);
+    p.lastPair = p.lastSection;
   }
+  return p;
 }
 
 }  // namespace iir

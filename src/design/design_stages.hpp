@@ -1,11 +1,10 @@
-// The stages of the design engine and the three filter-record variants.
+// The stages of the design engine: band-edge normalisation, the analogue
+// low-pass prototype of each approximation, and the frequency transformation.
 //
 // Frequencies are in the prewarped analogue scale Ω = 2·tan(ω/2), ω in
 // radians per sample; the low-pass prototype has its pass-band edge at 1 (at
 // √k for the elliptic prototype) and its stop-band edge at 1/k (1/√k).
 #pragma once
-
-#include <cstdint>
 
 #include "design/filter_record.hpp"
 
@@ -24,12 +23,36 @@ inline constexpr Real kEllipticGapLimit = 0x1p-23L;
 // this bound); above it the accurate nome, the longer series and the exact Λ.
 inline constexpr Real kSeriesSelectivityLimit = 0.99L;
 
-// Band-edge normalisation: stores the prewarped edges and yields the
-// selectivity k, the frequency scale B, the centre term C = Ωp1·Ωp2 (band
-// types only; left unchanged otherwise) and the discrimination ratio
-// D = (10^(Aa/10) − 1)/(10^(Ap/10) − 1). Reads the filter type, the edge
-// angles, Ap and the achieved attenuation field (still holding Aa).
-void NormaliseBandEdges(FilterRecord& record, Real& k, Real& B, Real& C, Real& D);
+// The analogue prototype of the specification's approximation. The
+// specification must have passed validateSpecification() (design/validate.hpp).
+// `exactPoleArgument`: the elliptic prototype takes the exact Λ whatever its
+// selectivity (the design driver's second attempt at a design whose usual Λ
+// misses the mask, engine/design_filter.hpp).
+AnaloguePrototype designPrototype(const Specification& spec, bool exactPoleArgument = false);
+
+// The prototype transformed to the specification's filter type, with its
+// response table; a refused prototype gives an empty filter.
+AnalogueFilter transformPrototype(const AnaloguePrototype& prototype);
+
+// Band-edge normalisation: the edge angles and prewarped edges, and the
+// scales: selectivity k, frequency scale B (both B fields), the centre term
+// C = Ωp1·Ωp2 (band types only, else 0) and the discrimination ratio
+// D = (10^(Aa/10) − 1)/(10^(Ap/10) − 1). The prototype that comes back holds
+// no section yet.
+AnaloguePrototype normaliseBandEdges(const Specification& spec);
+
+// The three approximations: each completes a normalised prototype (order,
+// sections, L and S, the scale B moved to the pass-band edge) or refuses it.
+AnaloguePrototype butterworthPrototype(AnaloguePrototype normalised);
+AnaloguePrototype chebyshevPrototype(AnaloguePrototype normalised);
+AnaloguePrototype ellipticPrototype(AnaloguePrototype normalised, bool exactPoleArgument);
+
+// The prototype refused for `why`: no section is written, S = kRefusedOrder.
+inline AnaloguePrototype refusedPrototype(AnaloguePrototype prototype, Refusal why) {
+  prototype.lastSection = kRefusedOrder;
+  prototype.refusal = why;
+  return prototype;
+}
 
 // Real orders n of the three approximations for selectivity k and
 // discrimination ratio D.
@@ -46,52 +69,16 @@ Real ellipticNome(Real k);
 // The prototype order for real order n: Trunc(n) + 1, or 0 when the design
 // must be refused: n above 39, or a band-pass/band-stop design whose N
 // sections would not fit the section slots.
-int chooseOrder(Real n, std::uint8_t filterType);
+int chooseOrder(Real n, FilterType type);
 
-// The two members of the frequency transformation; both update S and L and
+// The two members of the frequency transformation; both set S and L and
 // fill the response table. `unroundedSplit`: the band types' quartics are
 // split on their unrounded coefficients (the narrow elliptic designs).
-void transformAllPole(FilterRecord& record, Real B, Real C);
-void transformWithZeros(FilterRecord& record, Real B, Real C, bool unroundedSplit = false);
+AnalogueFilter transformAllPole(const AnaloguePrototype& prototype);
+AnalogueFilter transformWithZeros(const AnaloguePrototype& prototype, bool unroundedSplit = false);
 
 // Squared magnitudes |N(jΩ)|², |D(jΩ)|² of sections 0..S as polynomials in
 // w = Ω²: (p0², p1² − 2·p0·p2, p2²) for numerator then denominator.
-void fillResponseTable(FilterRecord& record);
-
-// Butterworth: the base variant, all-pole transformation.
-class ButterworthFilter : public FilterRecord {
- public:
-  ButterworthFilter() : FilterRecord(Approximation::Butterworth) {}
-
- protected:
-  explicit ButterworthFilter(Approximation a) : FilterRecord(a) {}
-  void DesignPrototype(Real k, Real D, Real& B) override;
-  void TransformPrototype(Real B, Real C) override;
-};
-
-// Chebyshev: equiripple pass band; inherits the all-pole transformation.
-class ChebyshevFilter : public ButterworthFilter {
- public:
-  ChebyshevFilter() : ButterworthFilter(Approximation::Chebyshev) {}
-
- protected:
-  void DesignPrototype(Real k, Real D, Real& B) override;
-};
-
-// Elliptic (Cauer): equiripple in both bands, zeros on the imaginary axis.
-class EllipticFilter : public ButterworthFilter {
- public:
-  EllipticFilter() : ButterworthFilter(Approximation::Elliptic) {}
-
- protected:
-  void DesignPrototype(Real k, Real D, Real& B) override;
-  void TransformPrototype(Real B, Real C) override;
-
- private:
-  // The prototype took the accurate nome or the exact pole argument Λ; its
-  // poles may then be damped so lightly that the band types split their
-  // quartics unrounded (transform.cpp).
-  bool exactPoles_ = false;
-};
+void fillResponseTable(AnalogueFilter& filter);
 
 }  // namespace iir

@@ -67,6 +67,7 @@
 // only a band narrower than about 1e-5 of its centre frequency could come
 // so close.
 #include <cmath>
+#include <utility>
 
 #include "design/design_stages.hpp"
 #include "design/numeric.hpp"
@@ -198,24 +199,24 @@ Real ellipticNome(Real k) { return nomeOf(k).q; }
 
 Real ellipticRealOrder(Real k, Real D) { return std::log(D * 16.0L) / nomeOf(k).logInverse; }
 
-void EllipticFilter::DesignPrototype(Real k, Real D, Real& B) {
+AnaloguePrototype ellipticPrototype(AnaloguePrototype p, bool exactPoleArgument) {
+  const FilterType type = p.spec.type;
+  const Real k = p.scales.k;
+  Real& B = p.scales.B;
+  auto& sections = p.sections;
+  p.finiteZeros = true;
   const Nome nome = nomeOf(k);
   // The transition relative to its edge in the prewarped scale: 1 − k, and
   // for the band types (1 − k)·B/(Ωp1 + Ωp2), the factor by which
   // p = (s² + C)/(B·s) or B·s/(s² + C) narrows relative distances at |p| = 1.
   Real gap = 1.0L - k;
-  if (isBand(filterType)) gap = gap * B / (prewarped[kFp1] + prewarped[kFp2]);
-  if (gap < kEllipticGapLimit) {
-    refuseTransition();
-    return;
-  }
+  if (isBand(type)) gap = gap * B / (p.prewarped[kFp1] + p.prewarped[kFp2]);
+  if (gap < kEllipticGapLimit) return refusedPrototype(std::move(p), Refusal::kTransitionTooNarrow);
   const Real q = nome.q;
-  const int N = chooseOrder(std::log(D * 16.0L) / nome.logInverse, filterType);
-  if (N == 0) {
-    refuseOrder();
-    return;
-  }
-  order = static_cast<std::int8_t>(N);
+  const int N = chooseOrder(std::log(p.scales.D * 16.0L) / nome.logInverse, type);
+  if (N == 0) return refusedPrototype(std::move(p), Refusal::kOrder);
+  p.order = static_cast<std::int8_t>(N);
+  const Real ap = p.spec.ap;
   const Real realN = static_cast<Real>(N);
 
   // The usual Λ, unless the nome is the accurate one, the driver asks for
@@ -223,16 +224,16 @@ void EllipticFilter::DesignPrototype(Real k, Real D, Real& B) {
   // where the series quotient for σ0 no longer stands for sc.
   Real lambda =
       std::log((Power(10.0L, 0.05L * ap) + 1.0L) / (Power(10.0L, 0.05L * ap) - 1.0L)) / 2.0L / realN;
-  exactPoles_ = !nome.series || exactPoleArgument() || !(lambda < nome.logInverse / 2.0L);
-  if (exactPoles_) lambda = exactLambda(nome, N, ap);
-  const int terms = exactPoles_ ? accurateTerms(nome.logInverse) : nome.terms;
+  p.exactPoles = !nome.series || exactPoleArgument || !(lambda < nome.logInverse / 2.0L);
+  if (p.exactPoles) lambda = exactLambda(nome, N, ap);
+  const int terms = p.exactPoles ? accurateTerms(nome.logInverse) : nome.terms;
   const Real quarterNome = nome.quarter;
   const Real sigma0 = std::fabs((quarterNome * 2.0L * thetaSeries(0, 1, lambda, q, N, terms)) /
                                 (thetaSeries(1, 2, lambda, q, N, terms) * 2.0L + 1.0L));
   const Real W = std::sqrt((sigma0 * sigma0 * k + 1.0L) * (sigma0 * sigma0 / k + 1.0L));
 
   const int M = N / 2;
-  lastSection = static_cast<std::int8_t>(M);
+  p.lastSection = static_cast<std::int8_t>(M);
   // Slot M accumulates σ0·Π(den0_i/num0_i): unit gain at zero frequency for odd N.
   sections[M][kNum0] = 1.0L;
   for (int i = 0; i < M; ++i) {
@@ -257,22 +258,19 @@ void EllipticFilter::DesignPrototype(Real k, Real D, Real& B) {
     odd[kNum0] = odd[kNum0] * sigma0;
     odd[kDen1] = 1.0L;
     odd[kDen0] = sigma0;
-    lastPair = static_cast<std::int8_t>(M - 1);
+    p.lastPair = static_cast<std::int8_t>(M - 1);
   } else {
-    lastSection = static_cast<std::int8_t>(M - 1);
-    lastPair = lastSection;
+    p.lastSection = static_cast<std::int8_t>(M - 1);
+    p.lastPair = p.lastSection;
   }
 
   // The prototype's pass-band edge is at √k, not 1.
-  if (keepsPrototypeAxis(filterType)) {
+  if (keepsPrototypeAxis(type)) {
     B = B / std::sqrt(k);
   } else {
     B = B * std::sqrt(k);
   }
-}
-
-void EllipticFilter::TransformPrototype(Real B, Real C) {
-  transformWithZeros(*this, B, C, exactPoles_);
+  return p;
 }
 
 }  // namespace iir

@@ -22,8 +22,8 @@ namespace {
 constexpr int kNumerator = kNum0;
 constexpr int kDenominator = kDen0;
 
-Quartic bandQuartic(std::uint8_t filterType, Real p0, Real p1, Real B, Real B2, Real C) {
-  if (filterType == kBandPass) {
+Quartic bandQuartic(FilterType type, Real p0, Real p1, Real B, Real B2, Real C) {
+  if (type == FilterType::BandPass) {
     return {C * C, (p1 * B) * C, p0 * B2 + C * 2.0L, p1 * B};
   }
   return {C * C, ((p1 * B) * C) / p0, ((p0 * 2.0L) * C + B2) / p0, (p1 * B) / p0};
@@ -32,15 +32,15 @@ Quartic bandQuartic(std::uint8_t filterType, Real p0, Real p1, Real B, Real B2, 
 // Splits the transformed polynomial of pair section i (at `offset`) into
 // slot i and slot i + L + 1; `polish` refines the root on the unrounded
 // quartic (transformWithZeros says when).
-void splitPair(FilterRecord& record, int i, int offset, Real B, Real B2, Real C, bool polish) {
-  const int L = record.lastPair;
-  Sextet& first = record.sections[i];
-  Quartic c = bandQuartic(record.filterType, first[offset], first[offset + 1], B, B2, C);
+void splitPair(AnalogueFilter& filter, int i, int offset, Real B, Real B2, Real C, bool polish) {
+  const int L = filter.lastPair;
+  Sextet& first = filter.sections[i];
+  Quartic c = bandQuartic(filter.prototype.spec.type, first[offset], first[offset + 1], B, B2, C);
   SplitQuartic(c, polish);
   first[offset + 2] = 1.0L;
   first[offset + 1] = c[1];
   first[offset] = c[0];
-  Sextet& second = record.sections[i + L + 1];
+  Sextet& second = filter.sections[i + L + 1];
   second[offset + 2] = 1.0L;
   second[offset + 1] = c[3];
   second[offset] = c[2];
@@ -48,19 +48,19 @@ void splitPair(FilterRecord& record, int i, int offset, Real B, Real B2, Real C,
 
 // After a band transformation each pair section has become two sections and
 // the odd section (if any) has moved to the end.
-void countBandSections(FilterRecord& record) {
-  const int L = record.lastPair;
-  record.lastSection = static_cast<std::int8_t>(record.lastSection + L + 1);
-  record.lastPair = static_cast<std::int8_t>(2 * L + 1);
-  assert(record.lastSection < kSectionSlots);
+void countBandSections(AnalogueFilter& filter) {
+  const int L = filter.lastPair;
+  filter.lastSection = static_cast<std::int8_t>(filter.lastSection + L + 1);
+  filter.lastPair = static_cast<std::int8_t>(2 * L + 1);
+  assert(filter.lastSection < kSectionSlots);
 }
 
 }  // namespace
 
-void fillResponseTable(FilterRecord& record) {
-  for (int i = 0; i <= record.lastSection; ++i) {
-    const Sextet& section = record.sections[i];
-    Sextet& squared = record.analogue[i];
+void fillResponseTable(AnalogueFilter& filter) {
+  for (int i = 0; i <= filter.lastSection; ++i) {
+    const Sextet& section = filter.sections[i];
+    Sextet& squared = filter.response[i];
     for (int offset : {kNumerator, kDenominator}) {
       const Real p0 = section[offset];
       const Real p1 = section[offset + 1];
@@ -79,18 +79,29 @@ namespace {
 // are the transformed zeros at infinity, set at the end (s², s or s² + C).
 // A prototype with zeros carries the numerators through in the same way,
 // each section's numerator before its denominator.
-void transformSections(FilterRecord& record, Real B, Real C, bool withZeros, bool unroundedSplit) {
+// The prototype's sections are carried over into the filter's own table and
+// transformed there, section by section.
+AnalogueFilter transformSections(const AnaloguePrototype& prototype, bool withZeros,
+                                 bool unroundedSplit) {
+  AnalogueFilter filter;
+  filter.prototype = prototype;
+  filter.lastPair = prototype.lastPair;
+  filter.lastSection = prototype.lastSection;
+  filter.sections = prototype.sections;
+  const FilterType type = prototype.spec.type;
+  const Real B = prototype.scales.B;
+  const Real C = prototype.scales.C;
   const Real B2 = B * B;
-  const int S = record.lastSection;
-  const int L = record.lastPair;
+  const int S = filter.lastSection;
+  const int L = filter.lastPair;
   const bool odd = S == L + 1;
-  auto& sec = record.sections;
+  auto& sec = filter.sections;
   static constexpr int kPolynomials[] = {kNumerator, kDenominator};
   const std::span<const int> carried =
       withZeros ? std::span<const int>(kPolynomials) : std::span<const int>(kPolynomials).last(1);
 
-  switch (record.filterType) {
-    case kLowPass:
+  switch (type) {
+    case FilterType::LowPass:
       for (int i = 0; i <= S; ++i) {
         for (int offset : carried) {
           sec[i][offset + 1] = sec[i][offset + 1] * B;
@@ -98,7 +109,7 @@ void transformSections(FilterRecord& record, Real B, Real C, bool withZeros, boo
         }
       }
       break;
-    case kHighPass:
+    case FilterType::HighPass:
       // With p = B/s the real pole σ + p becomes (σs + B)/s: the numerator
       // gains the factor s (an all-pole one is s itself).
       if (odd) {
@@ -116,7 +127,7 @@ void transformSections(FilterRecord& record, Real B, Real C, bool withZeros, boo
         }
       }
       break;
-    case kBandPass:
+    case FilterType::BandPass:
       // The real pole σ becomes s² + σB·s + C over the numerator s.
       if (odd) {
         const Real num0 = sec[S][kNum0];
@@ -153,31 +164,31 @@ void transformSections(FilterRecord& record, Real B, Real C, bool withZeros, boo
       break;
   }
 
-  if (isBand(record.filterType)) {
+  if (isBand(type)) {
     // The numerators s² + 1/Ω_i² give even quartics: their factors are the
     // zero pairs s² + r1² and s² + r2² with r1·r2 = C.
     for (int i = 0; i <= L; ++i) {
-      for (int offset : carried) splitPair(record, i, offset, B, B2, C, unroundedSplit);
+      for (int offset : carried) splitPair(filter, i, offset, B, B2, C, unroundedSplit);
     }
-    countBandSections(record);
+    countBandSections(filter);
   }
 
   if (!withZeros) {
-    switch (record.filterType) {
-      case kHighPass:
-        for (int i = 0; i <= record.lastPair; ++i) {
+    switch (type) {
+      case FilterType::HighPass:
+        for (int i = 0; i <= filter.lastPair; ++i) {
           sec[i][kNum0] = 0.0L;
           sec[i][kNum2] = 1.0L;
         }
         break;
-      case kBandPass:
-        for (int i = 0; i <= record.lastPair; ++i) {
+      case FilterType::BandPass:
+        for (int i = 0; i <= filter.lastPair; ++i) {
           sec[i][kNum0] = 0.0L;
           sec[i][kNum1] = 1.0L;
         }
         break;
-      case kBandStop:
-        for (int i = 0; i <= record.lastSection; ++i) {
+      case FilterType::BandStop:
+        for (int i = 0; i <= filter.lastSection; ++i) {
           sec[i][kNum2] = 1.0L;
           sec[i][kNum0] = C;
         }
@@ -186,13 +197,14 @@ void transformSections(FilterRecord& record, Real B, Real C, bool withZeros, boo
         break;
     }
   }
-  fillResponseTable(record);
+  fillResponseTable(filter);
+  return filter;
 }
 
 }  // namespace
 
-void transformAllPole(FilterRecord& record, Real B, Real C) {
-  transformSections(record, B, C, false, false);
+AnalogueFilter transformAllPole(const AnaloguePrototype& prototype) {
+  return transformSections(prototype, false, false);
 }
 
 // Why the narrow elliptic designs split their quartics unrounded. The
@@ -213,8 +225,8 @@ void transformAllPole(FilterRecord& record, Real B, Real C) {
 // displacement is 2^23 times smaller. Designs whose four-term nome series
 // is exact (k < 0.662, their poles far better damped) keep the rounded
 // split, and with it their sections bit for bit.
-void transformWithZeros(FilterRecord& record, Real B, Real C, bool unroundedSplit) {
-  transformSections(record, B, C, true, unroundedSplit);
+AnalogueFilter transformWithZeros(const AnaloguePrototype& prototype, bool unroundedSplit) {
+  return transformSections(prototype, true, unroundedSplit);
 }
 
 }  // namespace iir

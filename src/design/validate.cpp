@@ -18,11 +18,11 @@ bool allFinite(const Sextet& values) {
 
 }  // namespace
 
-SpecRefusal validateSpecification(Approximation approximation, std::uint8_t filterType,
-                                  const Edges& edges, Real ap, Real aa) {
-  if (!(ap > 0.0L)) return SpecRefusal::kPassRippleNotPositive;
+SpecRefusal validateSpecification(const Specification& spec) {
+  if (!(spec.ap > 0.0L)) return SpecRefusal::kPassRippleNotPositive;
 
-  const bool band = isBand(filterType);
+  const Edges& edges = spec.edges;
+  const bool band = isBand(spec.type);
   for (int i : {kFa1, kFa2, kFp1, kFp2}) {
     if (!band && (i == kFa2 || i == kFp2)) continue;  // carried along, never used
     if (!(edges[i] > 0.0L)) return SpecRefusal::kEdgeNotPositive;
@@ -30,23 +30,23 @@ SpecRefusal validateSpecification(Approximation approximation, std::uint8_t filt
   }
 
   // The scales exactly as the design computes them.
-  DesignScales scales;
-  const auto record =
-      designAnalogue(approximation, filterType, edges, ap, aa, DesignStage::kTransform, &scales);
+  const AnaloguePrototype prototype = designPrototype(spec);
+  const DesignScales& scales = prototype.scales;
   // Equal or nearly equal edges (k = 1, or rounding past it), or attenuations
   // so close that D rounds to 1: the real orders divide by zero or leave
   // their logarithms' domains.
   if (!(scales.k > 0.0L && scales.k < 1.0L)) return SpecRefusal::kOutsideArithmetic;
   if (!(scales.D > 1.0L) || !std::isfinite(scales.D)) return SpecRefusal::kOutsideArithmetic;
-  if (approximation == Approximation::Elliptic && !(ellipticFirstNome(scales.k) > 0.0L)) {
+  if (spec.approximation == Approximation::Elliptic && !(ellipticFirstNome(scales.k) > 0.0L)) {
     return SpecRefusal::kSelectivityTooSmall;
   }
-  if (record->transitionTooNarrow()) return SpecRefusal::kTransitionTooNarrow;
+  if (prototype.refusal == Refusal::kTransitionTooNarrow) return SpecRefusal::kTransitionTooNarrow;
   // Whatever else would carry an infinity or NaN into realisation.
-  if (record->refused()) return SpecRefusal::kNone;
+  if (prototype.refused()) return SpecRefusal::kNone;
   if (!std::isfinite(scales.B) || !std::isfinite(scales.C)) return SpecRefusal::kOutsideArithmetic;
-  for (int i = 0; i <= record->lastSection; ++i) {
-    if (!allFinite(record->sections[i]) || !allFinite(record->analogue[i])) {
+  const AnalogueFilter filter = transformPrototype(prototype);
+  for (int i = 0; i <= filter.lastSection; ++i) {
+    if (!allFinite(filter.sections[i]) || !allFinite(filter.response[i])) {
       return SpecRefusal::kOutsideArithmetic;
     }
   }

@@ -25,9 +25,12 @@ enum class SpecRefusal : std::uint8_t {
 // A short English statement of a refusal, for messages and logs; empty for kNone.
 const char* refusalReason(SpecRefusal refusal);
 
-// Checks a specification that passed the dialog's checks. filterType 1..4
-// (the record's numbering); edges Fa1, Fa2, Fp1, Fp2.
-SpecRefusal validateSpecification(Approximation approximation, std::uint8_t filterType,
-                                  const Edges& edges, Real ap, Real aa);
+// Checks a specification that passed the dialog's checks; edges Fa1, Fa2,
+// Fp1, Fp2.
+SpecRefusal validateSpecification(const Specification& spec);
+inline SpecRefusal validateSpecification(Approximation approximation, FilterType type,
+                                         const Edges& edges, Real ap, Real aa) {
+  return validateSpecification(Specification{type, approximation, edges, ap, aa});
+}
 
 }  // namespace iir

@@ -1,5 +1,6 @@
 #include "engine/design_filter.hpp"
 
+#include "design/design_stages.hpp"
 #include "engine/mask_check.hpp"
 #include "realise/realise.hpp"
 
@@ -7,54 +8,68 @@ namespace iir {
 
 namespace {
 
-std::unique_ptr<FilterRecord> runStages(Approximation approximation, std::uint8_t filterType,
-                                        const Edges& edges, Real ap, Real aa,
-                                        DesignStage stopAfter, DesignScales* scales,
-                                        bool exactPoleArgument) {
-  std::unique_ptr<FilterRecord> record = designAnalogue(approximation, filterType, edges, ap, aa,
-                                                        stopAfter, scales, exactPoleArgument);
-  if (record->refused() || stopAfter != DesignStage::kComplete) return record;
-  scaleGain(*record);
-  buildSections(*record);
+// The record of a refused prototype: no section, S = kRefusedOrder, the
+// word length and every table at their defaults.
+FilterRecord refusedRecord(const AnaloguePrototype& prototype) {
+  FilterRecord record;
+  record.spec = prototype.spec;
+  record.refusal = prototype.refusal;
+  record.order = prototype.order;
+  record.lastSection = prototype.lastSection;
+  record.angles = prototype.angles;
+  record.prewarped = prototype.prewarped;
   return record;
+}
+
+// Prototype, transformation, gain scaling, section building and the
+// quantisation at 63 bits.
+FilterRecord runStages(const Specification& spec, bool exactPoleArgument) {
+  const AnaloguePrototype prototype = designPrototype(spec, exactPoleArgument);
+  if (prototype.refused()) return refusedRecord(prototype);
+  return quantised(buildSections(scaleGain(transformPrototype(prototype))), kMaxWordLength);
+}
+
+bool meetsItsMask(const FilterRecord& record) { return meetsMask(record, measureMask(record)); }
+
+// A complete design whose cascade misses its mask: every table cleared and
+// S = kRefusedOrder, as for a refused order.
+void refuseMissedMask(FilterRecord& record) {
+  for (auto* table : {&record.sections, &record.analogue, &record.quantised}) {
+    for (Sextet& s : *table) s.fill(0.0L);
+  }
+  for (auto& words : record.rom) words.fill(0);
+  record.lastSection = kRefusedOrder;
+  record.refusal = Refusal::kMaskMissed;
 }
 
 }  // namespace
 
-std::unique_ptr<FilterRecord> designStages(Approximation approximation, std::uint8_t filterType,
-                                           Edges edges, Real ap, Real aa, DesignStage stopAfter,
-                                           DesignScales* scales) {
-  std::unique_ptr<FilterRecord> record =
-      runStages(approximation, filterType, edges, ap, aa, stopAfter, scales, false);
-  if (record->refused() || stopAfter != DesignStage::kComplete) return record;
-  if (meetsMask(*record, measureMask(*record, aa), aa)) return record;
+FilterRecord designFilter(const Specification& spec) {
+  FilterRecord record = runStages(spec, false);
+  if (record.refused() || meetsItsMask(record)) return record;
   // The usual elliptic Λ is the limit k1 → 0 of the exact pole argument,
   // k1 the modulus of q^N; with a small discrimination D (k1² ≈ 1/D) or a
   // low order it can move the poles far enough to miss the mask. Such a
   // design is made again with the exact Λ.
-  if (approximation == Approximation::Elliptic) {
-    record = runStages(approximation, filterType, edges, ap, aa, stopAfter, scales, true);
-    if (record->refused() || meetsMask(*record, measureMask(*record, aa), aa)) return record;
+  if (spec.approximation == Approximation::Elliptic) {
+    record = runStages(spec, true);
+    if (record.refused() || meetsItsMask(record)) return record;
   }
   // Where the extended arithmetic could not place the poles faithfully (band
   // edges so near 0 or the Nyquist frequency that b0 + b1 + b2 cancels to
   // the last bits of the coefficients), the cascade is not the filter the
   // analogue design describes: it is refused, never handed on.
-  record->refuseMissedMask();
+  refuseMissedMask(record);
   return record;
 }
 
-std::unique_ptr<FilterRecord> designFilter(Approximation approximation, std::uint8_t filterType,
-                                           Edges edges, Real ap, Real aa) {
-  return designStages(approximation, filterType, edges, ap, aa, DesignStage::kComplete);
-}
-
-SpecRefusal checkSpecification(Approximation approximation, std::uint8_t filterType,
-                               const Edges& edges, Real ap, Real aa) {
-  const SpecRefusal refusal = validateSpecification(approximation, filterType, edges, ap, aa);
+SpecRefusal checkSpecification(Approximation approximation, FilterType type, const Edges& edges,
+                               Real ap, Real aa) {
+  const Specification spec{type, approximation, edges, ap, aa};
+  const SpecRefusal refusal = validateSpecification(spec);
   if (refusal != SpecRefusal::kNone) return refusal;
-  const auto record = designFilter(approximation, filterType, edges, ap, aa);
-  return record->refusal() == Refusal::kMaskMissed ? SpecRefusal::kMaskMissed : SpecRefusal::kNone;
+  return designFilter(spec).refusal == Refusal::kMaskMissed ? SpecRefusal::kMaskMissed
+                                                            : SpecRefusal::kNone;
 }
 
 }  // namespace iir

@@ -2,27 +2,22 @@
 // the design engine's stages followed by the realisation's.
 #pragma once
 
-#include <memory>
-
 #include "design/filter_record.hpp"
 #include "design/validate.hpp"
 
 namespace iir {
 
-// Runs the whole design sequence and returns the record, complete or refused.
-// A complete design whose digital cascade misses its mask (pass band within
-// [0, Ap], stop band at least Aa, the achieved attenuation the true loss at
-// the stop-band edges, all to kMaskToleranceDb, engine/mask_check.hpp) is
-// refused with Refusal::kMaskMissed. The specification must have passed
-// validateSpecification() (design/validate.hpp).
-std::unique_ptr<FilterRecord> designFilter(Approximation approximation, std::uint8_t filterType,
-                                           Edges edges, Real ap, Real aa);
-
-// The design sequence up to and including `stopAfter`; `scales`, when given,
-// receives k, B, C and D. designFilter() is designStages(..., kComplete).
-std::unique_ptr<FilterRecord> designStages(Approximation approximation, std::uint8_t filterType,
-                                           Edges edges, Real ap, Real aa, DesignStage stopAfter,
-                                           DesignScales* scales = nullptr);
+// Runs the whole design sequence and returns the record, complete or refused,
+// quantised at 63 bits. A complete design whose digital cascade misses its
+// mask (pass band within [0, Ap], stop band at least Aa, the achieved
+// attenuation the true loss at the stop-band edges, all to kMaskToleranceDb,
+// engine/mask_check.hpp) is refused with Refusal::kMaskMissed. The
+// specification must have passed validateSpecification() (design/validate.hpp).
+FilterRecord designFilter(const Specification& spec);
+inline FilterRecord designFilter(Approximation approximation, FilterType type, const Edges& edges,
+                                 Real ap, Real aa) {
+  return designFilter(Specification{type, approximation, edges, ap, aa});
+}
 
 // The domain's limits as the help states them.
 inline constexpr const char* kDesignDomainHelp =
@@ -36,7 +31,7 @@ inline constexpr const char* kDesignDomainHelp =
 // validateSpecification() and then, for a specification it lets through, the
 // design itself: kMaskMissed when the designed cascade would miss its mask,
 // kNone when the design may be made (it may still be refused for its order).
-SpecRefusal checkSpecification(Approximation approximation, std::uint8_t filterType,
-                               const Edges& edges, Real ap, Real aa);
+SpecRefusal checkSpecification(Approximation approximation, FilterType type, const Edges& edges,
+                               Real ap, Real aa);
 
 }  // namespace iir

@@ -73,7 +73,7 @@ Real polynomialSquared(Real c0, Real c1, Real c2, const Offset& o) {
 // slots 2, 1, 0 of numerator and denominator; a first-order section (z⁰
 // coefficients 0) is the same polynomial times z⁻¹, which leaves the
 // magnitude as it is.
-Real cascadeGain(const FilterRecord& record, Real omega) {
+Real cascadeGain(const DigitalCascade& record, Real omega) {
   const Offset o = offsetAt(omega);
   Real gain = 1.0L;
   for (int i = 0; i <= record.lastSection; ++i) {
@@ -96,14 +96,14 @@ struct Band {
   std::vector<Real> at;
 };
 
-std::vector<Band> bandsOf(const FilterRecord& r) {
+std::vector<Band> bandsOf(const DigitalCascade& r) {
   const Edges& w = r.angles;
-  switch (r.filterType) {
-    case kLowPass:
+  switch (r.spec.type) {
+    case FilterType::LowPass:
       return {{0, w[kFp1], true, {}}, {w[kFa1], kPi, false, {}}};
-    case kHighPass:
+    case FilterType::HighPass:
       return {{0, w[kFa1], false, {}}, {w[kFp1], kPi, true, {}}};
-    case kBandPass:
+    case FilterType::BandPass:
       return {{0, w[kFa1], false, {}}, {w[kFp1], w[kFp2], true, {}}, {w[kFa2], kPi, false, {}}};
     default:
       return {{0, w[kFp1], true, {}}, {w[kFa1], w[kFa2], false, {}}, {w[kFp2], kPi, true, {}}};
@@ -133,7 +133,7 @@ void addSample(std::vector<Band>& bands, Real omega) {
   }
 }
 
-void placeSamples(const FilterRecord& record, std::vector<Band>& bands) {
+void placeSamples(const DigitalCascade& record, std::vector<Band>& bands) {
   constexpr int kUniform = 128;
   constexpr int kGeometricSteps = 224;  // 10^(−t/16), t = 16..224: down to 1e-14
   for (Band& b : bands) {
@@ -158,7 +158,8 @@ void placeSamples(const FilterRecord& record, std::vector<Band>& bands) {
 
 }  // namespace
 
-MaskMeasure measureMask(const FilterRecord& record, Real aa) {
+MaskMeasure measureMask(const DigitalCascade& record) {
+  const Real aa = record.spec.aa;
   std::vector<Band> bands = bandsOf(record);
   placeSamples(record, bands);
   MaskMeasure m;
@@ -190,7 +191,7 @@ MaskMeasure measureMask(const FilterRecord& record, Real aa) {
       return sign * std::max(sign * value[j], g.value);
     };
     constexpr Real kNearLimitDb = 0.5L;
-    const Real peakLimit = record.ap + kMaskToleranceDb - kNearLimitDb;
+    const Real peakLimit = record.spec.ap + kMaskToleranceDb - kNearLimitDb;
     const Real dipLimit = (b.pass ? -kMaskToleranceDb : aa - kMaskToleranceDb) + kNearLimitDb;
     for (std::size_t j = 0; j < at.size() && std::isfinite(highest) && std::isfinite(lowest); ++j) {
       const bool peak = (j == 0 || value[j - 1] <= value[j]) &&
@@ -208,13 +209,13 @@ MaskMeasure measureMask(const FilterRecord& record, Real aa) {
     }
   }
   m.edgeLoss = loss(record.angles[kFa1]);
-  if (isBand(record.filterType)) m.edgeLoss = std::min(m.edgeLoss, loss(record.angles[kFa2]));
+  if (isBand(record.spec.type)) m.edgeLoss = std::min(m.edgeLoss, loss(record.angles[kFa2]));
   return m;
 }
 
-bool meetsMask(const FilterRecord& record, const MaskMeasure& m, Real aa) {
-  return m.leastLoss >= -kMaskToleranceDb && m.passLoss <= record.ap + kMaskToleranceDb &&
-         m.stopLoss >= aa - kMaskToleranceDb &&
+bool meetsMask(const DigitalCascade& record, const MaskMeasure& m) {
+  return m.leastLoss >= -kMaskToleranceDb && m.passLoss <= record.spec.ap + kMaskToleranceDb &&
+         m.stopLoss >= record.spec.aa - kMaskToleranceDb &&
          std::fabs(m.edgeLoss - record.achievedAttenuation) <= kMaskToleranceDb;
 }
 

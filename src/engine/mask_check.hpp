@@ -23,15 +23,15 @@ struct MaskMeasure {
   Real edgeLoss = 0;   // loss at the stop-band edge (the smaller of two), dB
 };
 
-// Measures the complete design in `record` (its digital section table, its
-// filter type and band edges) for the mask Ap (record.ap), Aa. Every sampled
-// extreme within 0.5 dB of the mask's limits is refined to the last 1e-4 dB;
-// the others are reported as sampled. Losses are capped at 400 dB, as the
+// Measures a digital cascade (its section table, filter type and band
+// edges) for its mask Ap, Aa (the specification's). Every sampled extreme
+// within 0.5 dB of the mask's limits is refined to the last 1e-4 dB; the
+// others are reported as sampled. Losses are capped at 400 dB, as the
 // achieved attenuation is.
-MaskMeasure measureMask(const FilterRecord& record, Real aa);
+MaskMeasure measureMask(const DigitalCascade& cascade);
 
-// The measure within kMaskToleranceDb of the mask Ap (record.ap), Aa and of
-// the achieved attenuation the record reports.
-bool meetsMask(const FilterRecord& record, const MaskMeasure& measure, Real aa);
+// The measure within kMaskToleranceDb of the cascade's mask Ap, Aa and of
+// the achieved attenuation it reports.
+bool meetsMask(const DigitalCascade& cascade, const MaskMeasure& measure);
 
 }  // namespace iir

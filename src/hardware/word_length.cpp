@@ -274,16 +274,17 @@ Real worstViolation(const std::vector<Biquad>& sections, const std::vector<MaskB
 
 }  // namespace
 
-std::vector<MaskBand> maskOf(const FilterRecord& record, Real aa) {
+std::vector<MaskBand> maskOf(const DigitalCascade& record) {
   const Edges& w = record.angles;  // ωa1, ωa2, ωp1, ωp2
-  const Real ap = record.ap;
+  const Real ap = record.spec.ap;
+  const Real aa = record.spec.aa;
   const MaskBand passLow{0, w[kFp1], true, ap}, stopHigh{w[kFa1], kPi, false, aa};
-  switch (record.filterType) {
-    case kLowPass:
+  switch (record.spec.type) {
+    case FilterType::LowPass:
       return {passLow, stopHigh};
-    case kHighPass:
+    case FilterType::HighPass:
       return {{0, w[kFa1], false, aa}, {w[kFp1], kPi, true, ap}};
-    case kBandPass:
+    case FilterType::BandPass:
       return {{0, w[kFa1], false, aa}, {w[kFp1], w[kFp2], true, ap}, {w[kFa2], kPi, false, aa}};
     default:  // band-stop
       return {passLow, {w[kFa1], w[kFa2], false, aa}, {w[kFp2], kPi, true, ap}};
@@ -321,13 +322,13 @@ Real maskViolation(const DaCascade& cascade, const std::vector<MaskBand>& mask) 
   return maskViolation(heldFilter(cascade, Held::CoefficientTable), mask);
 }
 
-MinWordLengths minWordLengths(FilterRecord& record, Real aa) {
+MinWordLengths minWordLengths(FilterRecord& record) {
   const int original = record.wordLength;
-  const std::vector<MaskBand> mask = maskOf(record, aa);
+  const std::vector<MaskBand> mask = maskOf(record);
   MinWordLengths found;
   bool romFailed = false, tableFailed = false;
   for (int W = kMaxWordLength; W >= kShortestWord && !(romFailed && tableFailed); --W) {
-    quantise(record, W);
+    record = quantised(record, W);
     const DaCascade cascade = daCascade(record);
     auto meets = [&](Held held) {
       return worstViolation(heldFilter(cascade, held), mask, kMaskToleranceDb) <= kMaskToleranceDb;
@@ -341,10 +342,10 @@ MinWordLengths minWordLengths(FilterRecord& record, Real aa) {
       if (!tableFailed) found.coefficientTable = W;
     }
   }
-  quantise(record, found.romWords != 0 ? found.romWords : original);
+  record = quantised(record, found.romWords != 0 ? found.romWords : original);
   return found;
 }
 
-int minWordLength(FilterRecord& record, Real aa) { return minWordLengths(record, aa).romWords; }
+int minWordLength(FilterRecord& record) { return minWordLengths(record).romWords; }
 
 }  // namespace iir::hw

@@ -30,7 +30,7 @@ struct MaskBand {
 };
 
 // The pass and stop bands of a complete design, with Ap and the requested Aa.
-std::vector<MaskBand> maskOf(const FilterRecord& record, Real aa);
+std::vector<MaskBand> maskOf(const DigitalCascade& record);
 
 // Which of the two quantised filters of a cascade.
 enum class Held {
@@ -59,9 +59,9 @@ struct MinWordLengths {
 
 // Both answers. The record is left quantised at the ROM words' answer (at
 // its own word length when there is none).
-MinWordLengths minWordLengths(FilterRecord& record, Real aa);
+MinWordLengths minWordLengths(FilterRecord& record);
 
 // The ROM words' answer alone, the record left as minWordLengths leaves it.
-int minWordLength(FilterRecord& record, Real aa);
+int minWordLength(FilterRecord& record);
 
 }  // namespace iir::hw

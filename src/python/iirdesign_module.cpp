@@ -167,7 +167,7 @@ Request readRequest(const py::handle& type, const py::handle& approximation,
   // fa fp fa1 fp1 fp2 fa2 as given, to the record's slots Fa1 Fa2 Fp1 Fp2.
   const char* names[] = {"fa", "fp", "fa1", "fp1", "fp2", "fa2"};
   const int slots[] = {kFa1, kFp1, kFa1, kFp1, kFp2, kFa2};
-  const bool band = isBand(recordType(*filterType));
+  const bool band = isBand(*filterType);
   for (std::size_t i = 0; i < 6; ++i) {
     const bool wanted = band == (i >= 2);
     if (!wanted) {
@@ -190,27 +190,27 @@ Request readRequest(const py::handle& type, const py::handle& approximation,
 
 
 // The complete design a request asks for, or DesignError.
-std::unique_ptr<FilterRecord> designRequest(const Request& request, bool searchWordLength,
-                                            hw::MinWordLengths* foundWordLengths) {
+FilterRecord designRequest(const Request& request, bool searchWordLength,
+                           hw::MinWordLengths* foundWordLengths) {
   CheckedDesign checked;
   hw::MinWordLengths found;
   {
     py::gil_scoped_release unlocked;
     checked = designChecked(request.spec);
-    const std::unique_ptr<FilterRecord>& record = checked.record;
+    std::optional<FilterRecord>& record = checked.record;
     if (record && !record->refused()) {
       if (searchWordLength) {
-        found = hw::minWordLengths(*record, request.spec.aa);
+        found = hw::minWordLengths(*record);
       } else {
-        quantise(*record, request.wordLength);
+        record = quantised(*record, request.wordLength);
       }
     }
   }
   if (checked.broken) {
     raiseDesignError(kExitContradiction, py::str(kContradictionAlert), checked.broken->reason);
   }
-  std::unique_ptr<FilterRecord> record = std::move(checked.record);
-  if (record->refused()) {
+  FilterRecord record = std::move(*checked.record);
+  if (record.refused()) {
     raiseDesignError(kExitRefused, py::str(kRefusedAlert), orderReason(request.spec));
   }
   if (searchWordLength && found.romWords == 0) {
@@ -277,10 +277,10 @@ py::dict designDict(const FilterRecord& record, const Specification& spec,
   d["type"] = std::string(filterTypeName(spec.type));
   d["approximation"] = std::string(approximationName(spec.approximation));
   d["refused"] = false;
-  d["ap"] = jsonReal(record.ap);
+  d["ap"] = jsonReal(record.spec.ap);
   d["aa"] = jsonReal(spec.aa);
   py::dict edges;
-  const bool band = isBand(recordType(spec.type));
+  const bool band = isBand(spec.type);
   const char* edgeNames[] = {"fa1", "fa2", "fp1", "fp2"};
   for (int e : {kFa1, kFa2, kFp1, kFp2}) {
     const bool used = band || e == kFa1 || e == kFp1;
@@ -334,13 +334,13 @@ py::dict designFunction(const py::object& type, const py::object& approximation,
     throw py::value_error("word_length and min_word_length exclude each other");
   }
   hw::MinWordLengths found;
-  const std::unique_ptr<FilterRecord> record = designRequest(request, minWordLength, &found);
-  return designDict(*record, request.spec, found);
+  const FilterRecord record = designRequest(request, minWordLength, &found);
+  return designDict(record, request.spec, found);
 }
 
 // The record a design dict stands for, designed again from its specification
 // keys; its ROM words, when it has them, must be the ones designed.
-std::unique_ptr<FilterRecord> recordOf(const py::handle& designArg) {
+FilterRecord recordOf(const py::handle& designArg) {
   if (!py::isinstance<py::dict>(designArg)) {
     throw py::type_error("design must be a dict, as design() returns it");
   }
@@ -356,22 +356,22 @@ std::unique_ptr<FilterRecord> recordOf(const py::handle& designArg) {
   };
   const std::string typeName = nameArgument("type", d["type"]);
   const std::optional<FilterType> filterType = filterTypeNamed(typeName);
-  const bool band = filterType && isBand(recordType(*filterType));
+  const bool band = filterType && isBand(*filterType);
   const py::object none = py::none();
   const Request request =
       readRequest(d["type"], d["approximation"],
                   {band ? none : edge("fa1"), band ? none : edge("fp1"), band ? edge("fa1") : none,
                    band ? edge("fp1") : none, band ? edge("fp2") : none, band ? edge("fa2") : none},
                   d["ap"], d["aa"], d["word_length"]);
-  std::unique_ptr<FilterRecord> record = designRequest(request, false, nullptr);
+  FilterRecord record = designRequest(request, false, nullptr);
   if (d.contains("rom")) {
     const py::array_t<std::int64_t, py::array::c_style | py::array::forcecast> rom(d["rom"]);
     bool same =
-        rom.ndim() == 2 && rom.shape(0) == record->lastSection + 1 && rom.shape(1) == kRomWords;
+        rom.ndim() == 2 && rom.shape(0) == record.lastSection + 1 && rom.shape(1) == kRomWords;
     for (py::ssize_t i = 0; same && i < rom.shape(0); ++i) {
       for (py::ssize_t w = 0; w < kRomWords; ++w) {
-        same = same && rom.at(i, w) ==
-                           record->rom[static_cast<std::size_t>(i)][static_cast<std::size_t>(w)];
+        same = same &&
+               rom.at(i, w) == record.rom[static_cast<std::size_t>(i)][static_cast<std::size_t>(w)];
       }
     }
     if (!same) {
@@ -391,7 +391,7 @@ py::dict simulateFunction(const py::object& designArg, const py::object& signalA
     throw py::value_error("overflow must be 'saturate' or 'wrap', not '" + overflowName + "'");
   }
   if (zeros < 0) throw py::value_error("zeros must not be negative");
-  const std::unique_ptr<FilterRecord> record = recordOf(designArg);
+  const FilterRecord record = recordOf(designArg);
 
   hw::Signal signal;
   const bool named = py::isinstance<py::str>(signalArg);
@@ -444,7 +444,7 @@ py::dict simulateFunction(const py::object& designArg, const py::object& signalA
   hw::LimitCycle cycle;
   {
     py::gil_scoped_release unlocked;
-    cascade = hw::daCascade(*record);
+    cascade = hw::daCascade(record);
     result = hw::simulate(cascade, signal.codes, dataBits, overflow);
     accuracy =
         hw::accuracy(result.output, hw::idealOutput(cascade, signal.codes, dataBits), dataBits);

@@ -30,8 +30,8 @@ struct Candidate {
 
 class GainScaler {
  public:
-  GainScaler(FilterRecord& record, bool confirmPeaks)
-      : record_(record), confirmPeaks_(confirmPeaks), last_(record.lastSection) {}
+  GainScaler(AnalogueFilter& filter, bool confirmPeaks)
+      : filter_(filter), confirmPeaks_(confirmPeaks), last_(filter.lastSection) {}
 
   void run() {
     computeCandidates();
@@ -41,7 +41,7 @@ class GainScaler {
       std::array<Real, 2 * kSectionSlots> sorted{};
       for (int p = 0; p < count(); ++p) sorted[p] = freq(p);
       scan_.prepare({sorted.data(), static_cast<std::size_t>(count())},
-                    cascade(record_.sections, last_));
+                    cascade(filter_.sections, last_));
     }
     preparePrefixes();
     for (int k = 0; k <= last_; ++k) {
@@ -62,7 +62,7 @@ class GainScaler {
  private:
   // The partial cascade 0..current_ being scaled.
   Real F(Real omega) const {
-    return squaredMagnitude(omega, false, cascade(record_.analogue, current_));
+    return squaredMagnitude(omega, false, cascade(filter_.response, current_));
   }
   int count() const { return 2 * last_; }
 
@@ -72,7 +72,7 @@ class GainScaler {
   // The candidates are √|w| of the two roots.
   void computeCandidates() {
     for (int i = 0; i < last_; ++i) {
-      const Sextet& r = record_.analogue[i];
+      const Sextet& r = filter_.response[i];
       const Real P0 = r[0], P1 = r[1], P2 = r[2], Q0 = r[3], Q1 = r[4], Q2 = r[5];
       const Real D = Q1 * P2 - P1 * Q2;
       Real a;
@@ -119,17 +119,17 @@ class GainScaler {
   // Maximum of the whole cascade over the pass band. The reference x0, which
   // sets the tolerance, is the smallest non-zero candidate.
   Real wholeCascadeMaximum() {
-    const Real wp1 = record_.prewarped[kFp1];
+    const Real wp1 = filter_.prototype.prewarped[kFp1];
     Real lo = 0;
     Real hi = wp1;
-    switch (record_.filterType) {
-      case kHighPass:
+    switch (filter_.prototype.spec.type) {
+      case FilterType::HighPass:
         lo = wp1;
         hi = kHighPassSpan * wp1;
         break;
-      case kBandPass:
+      case FilterType::BandPass:
         lo = wp1;
-        hi = record_.prewarped[kFp2];
+        hi = filter_.prototype.prewarped[kFp2];
         break;
       default:  // low-pass and band-stop: [0, Ωp1]
         break;
@@ -159,7 +159,7 @@ class GainScaler {
   // One step of F's product: r × |N_k|² / |D_k|² at Ω, exactly as F does it.
   Real sectionStep(int k, Real omega, Real r) const {
     const Real u = omega * omega;
-    return multiplySection(r, record_.analogue[k], u, u * u);
+    return multiplySection(r, filter_.response[k], u, u * u);
   }
 
   // Prefix slots: one per candidate position, then Ω = 0 and Ω = ∞.
@@ -231,7 +231,7 @@ class GainScaler {
   // clearly above g replaces it.
   Real confirmedMaximum(int k, Real g) {
     const Real searchedAt = std::fabs(argMax_);  // F is even in Ω
-    return scan_.confirm(record_.analogue[k], g, searchedAt, [this](Real at, Real lo, Real hi) {
+    return scan_.confirm(filter_.response[k], g, searchedAt, [this](Real at, Real lo, Real hi) {
       return goldenMaximum(at, lo, hi, false);
     });
   }
@@ -243,18 +243,18 @@ class GainScaler {
     applied_ = 1;
     if (!(g > 0) || !std::isfinite(g)) return;
     applied_ = g;
-    Sextet& r = record_.analogue[k];
+    Sextet& r = filter_.response[k];
     r[0] = r[0] / g;
     r[1] = r[1] / g;
     r[2] = r[2] / g;
     const Real root = std::sqrt(g);
-    Sextet& s = record_.sections[k];
+    Sextet& s = filter_.sections[k];
     s[kNum0] = s[kNum0] / root;
     s[kNum1] = s[kNum1] / root;
     s[kNum2] = s[kNum2] / root;
   }
 
-  FilterRecord& record_;
+  AnalogueFilter& filter_;
   const bool confirmPeaks_;
   const int last_;
   std::array<Candidate, 2 * kSectionSlots> candidates_{};
@@ -268,11 +268,10 @@ class GainScaler {
 
 }  // namespace
 
-void scaleGain(FilterRecord& record, bool confirmPeaks) {
-  if (record.lastSection < 0 || record.lastSection >= kSectionSlots) return;
-  GainScaler(record, confirmPeaks).run();
+AnalogueFilter scaleGain(AnalogueFilter filter, bool confirmPeaks) {
+  if (filter.lastSection < 0 || filter.lastSection >= kSectionSlots) return filter;
+  GainScaler(filter, confirmPeaks).run();
+  return filter;
 }
-
-void scaleGain(FilterRecord& record) { scaleGain(record, true); }
 
 }  // namespace iir

@@ -101,27 +101,28 @@ void Q(int W, int E, Real& value, std::int64_t& code) {
   }
 }
 
-void quantise(FilterRecord& record, int requestedWordLength) {
+QuantisedCascade quantise(const DigitalCascade& cascade, int requestedWordLength) {
+  QuantisedCascade result;
   int W = requestedWordLength > kMaxWordLength ? kMaxWordLength : requestedWordLength;
   if (W < 1) W = 1;
-  record.wordLength = static_cast<std::uint8_t>(W);
+  result.wordLength = static_cast<std::uint8_t>(W);
 
-  const int last = std::min<int>(record.lastSection, kSectionSlots - 1);
+  const int last = std::min<int>(cascade.lastSection, kSectionSlots - 1);
 
   // Largest coefficient magnitude, b0 left out (it is the normalisation).
   Real M = 1e-10L;
   for (int i = 0; i <= last; ++i) {
-    const Sextet& c = record.sections[i];
+    const Sextet& c = cascade.sections[i];
     for (int slot : {kNum2, kNum1, kNum0, kDen1, kDen0}) {
       if (std::fabs(c[slot]) > M) M = std::fabs(c[slot]);
     }
   }
   const int E = std::ilogb(M) + 1;
 
-  record.quantised = record.sections;
+  result.quantised = cascade.sections;
   std::int64_t noCode = 1;  // a non-zero code variable asks for values only
   for (int i = 0; i <= last; ++i) {
-    Sextet& c = record.quantised[i];
+    Sextet& c = result.quantised[i];
     for (int slot = 0; slot < 6; ++slot) {
       // b0 = 1 of a biquad is the normalisation, not a stored coefficient:
       // it must stay exactly 1 even when the other coefficients are so small
@@ -131,7 +132,8 @@ void quantise(FilterRecord& record, int requestedWordLength) {
     }
   }
 
-  buildRomMap(record);
+  buildRomMap(cascade, result);
+  return result;
 }
 
 }  // namespace iir

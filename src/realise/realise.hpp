@@ -26,25 +26,33 @@ inline Real multiplySection(Real r, const Sextet& p, Real u, Real v) {
   return r * ((u * p[1] + p[0]) + v * p[2]) / ((u * p[4] + p[3]) + v * p[5]);
 }
 
-// Distributes the gain so that every partial cascade 0..k peaks at 1.
-void scaleGain(FilterRecord& record);
-// The same; confirmPeaks = false skips the scan of the whole frequency axis
-// that confirms each candidate-search maximum (for comparison in tests).
-void scaleGain(FilterRecord& record, bool confirmPeaks);
+// The analogue filter with its gain distributed so that every partial
+// cascade 0..k peaks at 1: each section's numerator divided by the root of
+// its partial maximum, its response row by the maximum. confirmPeaks = false
+// skips the scan of the whole frequency axis that confirms each
+// candidate-search maximum (for comparison in tests).
+AnalogueFilter scaleGain(AnalogueFilter filter, bool confirmPeaks = true);
 
-// Bilinear transformation, normalisation, achieved attenuation, then
-// quantisation at 63 bits and the ROM map.
-void buildSections(FilterRecord& record);
+// Bilinear transformation of a gain-scaled analogue filter, normalisation of
+// every section and the attenuation achieved at the stop-band edges.
+DigitalCascade buildSections(const AnalogueFilter& scaled);
 
-// Quantises the digital section table into the response table at the
-// requested word length (above 63 means 63) and rebuilds the ROM map.
-void quantise(FilterRecord& record, int requestedWordLength);
+// The digital cascade quantised at the requested word length (above 63
+// means 63, below 1 means 1), with its ROM map.
+QuantisedCascade quantise(const DigitalCascade& cascade, int requestedWordLength);
+
+// The complete design of a digital cascade at a word length; also the
+// record re-quantised at another: record = quantised(record, W).
+inline FilterRecord quantised(const DigitalCascade& cascade, int requestedWordLength) {
+  return FilterRecord{cascade, quantise(cascade, requestedWordLength)};
+}
 
 // Rounds value in place to a W-bit two's-complement word of scale E
 // (q = 2^(E+1-W)); stores the integer word into code only if code is 0.
 void Q(int W, int E, Real& value, std::int64_t& code);
 
-// Fills the ROM code table and the ROM integer bits from the section table.
-void buildRomMap(FilterRecord& record);
+// Fills the ROM code table and the ROM integer bits of `quantised` from the
+// cascade's digital sections at the word length `quantised` holds.
+void buildRomMap(const DigitalCascade& cascade, QuantisedCascade& quantised);
 
 }  // namespace iir

@@ -17,15 +17,15 @@
 
 namespace iir {
 
-void buildRomMap(FilterRecord& record) {
-  const int last = std::min<int>(record.lastSection, kSectionSlots - 1);
-  const int W = record.wordLength;
+void buildRomMap(const DigitalCascade& cascade, QuantisedCascade& quantised) {
+  const int last = std::min<int>(cascade.lastSection, kSectionSlots - 1);
+  const int W = quantised.wordLength;
 
   std::array<std::array<Real, kRomWords>, kSectionSlots> values{};
   std::array<bool, kSectionSlots> firstOrder{};
   Real Mr = 0;
   for (int i = 0; i <= last; ++i) {
-    const Sextet& c = record.sections[i];
+    const Sextet& c = cascade.sections[i];
     const Real a0 = c[kNum2], a1 = c[kNum1], a2 = c[kNum0];
     const Real b1 = c[kDen1], b2 = c[kDen0];
     firstOrder[i] = c[kDen2] != 1;
@@ -53,14 +53,14 @@ void buildRomMap(FilterRecord& record) {
   if (Mr > 0 && std::isfinite(Mr)) Er = std::ilogb(Mr) + 1;
   Er = std::clamp(Er, int{std::numeric_limits<std::int8_t>::min()},
                   int{std::numeric_limits<std::int8_t>::max()});
-  record.romExponent = static_cast<std::int8_t>(Er);
+  quantised.romExponent = static_cast<std::int8_t>(Er);
 
-  for (auto& words : record.rom) words.fill(0);
+  for (auto& words : quantised.rom) words.fill(0);
   for (int i = 0; i <= last; ++i) {
     for (int e = 0; e < kRomWords; ++e) {
       if (firstOrder[i] && (e & 0b10100) != 0) continue;
       Real v = values[i][e];
-      Q(W, Er, v, record.rom[i][e]);
+      Q(W, Er, v, quantised.rom[i][e]);
     }
   }
 }

@@ -58,17 +58,27 @@ Real attenuationDb(Real squaredMag) {
 
 }  // namespace
 
-void buildSections(FilterRecord& record) {
-  const int last = record.lastSection;
-  if (last < 0 || last >= kSectionSlots) return;
+DigitalCascade buildSections(const AnalogueFilter& scaled) {
+  DigitalCascade digital;
+  digital.spec = scaled.prototype.spec;
+  digital.order = scaled.prototype.order;
+  digital.lastSection = scaled.lastSection;
+  digital.angles = scaled.prototype.angles;
+  digital.prewarped = scaled.prototype.prewarped;
+  digital.analogue = scaled.response;
+  // The digital sections start as the scaled analogue ones and are
+  // transformed in place.
+  digital.sections = scaled.sections;
+  const int last = digital.lastSection;
+  if (last < 0 || last >= kSectionSlots) return digital;
 
   int lastBiquad = last;
-  if (record.sections[last][kDen2] == 0) {
-    transformFirstOrder(record.sections[last]);
+  if (digital.sections[last][kDen2] == 0) {
+    transformFirstOrder(digital.sections[last]);
     lastBiquad = last - 1;
   }
   for (int i = 0; i <= lastBiquad; ++i) {
-    Sextet& c = record.sections[i];
+    Sextet& c = digital.sections[i];
     transformQuadratic(c[kNum0], c[kNum1], c[kNum2]);
     transformQuadratic(c[kDen0], c[kDen1], c[kDen2]);
   }
@@ -77,7 +87,7 @@ void buildSections(FilterRecord& record) {
   // b1 = 1 for the first-order section. A section with neither (no
   // usable divisor) is left as it is rather than filled with infinities.
   for (int i = 0; i <= last; ++i) {
-    Sextet& c = record.sections[i];
+    Sextet& c = digital.sections[i];
     const Real divisor = c[kDen2] != 0 ? c[kDen2] : c[kDen1];
     if (divisor == 0) continue;
     for (Real& x : c) x = x / divisor;
@@ -85,15 +95,14 @@ void buildSections(FilterRecord& record) {
 
   // The analogue table holds the scaled squared-magnitude polynomials, whose
   // pass-band maximum is 1: −10·log10 F at a stop edge is the attenuation.
-  const std::span<const Sextet> whole = cascade(record.analogue, last);
-  Real achieved = attenuationDb(squaredMagnitude(record.prewarped[kFa1], false, whole));
-  if (isBand(record.filterType)) {
-    const Real upper = attenuationDb(squaredMagnitude(record.prewarped[kFa2], false, whole));
+  const std::span<const Sextet> whole = cascade(digital.analogue, last);
+  Real achieved = attenuationDb(squaredMagnitude(digital.prewarped[kFa1], false, whole));
+  if (isBand(digital.spec.type)) {
+    const Real upper = attenuationDb(squaredMagnitude(digital.prewarped[kFa2], false, whole));
     if (upper < achieved) achieved = upper;
   }
-  record.achievedAttenuation = achieved;
-
-  quantise(record, 63);
+  digital.achievedAttenuation = achieved;
+  return digital;
 }
 
 }  // namespace iir

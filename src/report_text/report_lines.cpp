@@ -133,17 +133,16 @@ Report parametersReport(const FilterRecord& record, const Edges& edges) {
   if (record.refused()) return {};
   Page page{U"Параметры рассчитанного фильтра", kHelpReport, {}};
   auto& lines = page.lines;
-  int type = record.filterType;
-  lines.push_back({2, (type >= kLowPass && type <= kBandStop) ? kTypeTitles[type - 1] : U""});
-  lines.push_back({3, approximationName(record.approximation())});
+  lines.push_back({2, kTypeTitles[static_cast<std::size_t>(record.spec.type)]});
+  lines.push_back({3, approximationName(record.spec.approximation)});
   lines.push_back(
-      labelled(6, U"Максимальное затухание в полосе пропускания, дБ:", formatE18(record.ap)));
+      labelled(6, U"Максимальное затухание в полосе пропускания, дБ:", formatE18(record.spec.ap)));
   lines.push_back(labelled(7, U"Минимальное затухание в полосе подавления, дБ:",
                            formatE18(record.achievedAttenuation)));
   lines.push_back(labelled(10, U"Количество звеньев:",
                            integerText(record.lastSection + 1) + std::u32string(16, U' '), 52));
   lines.push_back({13, U"Граничные частоты * Fн:"});
-  if (type == kLowPass || type == kHighPass) {
+  if (!isBand(record.spec.type)) {
     lines.push_back(labelled(14, U"пропускания:", formatE18(edges[kFp1])));
     lines.push_back(labelled(15, U"подавления:", formatE18(edges[kFa1])));
   } else {

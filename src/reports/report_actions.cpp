@@ -15,7 +15,9 @@ void runModesDialog(tui::Program& program, SharedState& state, device::ReportFil
                [&program](int message, int drive) { return ShowAlert(&program, message, drive); });
   // Re-quantising also rebuilds the ROM map; the section table, and with it
   // the coefficient table, stays as designed.
-  if (wordLength && state.hasDesign()) quantise(*state.CurrentFilter, *wordLength);
+  if (wordLength && state.hasDesign()) {
+    state.CurrentFilter = quantised(*state.CurrentFilter, *wordLength);
+  }
 }
 
 void runParametersReport(tui::Group& desktop, const SharedState& state, CopyChannel& channel) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "design/filter_record.hpp"
@@ -52,7 +53,7 @@ struct ModeSettingsRecord {
 struct SharedState {
   SpecSettingsRecord SpecSettings;
   Edges DesignEdges{};  // Fa1, Fa2, Fp1, Fp2 of the last accepted design
-  std::unique_ptr<FilterRecord> CurrentFilter;
+  std::optional<FilterRecord> CurrentFilter;
   PlotSettingsRecord PlotSettings;
   ModeSettingsRecord ModeSettings;
 

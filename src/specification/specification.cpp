@@ -93,7 +93,7 @@ Real edgeValue(const Specification& spec, SpecValue value) {
 
 // Fa and Fp for the types with one edge of each, Fa1 … Fp2 for the others.
 std::string edgeName(FilterType type, SpecValue value) {
-  const bool band = isBand(recordType(type));
+  const bool band = isBand(type);
   switch (value) {
     case SpecValue::Fa1:
       return band ? "Fa1" : "Fa";
@@ -181,16 +181,15 @@ BrokenRule domainRule(const Specification& spec, SpecRefusal refusal) {
 bool valuesAgree(const Specification& spec) { return !brokenAgreement(spec); }
 
 CheckedDesign designChecked(const Specification& spec) {
-  if (std::optional<BrokenRule> broken = brokenAgreement(spec)) return {std::move(broken), nullptr};
+  if (std::optional<BrokenRule> broken = brokenAgreement(spec)) return {std::move(broken), {}};
   // The dialog's rules leave the edges and Ap without a lower bound; the
   // design's arithmetic needs them positive, among other things.
-  const SpecRefusal refusal = validateSpecification(spec.approximation, recordType(spec.type),
-                                                    spec.edges, spec.ap, spec.aa);
-  if (refusal != SpecRefusal::kNone) return {domainRule(spec, refusal), nullptr};
+  const SpecRefusal refusal = validateSpecification(spec);
+  if (refusal != SpecRefusal::kNone) return {domainRule(spec, refusal), {}};
   // The last rule is the design's own: its cascade must meet the mask.
-  std::unique_ptr<FilterRecord> record = design(spec);
-  if (record->refusal() == Refusal::kMaskMissed) {
-    return {domainRule(spec, SpecRefusal::kMaskMissed), nullptr};
+  FilterRecord record = design(spec);
+  if (record.refusal == Refusal::kMaskMissed) {
+    return {domainRule(spec, SpecRefusal::kMaskMissed), {}};
   }
   return {std::nullopt, std::move(record)};
 }
@@ -201,14 +200,10 @@ std::optional<BrokenRule> brokenRule(const Specification& spec) {
 
 bool designable(const Specification& spec) { return !brokenRule(spec); }
 
-std::unique_ptr<FilterRecord> design(const Specification& spec) {
-  return designFilter(spec.approximation, recordType(spec.type), spec.edges, spec.ap, spec.aa);
-}
+FilterRecord design(const Specification& spec) { return designFilter(spec); }
 
 OrderNeed orderNeed(const Specification& spec) {
-  DesignScales scales;
-  designAnalogue(spec.approximation, recordType(spec.type), spec.edges, spec.ap, spec.aa,
-                 DesignStage::kPrototype, &scales);
+  const DesignScales scales = designPrototype(spec).scales;
   Real n = 0;
   switch (spec.approximation) {
     case Approximation::Butterworth:
@@ -223,7 +218,7 @@ OrderNeed orderNeed(const Specification& spec) {
   }
   // The order exceeds the real order; a band type turns each of the
   // prototype's poles into a section, the others pair them.
-  const bool band = isBand(recordType(spec.type));
+  const bool band = isBand(spec.type);
   const int maxOrder = static_cast<int>(kMaxRealOrder) + 1;
   OrderNeed need;
   need.limit = band ? std::min(maxOrder, kSectionSlots) : maxOrder / 2;

@@ -1,12 +1,12 @@
-// A filter specification in its own terms: filter type, approximation, band
-// edges, Ap and Aa, with the checks a specification must pass before it is
-// designed. The specification dialog, `design` and `plot` all build one of
-// these and nothing else reaches the design engine.
+// A filter specification in its own terms (the Specification value of
+// design/filter_record.hpp: filter type, approximation, band edges, Ap and
+// Aa): its names, its defaults and the checks it must pass before it is
+// designed. The specification dialog, `design` and `plot` all build one and
+// nothing else reaches the design engine.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,22 +15,12 @@
 
 namespace iir {
 
-// The filter types in the dialog's order (its selector values 0..3).
-enum class FilterType : std::uint8_t { LowPass, HighPass, BandPass, BandStop };
-
+// The filter types (design/filter_record.hpp) in the dialog's order: its
+// selector values 0..3.
 inline constexpr std::array<FilterType, 4> kFilterTypes = {
     FilterType::LowPass, FilterType::HighPass, FilterType::BandPass, FilterType::BandStop};
 inline constexpr std::array<Approximation, 3> kApproximations = {
     Approximation::Butterworth, Approximation::Chebyshev, Approximation::Elliptic};
-
-// The filter record numbers the types from 1.
-constexpr std::uint8_t recordType(FilterType type) {
-  return static_cast<std::uint8_t>(static_cast<int>(type) + 1);
-}
-// The type a record's code 1..4 stands for (any other code reads as low-pass).
-constexpr FilterType filterTypeOfRecord(std::uint8_t code) {
-  return code >= 1 && code <= 4 ? static_cast<FilterType>(code - 1) : FilterType::LowPass;
-}
 
 // The dialog's selector values; nothing for a value outside the list.
 std::optional<FilterType> filterTypeFromSelector(int selector);
@@ -42,14 +32,6 @@ std::string_view filterTypeName(FilterType type);
 std::string_view approximationName(Approximation approximation);
 std::optional<FilterType> filterTypeNamed(std::string_view name);
 std::optional<Approximation> approximationNamed(std::string_view name);
-
-struct Specification {
-  FilterType type = FilterType::BandPass;
-  Approximation approximation = Approximation::Elliptic;
-  Edges edges{};  // Fa1, Fa2, Fp1, Fp2 as fractions of the Nyquist frequency
-  Real ap = 0;    // dB, largest pass-band attenuation
-  Real aa = 0;    // dB, smallest stop-band attenuation
-};
 
 // The specification the program starts with, as the dialog's texts:
 // an elliptic band-pass filter 0.2 / 0.3 / 0.7 / 0.8, Ap 0.1 dB, Aa 45 dB.
@@ -84,14 +66,14 @@ std::optional<BrokenRule> brokenRule(const Specification& spec);
 bool designable(const Specification& spec);
 
 // The complete design of a designable specification (or its refused record).
-std::unique_ptr<FilterRecord> design(const Specification& spec);
+FilterRecord design(const Specification& spec);
 
 // The rules and the design in one run: the rule the specification breaks
 // (and no record), or the record, complete or refused for its order. What
 // brokenRule() and then design() give, with the filter designed once.
 struct CheckedDesign {
   std::optional<BrokenRule> broken;
-  std::unique_ptr<FilterRecord> record;
+  std::optional<FilterRecord> record;
 };
 CheckedDesign designChecked(const Specification& spec);
 

@@ -250,10 +250,10 @@ TEST(CliDesign, JsonAgreesWithTheReports) {
   EXPECT_EQ(json["ap"].get<long double>(), 0.1L);
 
   // The same design, read back exactly from 21 digits.
-  std::unique_ptr<FilterRecord> record =
-      designFilter(Approximation::Elliptic, kBandPass, {0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45.0L);
-  EXPECT_EQ(json["achieved_attenuation"].get<long double>(), record->achievedAttenuation);
-  EXPECT_EQ(json["sections"][0]["b1"].get<long double>(), record->sections[0][kDen1]);
+  FilterRecord record = designFilter(Approximation::Elliptic, FilterType::BandPass,
+                                     {0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45.0L);
+  EXPECT_EQ(json["achieved_attenuation"].get<long double>(), record.achievedAttenuation);
+  EXPECT_EQ(json["sections"][0]["b1"].get<long double>(), record.sections[0][kDen1]);
 
   std::vector<std::string> lines = splitLines(reports.out);
   // Coefficient lines: rows 2.. of the table, after its heading and header.
@@ -318,22 +318,23 @@ TEST(CliDesign, Cp866EncodingOfTheReports) {
 // (N + 1)/2 whose last is of first order (digital b0 = 0). The JSON writes it.
 TEST(CliDesign, TheOrderAgreesWithTheSections) {
   std::array<bool, 2> parities{};
-  for (std::uint8_t type : {kLowPass, kHighPass, kBandPass, kBandStop}) {
+  for (FilterType type :
+       {FilterType::LowPass, FilterType::HighPass, FilterType::BandPass, FilterType::BandStop}) {
     const bool band = isBand(type);
-    const Edges edges = type == kLowPass    ? Edges{0.4L, 0, 0.3L, 0}
-                        : type == kHighPass ? Edges{0.3L, 0, 0.4L, 0}
-                        : type == kBandPass ? Edges{0.2L, 0.8L, 0.3L, 0.7L}
-                                            : Edges{0.3L, 0.7L, 0.2L, 0.8L};
+    const Edges edges = type == FilterType::LowPass    ? Edges{0.4L, 0, 0.3L, 0}
+                        : type == FilterType::HighPass ? Edges{0.3L, 0, 0.4L, 0}
+                        : type == FilterType::BandPass ? Edges{0.2L, 0.8L, 0.3L, 0.7L}
+                                                       : Edges{0.3L, 0.7L, 0.2L, 0.8L};
     for (int aa = 20; aa <= 40; aa += 5) {
       auto record = designFilter(Approximation::Butterworth, type, edges, 1, aa);
-      ASSERT_FALSE(record->refused());
-      const int sections = record->lastSection + 1;
+      ASSERT_FALSE(record.refused());
+      const int sections = record.lastSection + 1;
       const bool firstOrderLast =
-          record->sections[static_cast<std::size_t>(record->lastSection)][kDen2] == 0;
+          record.sections[static_cast<std::size_t>(record.lastSection)][kDen2] == 0;
       const int order = band ? sections : firstOrderLast ? 2 * sections - 1 : 2 * sections;
-      EXPECT_EQ(record->order, order) << int(type) << " Aa=" << aa;
+      EXPECT_EQ(record.order, order) << int(type) << " Aa=" << aa;
       parities[static_cast<std::size_t>(order % 2)] = true;
-      const ExtendedJson json = ExtendedJson::parse(designJson(*record, edges, {}, aa));
+      const ExtendedJson json = ExtendedJson::parse(designJson(record, {}));
       EXPECT_EQ(json.at("order"), order);
     }
   }
@@ -341,13 +342,15 @@ TEST(CliDesign, TheOrderAgreesWithTheSections) {
 }
 
 TEST(CliDesign, JsonOfAHandBuiltRecordWritesEveryRealInFull) {
-  iir::testing::HandRecord record(Approximation::Chebyshev, kHighPass, 0);
-  record.ap = 0.1L;
+  FilterRecord record = iir::testing::handRecord(Approximation::Chebyshev, FilterType::HighPass, 0);
+  record.spec.edges = {0.2L, 0, 0.3L, 0};
+  record.spec.ap = 0.1L;
+  record.spec.aa = 40;
   record.achievedAttenuation = 1.0L / 3.0L;
   record.sections[0] = {0.25L, -0.5L, 2.0L / 3.0L, -1.0L / 7.0L, 1.0L, 0.0L};
   record.rom[0][16] = -3;
   record.order = 1;
-  std::string text = designJson(record, {0.2L, 0, 0.3L, 0}, {true, false, true, false}, 40);
+  std::string text = designJson(record, {true, false, true, false});
   EXPECT_NE(text.find("\"achieved_attenuation\":3.33333333333333333342e-01"), std::string::npos)
       << text;
   EXPECT_EQ(text.find("\\u0001"), std::string::npos);

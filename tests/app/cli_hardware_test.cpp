@@ -46,9 +46,10 @@ Options ellipticLowPass(Options o) {
   return o;
 }
 
-std::unique_ptr<FilterRecord> ellipticLowPassRecord(int W) {
-  auto record = designFilter(Approximation::Elliptic, kLowPass, {0.3L, 0, 0.2L, 0}, 1, 60);
-  quantise(*record, W);
+FilterRecord ellipticLowPassRecord(int W) {
+  auto record =
+      designFilter(Approximation::Elliptic, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 60);
+  record = quantised(record, W);
   return record;
 }
 
@@ -77,7 +78,7 @@ TEST(CliSimulate, JsonIsTheBitTrueModelOfTheDesign) {
     const auto j = nlohmann::json::parse(r.out);
 
     auto record = ellipticLowPassRecord(14);
-    const hw::DaCascade c = hw::daCascade(*record);
+    const hw::DaCascade c = hw::daCascade(record);
     const hw::Signal s = hw::makeSignal({"sine:0.1", 0.5, 64, 40}, 12);
     const hw::SimulationResult want = hw::simulate(
         c, s.codes, 12, std::string(overflow) == "wrap" ? hw::Overflow::Wrap : hw::Overflow::Saturate);
@@ -157,7 +158,7 @@ TEST(CliExport, WritesTheFilesAndNamesThem) {
   o.out = dir.string();
   std::ostringstream out, err;
   ASSERT_EQ(runExport(o, out, err), kExitOk) << err.str();
-  const std::size_t sections = hw::daCascade(*ellipticLowPassRecord(16)).sections.size();
+  const std::size_t sections = hw::daCascade(ellipticLowPassRecord(16)).sections.size();
   std::size_t files = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
     if (entry.path().filename() == kFileSetManifest) continue;
@@ -166,10 +167,9 @@ TEST(CliExport, WritesTheFilesAndNamesThem) {
     std::ifstream in(entry.path());
     std::string first;
     std::getline(in, first);
-    EXPECT_EQ(first, "-- iirdesign ROM of section " +
-                         entry.path().stem().string().substr(5) +
+    EXPECT_EQ(first, "-- iirdesign ROM of section " + entry.path().stem().string().substr(5) +
                          ": elliptic lowpass, Fa 0.3, Fp 0.2, Ap 1 dB, Aa 60 dB; W = 16, Er = " +
-                         std::to_string(ellipticLowPassRecord(16)->romIntegerBits()));
+                         std::to_string(ellipticLowPassRecord(16).romIntegerBits()));
   }
   EXPECT_EQ(files, sections);
 }
@@ -243,19 +243,19 @@ TEST(CliHardwareCommands, DesignAtTheMinimumWordLength) {
   ASSERT_EQ(r.code, kExitOk) << r.err;
   const auto j = nlohmann::json::parse(r.out);
   auto record = ellipticLowPassRecord(63);
-  const int W = hw::minWordLength(*record, 60);
+  const int W = hw::minWordLength(record);
   ASSERT_GT(W, 0);
   EXPECT_EQ(j["min_word_length"], W);
   EXPECT_EQ(j["word_length"], W);
-  EXPECT_EQ(j["rom"][0][31], record->rom[0][31]);  // the ROM words at that W
+  EXPECT_EQ(j["rom"][0][31], record.rom[0][31]);  // the ROM words at that W
 
   EXPECT_EQ(commandLine(withSpec({"design"}, {"--min-word-length", "--word-length", "12"})).code,
             kExitUsage);
 
   auto again = ellipticLowPassRecord(63);
-  const hw::MinWordLengths both = hw::minWordLengths(*again, 60);
+  const hw::MinWordLengths both = hw::minWordLengths(again);
   EXPECT_EQ(j["min_word_length_coefficients"], both.coefficientTable);
-  EXPECT_EQ(j["peak_gains"].size(), record->lastSection + 1u);
+  EXPECT_EQ(j["peak_gains"].size(), record.lastSection + 1u);
 
   // Text mode: both answers on the first line, the headroom on the next.
   const Outcome text = commandLine(withSpec({"design"}, {"--min-word-length", "--report", "rom"}));

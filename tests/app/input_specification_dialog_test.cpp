@@ -203,9 +203,9 @@ TEST_F(SpecificationActionTest, DefaultsDesignAndLeadIntoTheResultMenu) {
   EXPECT_EQ(action(), SpecificationOutcome::Designed);
   SharedState& state = state_;
   ASSERT_TRUE(state.hasDesign());
-  EXPECT_EQ(state.CurrentFilter->approximation(), Approximation::Elliptic);
-  EXPECT_EQ(state.CurrentFilter->filterType, kBandPass);
-  EXPECT_EQ(state.CurrentFilter->ap, 0.1L);
+  EXPECT_EQ(state.CurrentFilter->spec.approximation, Approximation::Elliptic);
+  EXPECT_EQ(state.CurrentFilter->spec.type, FilterType::BandPass);
+  EXPECT_EQ(state.CurrentFilter->spec.ap, 0.1L);
   const Edges expected{0.2L, 0.8L, 0.3L, 0.7L};  // Fa1, Fa2, Fp1, Fp2
   EXPECT_EQ(state.DesignEdges, expected);
 }
@@ -213,12 +213,12 @@ TEST_F(SpecificationActionTest, DefaultsDesignAndLeadIntoTheResultMenu) {
 TEST_F(SpecificationActionTest, CancelKeepsTheOldDesign) {
   screen_->feedKey(kbEnter);
   action();
-  FilterRecord* designed = state_.CurrentFilter.get();
+  const FilterRecord designed = *state_.CurrentFilter;
   screen_->feedKeys({kbTab, kbTab});
   screen_->feedText(U"0.1");
   screen_->feedKey(altKey(U'м'));  // the button "Меню"
   EXPECT_EQ(action(), SpecificationOutcome::Cancelled);
-  EXPECT_EQ(state_.CurrentFilter.get(), designed);
+  EXPECT_TRUE(*state_.CurrentFilter == designed);
   EXPECT_EQ(state_.SpecSettings.fa1, "0.1");
   EXPECT_EQ(state_.DesignEdges[kFa1], 0.2L);
 

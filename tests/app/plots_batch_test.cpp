@@ -51,10 +51,10 @@ TEST_F(PlotBatch, TheDefaultMagnitudePageIsTheScreensPixelForPixel) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, path("mag.png") + "\n");
 
-  auto record =
-      designFilter(Approximation::Elliptic, kBandPass, Edges{0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
+  auto record = designFilter(Approximation::Elliptic, FilterType::BandPass,
+                             Edges{0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
   Collect screen;
-  plotMagnitude(*record, {0, 1, 80, 1}, screen);
+  plotMagnitude(record, {0, 1, 80, 1}, screen);
   ASSERT_EQ(screen.pages.size(), 1u);
   EXPECT_EQ(fileBytes(path("mag.png")), gfx::encodePng(screen.pages[0]));
 }

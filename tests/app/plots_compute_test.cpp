@@ -13,7 +13,8 @@ namespace iir::plots {
 namespace {
 
 // A cascade of quantised digital sections, slots a2, a1, a0, b2, b1, b0.
-using HandRecord = iir::testing::CascadeRecord;
+using iir::testing::addSection;
+using iir::testing::emptyCascade;
 
 constexpr int kVgaWidth = 479;   // PW on VGA
 constexpr int kVgaHeight = 359;  // PH on VGA
@@ -58,9 +59,9 @@ TEST(MagnitudeTitle, NamesThePartialCascades) {
 }
 
 TEST(CosineForm, HoldsTheSquaredMagnitudePolynomialsAndRestores) {
-  HandRecord r;
-  r.addSection(0.25L, 0.5L, 0.25L, 1, -0.5L, 0.25L);
-  r.addSection(0, 0.3L, 0.3L, 0, 1, -0.4L);  // first order: a0 = b0 = 0
+  FilterRecord r = emptyCascade();
+  addSection(r, 0.25L, 0.5L, 0.25L, 1, -0.5L, 0.25L);
+  addSection(r, 0, 0.3L, 0.3L, 0, 1, -0.4L);  // first order: a0 = b0 = 0
   const auto before = r.quantised;
   const auto cosine = cosineForm(r);
   // Numerator c = (a2, a1, a0) = (0.25, 0.5, 0.25).
@@ -76,9 +77,9 @@ TEST(CosineForm, HoldsTheSquaredMagnitudePolynomialsAndRestores) {
 }
 
 TEST(MagnitudePages, OnePagePerPartialCascadeInModeZeroAndTheRecordIsRestored) {
-  HandRecord r;
-  r.addSection(0.1L, 0, 0, 1, 0, 0);  // a flat 20 dB
-  for (int i = 0; i < 4; ++i) r.addSection(1, 0, 0, 1, 0, 0);
+  FilterRecord r = emptyCascade();
+  addSection(r, 0.1L, 0, 0, 1, 0, 0);  // a flat 20 dB
+  for (int i = 0; i < 4; ++i) addSection(r, 1, 0, 0, 1, 0, 0);
   const auto before = r.quantised;
 
   const auto pages = computeMagnitudePages(r, {0, 1, 80, 0}, kVgaWidth, kVgaHeight);
@@ -99,9 +100,9 @@ TEST(MagnitudePages, OnePagePerPartialCascadeInModeZeroAndTheRecordIsRestored) {
 }
 
 TEST(MagnitudePages, ASingleSectionIsTheWholeFilterInEitherMode) {
-  HandRecord r;
+  FilterRecord r = emptyCascade();
   // (1 + z^-1)² / 4: 0 dB at DC, a double zero at the Nyquist frequency.
-  r.addSection(0.25L, 0.5L, 0.25L, 1, 0, 0);
+  addSection(r, 0.25L, 0.5L, 0.25L, 1, 0, 0);
   for (int mode : {0, 1}) {
     const auto pages = computeMagnitudePages(r, {0, 1, 80, mode}, kVgaWidth, kVgaHeight);
     ASSERT_EQ(pages.size(), 1u);
@@ -114,8 +115,8 @@ TEST(MagnitudePages, ASingleSectionIsTheWholeFilterInEitherMode) {
 }
 
 TEST(MagnitudePages, TheCurveBeyondTheNyquistFrequencyMirrorsIt) {
-  HandRecord r;
-  r.addSection(0.25L, 0.5L, 0.25L, 1, -0.5L, 0.3L);
+  FilterRecord r = emptyCascade();
+  addSection(r, 0.25L, 0.5L, 0.25L, 1, -0.5L, 0.3L);
   const auto pages = computeMagnitudePages(r, {0, 2, 80, 1}, 480, kVgaHeight);
   const auto& rows = pages[0].rows;
   ASSERT_EQ(rows.size(), 481u);
@@ -125,9 +126,9 @@ TEST(MagnitudePages, TheCurveBeyondTheNyquistFrequencyMirrorsIt) {
 // --- time responses ---
 
 TEST(TimeResponse, FirstSamplesOfASecondOrderSection) {
-  HandRecord r;
+  FilterRecord r = emptyCascade();
   const Real a0 = 0.3L, a1 = -0.2L, a2 = 0.1L, b1 = -0.9L, b2 = 0.4L;
-  r.addSection(a0, a1, a2, 1, b1, b2);
+  addSection(r, a0, a1, a2, 1, b1, b2);
 
   const TimeResponse impulse = simulateTimeResponse(r, false, 239);
   ASSERT_EQ(impulse.samples.size(), 240u);
@@ -144,17 +145,17 @@ TEST(TimeResponse, FirstSamplesOfASecondOrderSection) {
 }
 
 TEST(TimeResponse, FirstOrderSectionAndCascade) {
-  HandRecord r;
+  FilterRecord r = emptyCascade();
   // First order when the quantised b0 is not exactly 1: (a1 + a2 z^-1)/(1 + b2 z^-1).
-  r.addSection(0, 0.5L, 0.25L, 0, 1, -0.5L);
+  addSection(r, 0, 0.5L, 0.25L, 0, 1, -0.5L);
   const TimeResponse one = simulateTimeResponse(r, false, 3);
   EXPECT_EQ(one.samples[0], 0.5L);
   EXPECT_EQ(one.samples[1], 0.25L + 0.5L * 0.5L);
   EXPECT_EQ(one.samples[2], 0.5L * 0.5L);
 
   // A second section sees the first one's output of the same sample.
-  HandRecord two;
-  two.addSection(0, 0.5L, 0.25L, 0, 1, -0.5L);
+  FilterRecord two = emptyCascade();
+  addSection(two, 0, 0.5L, 0.25L, 0, 1, -0.5L);
   two.quantised[1] = two.quantised[0];
   two.lastSection = 1;
   const TimeResponse cascade = simulateTimeResponse(two, false, 3);
@@ -164,9 +165,9 @@ TEST(TimeResponse, FirstOrderSectionAndCascade) {
 }
 
 TEST(TimeResponse, ZeroNumeratorsGiveAConstantOutput) {
-  HandRecord r;
-  r.addSection(0, 0, 0, 1, -0.5L, 0.25L);
-  r.addSection(0.5L, 0, 0, 1, 0, 0);
+  FilterRecord r = emptyCascade();
+  addSection(r, 0, 0, 0, 1, -0.5L, 0.25L);
+  addSection(r, 0.5L, 0, 0, 1, 0, 0);
   for (bool step : {false, true}) {
     const TimeResponse t = simulateTimeResponse(r, step, 239);
     EXPECT_FALSE(t.varied()) << step;
@@ -175,8 +176,8 @@ TEST(TimeResponse, ZeroNumeratorsGiveAConstantOutput) {
 }
 
 TEST(TimeResponse, DisplayRoundingShowsTheWordLengthSteps) {
-  HandRecord r;
-  r.addSection(0.3L, -0.2L, 0.1L, 1, -0.9L, 0.4L);
+  FilterRecord r = emptyCascade();
+  addSection(r, 0.3L, -0.2L, 0.1L, 1, -0.9L, 0.4L);
   TimeResponse t = simulateTimeResponse(r, true, 239);
   const TimeResponse raw = t;
   // M = ymax (about 0.68..1.2): E = floor(log2 M) + 1; the step is 2^(E+1-W).

@@ -131,18 +131,19 @@ class FakePresenter : public gfx::Presenter {
 };
 
 // A cascade of quantised digital sections, slots a2, a1, a0, b2, b1, b0.
-using HandRecord = iir::testing::CascadeRecord;
+using iir::testing::addSection;
+using iir::testing::emptyCascade;
 
 class TerminalPagesTest : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
     presenter_ = std::make_unique<FakePresenter>(*screen_);
-    record_.addSection(0.3L, -0.2L, 0.1L, 1, -0.9L, 0.4L);
-    record_.addSection(0.5L, 0, 0, 1, 0, 0);
+    addSection(record_, 0.3L, -0.2L, 0.1L, 1, -0.9L, 0.4L);
+    addSection(record_, 0.5L, 0, 0, 1, 0, 0);
   }
   std::unique_ptr<FakePresenter> presenter_;
-  HandRecord record_;
+  FilterRecord record_ = emptyCascade();
 };
 
 TEST_F(TerminalPagesTest, EveryMagnitudePageTakesOneKeyAndTheTextScreenComesBack) {

@@ -43,7 +43,7 @@ using Cx = std::complex<Real>;
 struct Design {
   const char* name;
   Approximation approximation;
-  std::uint8_t type;
+  FilterType type;
   Edges edges;  // Fa1, Fa2, Fp1, Fp2
   Real ap;
   Real aa;
@@ -54,7 +54,7 @@ struct Design {
 const Design kDesigns[] = {
     {"EllipticBandPass63",
      Approximation::Elliptic,
-     kBandPass,
+     FilterType::BandPass,
      {0.2L, 0.8L, 0.3L, 0.7L},
      0.1L,
      45,
@@ -62,17 +62,24 @@ const Design kDesigns[] = {
      false},
     {"EllipticBandPass12",
      Approximation::Elliptic,
-     kBandPass,
+     FilterType::BandPass,
      {0.2L, 0.8L, 0.3L, 0.7L},
      0.1L,
      45,
      12,
      false},
-    {"ChebyshevLowPass", Approximation::Chebyshev, kLowPass, {0.4L, 0, 0.3L, 0}, 1, 40, 63, true},
+    {"ChebyshevLowPass",
+     Approximation::Chebyshev,
+     FilterType::LowPass,
+     {0.4L, 0, 0.3L, 0},
+     1,
+     40,
+     63,
+     true},
     // Odd order: the last section is first order.
     {"ButterworthHighPassOdd",
      Approximation::Butterworth,
-     kHighPass,
+     FilterType::HighPass,
      {0.3L, 0, 0.4L, 0},
      1,
      30,
@@ -81,7 +88,7 @@ const Design kDesigns[] = {
     // A short word moves the zeros at 1 apart, onto the circle near it.
     {"ButterworthHighPassOdd16",
      Approximation::Butterworth,
-     kHighPass,
+     FilterType::HighPass,
      {0.3L, 0, 0.4L, 0},
      1,
      30,
@@ -91,7 +98,7 @@ const Design kDesigns[] = {
     // multiplicity six on the circle.
     {"ChebyshevBandStopMultipleZero",
      Approximation::Chebyshev,
-     kBandStop,
+     FilterType::BandStop,
      {0.3L, 0.6L, 0.2L, 0.7L},
      1,
      40,
@@ -99,9 +106,9 @@ const Design kDesigns[] = {
      false},
 };
 
-std::unique_ptr<FilterRecord> designed(const Design& d) {
+FilterRecord designed(const Design& d) {
   auto record = designFilter(d.approximation, d.type, d.edges, d.ap, d.aa);
-  quantise(*record, d.wordLength);
+  record = quantised(record, d.wordLength);
   return record;
 }
 
@@ -165,10 +172,10 @@ class EveryDesign : public ::testing::TestWithParam<Design> {};
 
 TEST_P(EveryDesign, GroupDelayIsTheDerivativeOfTheWholeFiltersPhase) {
   auto record = designed(GetParam());
-  const TransferFunction H(*record);
+  const TransferFunction H(record);
   const auto grid = frequencyGrid(0, 1, kVgaWidth);
   const FrequencyCurve delay =
-      groupDelayCurve(cascadePolynomials(record->quantised, record->lastSection), grid);
+      groupDelayCurve(cascadePolynomials(record.quantised, record.lastSection), grid);
   ASSERT_EQ(delay.value.size(), grid.size());
 
   Real peak = 0;
@@ -192,10 +199,10 @@ TEST_P(EveryDesign, GroupDelayIsTheDerivativeOfTheWholeFiltersPhase) {
 
 TEST_P(EveryDesign, PhaseIsTheWholeFiltersArgumentUnwrapped) {
   auto record = designed(GetParam());
-  const TransferFunction H(*record);
+  const TransferFunction H(record);
   const auto grid = frequencyGrid(0, 1, kVgaWidth);
   const FrequencyCurve phase =
-      phaseCurve(cascadePolynomials(record->quantised, record->lastSection), grid);
+      phaseCurve(cascadePolynomials(record.quantised, record.lastSection), grid);
   ASSERT_EQ(phase.value.size(), grid.size());
 
   int defined = 0;
@@ -241,13 +248,13 @@ TEST_P(EveryDesign, PhaseIsTheWholeFiltersArgumentUnwrapped) {
 
 TEST_P(EveryDesign, RootsAreRootsOfTheirSections) {
   auto record = designed(GetParam());
-  for (const auto* table : {&record->quantised, &record->sections}) {
+  for (const auto* table : {&record.quantised, &record.sections}) {
     const std::vector<CascadeRoot> roots =
-        cascadeRoots(cascadePolynomials(*table, record->lastSection));
-    std::vector<int> poles(static_cast<std::size_t>(record->lastSection) + 1, 0);
+        cascadeRoots(cascadePolynomials(*table, record.lastSection));
+    std::vector<int> poles(static_cast<std::size_t>(record.lastSection) + 1, 0);
     for (const CascadeRoot& r : roots) {
       ASSERT_GE(r.section, 0);
-      ASSERT_LE(r.section, record->lastSection);
+      ASSERT_LE(r.section, record.lastSection);
       auto [n, d] = hardwareSection((*table)[static_cast<std::size_t>(r.section)]);
       const std::vector<Real>& c = r.kind == RootKind::Zero ? n : d;
       // c0 + c1·z⁻¹ + … = 0  ⇔  c0·z^m + c1·z^(m−1) + … = 0.
@@ -261,7 +268,7 @@ TEST_P(EveryDesign, RootsAreRootsOfTheirSections) {
       EXPECT_LE(std::abs(value), 1e-15L * size) << "section " << r.section;
       if (r.kind == RootKind::Pole) ++poles[static_cast<std::size_t>(r.section)];
     }
-    for (int i = 0; i <= record->lastSection; ++i) {
+    for (int i = 0; i <= record.lastSection; ++i) {
       const bool firstOrder = (*table)[static_cast<std::size_t>(i)][kDen2] != 1;
       EXPECT_EQ(poles[static_cast<std::size_t>(i)], firstOrder ? 1 : 2) << "section " << i;
     }
@@ -367,11 +374,11 @@ TEST(PolynomialRoots, CoverEveryDegreeAndStayAccurate) {
 
 TEST(PoleZero, AShortWordMovesTheRootsAndALongOneDoesNot) {
   auto drift = [](int W) {
-    auto record =
-        designFilter(Approximation::Elliptic, kBandPass, Edges{0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
-    quantise(*record, W);
-    const auto q = cascadeRoots(cascadePolynomials(record->quantised, record->lastSection));
-    const auto e = cascadeRoots(cascadePolynomials(record->sections, record->lastSection));
+    auto record = designFilter(Approximation::Elliptic, FilterType::BandPass,
+                               Edges{0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
+    record = quantised(record, W);
+    const auto q = cascadeRoots(cascadePolynomials(record.quantised, record.lastSection));
+    const auto e = cascadeRoots(cascadePolynomials(record.sections, record.lastSection));
     EXPECT_EQ(q.size(), e.size());
     Real most = 0;
     for (std::size_t i = 0; i < q.size() && i < e.size(); ++i)
@@ -512,9 +519,9 @@ TEST_F(PlotKinds, EveryKindWritesItsPointsAsCsv) {
 TEST_F(PlotKinds, TheMagnitudeCsvHoldsThePlottedPoints) {
   ASSERT_EQ(runPlot({"magnitude", "--maxy", "60", "--csv", path("m.csv")}).code, 0);
   const Csv csv = readCsv(path("m.csv"));
-  auto record =
-      designFilter(Approximation::Elliptic, kBandPass, Edges{0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
-  const auto pages = computeMagnitudePages(*record, {0, 1, 60, 1}, g_.pw, g_.ph);
+  auto record = designFilter(Approximation::Elliptic, FilterType::BandPass,
+                             Edges{0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
+  const auto pages = computeMagnitudePages(record, {0, 1, 60, 1}, g_.pw, g_.ph);
   ASSERT_EQ(pages.size(), 1u);
   ASSERT_EQ(csv.rows.size(), pages[0].rows.size());
   int exact = 0;
@@ -542,10 +549,10 @@ TEST_F(PlotKinds, PerSectionPagesGetOneCsvEach) {
 TEST_F(PlotKinds, TheImpulseCsvStartsWithTheProductOfTheLeadingCoefficients) {
   ASSERT_EQ(runPlot({"impulse", "--csv", path("i.csv")}).code, 0);
   const Csv csv = readCsv(path("i.csv"));
-  auto record =
-      designFilter(Approximation::Elliptic, kBandPass, Edges{0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
+  auto record = designFilter(Approximation::Elliptic, FilterType::BandPass,
+                             Edges{0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
   Real y0 = 1;
-  for (int i = 0; i <= record->lastSection; ++i) y0 *= record->quantised[i][kNum2];
+  for (int i = 0; i <= record.lastSection; ++i) y0 *= record.quantised[i][kNum2];
   ASSERT_EQ(csv.rows.size(), 240u);
   EXPECT_EQ(csv.rows[0][0], "0");
   EXPECT_EQ(csv.rows[239][0], "239");
@@ -557,10 +564,10 @@ TEST_F(PlotKinds, ThePhaseCsvHoldsTheComputedCurveOverTheChosenRange) {
                      path("p.csv")})
                 .code,
             0);
-  auto record =
-      designFilter(Approximation::Elliptic, kBandPass, Edges{0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
-  quantise(*record, 14);
-  const FrequencyCurve curve = phaseCurve(cascadePolynomials(record->quantised, record->lastSection),
+  auto record = designFilter(Approximation::Elliptic, FilterType::BandPass,
+                             Edges{0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
+  record = quantised(record, 14);
+  const FrequencyCurve curve = phaseCurve(cascadePolynomials(record.quantised, record.lastSection),
                                           frequencyGrid(0.25L, 0.75L, g_.pw));
   const Csv csv = readCsv(path("p.csv"));
   ASSERT_EQ(csv.rows.size(), curve.value.size());

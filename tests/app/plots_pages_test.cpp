@@ -37,29 +37,31 @@ class RecordingOutput : public PlotOutput {
 };
 
 // A cascade of quantised digital sections, slots a2, a1, a0, b2, b1, b0.
-using HandRecord = iir::testing::CascadeRecord;
+using iir::testing::addSection;
+using iir::testing::emptyCascade;
 
 // The dialogs' default specification: elliptic band-pass 0.2/0.3/0.7/0.8,
 // Ap 0.1 dB, Aa 45 dB.
-std::unique_ptr<FilterRecord> defaultDesign() {
-  return designFilter(Approximation::Elliptic, kBandPass, Edges{0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45);
+FilterRecord defaultDesign() {
+  return designFilter(Approximation::Elliptic, FilterType::BandPass, Edges{0.2L, 0.8L, 0.3L, 0.7L},
+                      0.1L, 45);
 }
 
 TEST(MagnitudePlot, ModeZeroOnTheDefaultDesignShowsFivePagesEachClosedByAKey) {
   auto record = defaultDesign();
-  ASSERT_EQ(record->lastSection, 4);
-  const auto response = record->quantised;
+  ASSERT_EQ(record.lastSection, 4);
+  const auto response = record.quantised;
   RecordingOutput out;
-  plotMagnitude(*record, {0, 1, 80, 0}, out);
+  plotMagnitude(record, {0, 1, 80, 0}, out);
   std::vector<std::string> expected{"start"};
   for (int j = 0; j < 5; ++j) expected.insert(expected.end(), {"page", "key"});
   expected.push_back("end");
   EXPECT_EQ(out.events, expected);
   // The record is as it was: the whole filter, the quantised coefficients.
-  EXPECT_EQ(record->lastSection, 4);
-  EXPECT_EQ(record->quantised, response);
+  EXPECT_EQ(record.lastSection, 4);
+  EXPECT_EQ(record.quantised, response);
 
-  const auto titles = computeMagnitudePages(*record, {0, 1, 80, 0}, 479, 359);
+  const auto titles = computeMagnitudePages(record, {0, 1, 80, 0}, 479, 359);
   ASSERT_EQ(titles.size(), 5u);
   EXPECT_EQ(titles[0].title, "АЧХ 1-го ЗВЕНА");
   EXPECT_EQ(titles[3].title, "АЧХ 4 ЗВЕНЬЕВ");
@@ -68,7 +70,7 @@ TEST(MagnitudePlot, ModeZeroOnTheDefaultDesignShowsFivePagesEachClosedByAKey) {
 
 TEST(MagnitudePlot, TheDefaultBandPassPassesTheMiddleAndStopsTheEdges) {
   auto record = defaultDesign();
-  const auto pages = computeMagnitudePages(*record, {0, 1, 80, 1}, 479, 359);
+  const auto pages = computeMagnitudePages(record, {0, 1, 80, 1}, 479, 359);
   ASSERT_EQ(pages.size(), 1u);
   const auto& rows = pages[0].rows;
   // Columns p are at p/479 of the Nyquist frequency. 0.1 dB ripple is under
@@ -78,8 +80,8 @@ TEST(MagnitudePlot, TheDefaultBandPassPassesTheMiddleAndStopsTheEdges) {
 }
 
 TEST(MagnitudePlot, TheCurveRunsOnItsRowInThePlotArea) {
-  HandRecord r;
-  r.addSection(0.1L, 0, 0, 1, 0, 0);  // 20 dB everywhere: row 90 at maxy 80
+  FilterRecord r = emptyCascade();
+  addSection(r, 0.1L, 0, 0, 1, 0, 0);  // 20 dB everywhere: row 90 at maxy 80
   RecordingOutput out;
   plotMagnitude(r, {0, 1, 80, 1}, out);
   ASSERT_EQ(out.pages.size(), 1u);
@@ -100,11 +102,11 @@ TEST(MagnitudePlot, TheCurveRunsOnItsRowInThePlotArea) {
 // Fa 0.35, Fp 0.25, Ap 0.5, Aa 50 (which achieves about 64 dB) has the tops
 // of its stop-band lobes on the row of the 64 dB label, at every size.
 TEST(MagnitudePlot, OnATextPageTheStopBandLobesSitOnTheirLabelsRow) {
-  auto record =
-      designFilter(Approximation::Elliptic, kLowPass, Edges{0.35L, 0, 0.25L, 0}, 0.5L, 50);
+  auto record = designFilter(Approximation::Elliptic, FilterType::LowPass,
+                             Edges{0.35L, 0, 0.25L, 0}, 0.5L, 50);
   const gfx::FrameGeometry g = gfx::frameGeometry(gfx::Canvas(gfx::Adapter::Vga));
   const MagnitudeRange range{0, 1, 80, 1};
-  const auto pages = computeMagnitudePages(*record, range, g.pw, g.ph);
+  const auto pages = computeMagnitudePages(record, range, g.pw, g.ph);
   ASSERT_EQ(pages.size(), 1u);
   const gfx::PlotPage page = describeMagnitudePage(g, range, pages[0]);
   // The lobe tops: the least attenuation beyond the stop-band edge.
@@ -127,8 +129,8 @@ TEST(MagnitudePlot, OnATextPageTheStopBandLobesSitOnTheirLabelsRow) {
 }
 
 TEST(MagnitudePlot, ATinyMaxyClipsToTheEdgesOfThePlotArea) {
-  HandRecord r;
-  r.addSection(0.25L, 0.5L, 0.25L, 1, -0.5L, 0.3L);
+  FilterRecord r = emptyCascade();
+  addSection(r, 0.25L, 0.5L, 0.25L, 1, -0.5L, 0.3L);
   RecordingOutput out;
   plotMagnitude(r, {0, 1, 1e-300L, 1}, out);
   ASSERT_EQ(out.pages.size(), 1u);
@@ -141,8 +143,8 @@ TEST(MagnitudePlot, ATinyMaxyClipsToTheEdgesOfThePlotArea) {
 }
 
 TEST(TimeResponsePlot, OnePageWhoseKeyIsLeftForTheMenu) {
-  HandRecord r;
-  r.addSection(0.3L, -0.2L, 0.1L, 1, -0.9L, 0.4L);
+  FilterRecord r = emptyCascade();
+  addSection(r, 0.3L, -0.2L, 0.1L, 1, -0.9L, 0.4L);
   r.wordLength = 63;
   for (bool step : {true, false}) {
     RecordingOutput out;
@@ -152,8 +154,8 @@ TEST(TimeResponsePlot, OnePageWhoseKeyIsLeftForTheMenu) {
 }
 
 TEST(TimeResponsePlot, EGAPagesHaveTheSameSampleCount) {
-  HandRecord r;
-  r.addSection(0.3L, -0.2L, 0.1L, 1, -0.9L, 0.4L);
+  FilterRecord r = emptyCascade();
+  addSection(r, 0.3L, -0.2L, 0.1L, 1, -0.9L, 0.4L);
   RecordingOutput out(gfx::Adapter::Ega);
   ASSERT_TRUE(plotTimeResponse(r, false, out));
   ASSERT_EQ(out.pages.size(), 1u);
@@ -163,25 +165,25 @@ TEST(TimeResponsePlot, EGAPagesHaveTheSameSampleCount) {
 
 TEST(TimeResponsePlot, AOneBitWordLeavesNothingToDraw) {
   auto record = defaultDesign();
-  quantise(*record, 1);
-  for (int i = 0; i <= record->lastSection; ++i)
-    for (int slot : {kNum0, kNum1, kNum2}) ASSERT_EQ(record->quantised[i][slot], 0);
+  record = quantised(record, 1);
+  for (int i = 0; i <= record.lastSection; ++i)
+    for (int slot : {kNum0, kNum1, kNum2}) ASSERT_EQ(record.quantised[i][slot], 0);
   for (bool step : {true, false}) {
     RecordingOutput out;
-    EXPECT_FALSE(plotTimeResponse(*record, step, out));
+    EXPECT_FALSE(plotTimeResponse(record, step, out));
     EXPECT_TRUE(out.events.empty());
   }
 }
 
 TEST(TimeResponsePlot, TheImpulseResponseOfTheDefaultDesignDecays) {
   auto record = defaultDesign();
-  const TimeResponse t = simulateTimeResponse(*record, false, 239);
+  const TimeResponse t = simulateTimeResponse(record, false, 239);
   ASSERT_TRUE(t.varied());
   Real tail = 0;
   for (int n = 200; n <= 239; ++n) tail = std::max(tail, std::fabs(t.samples[n]));
   EXPECT_LT(tail, 1e-3L * std::max(std::fabs(t.ymax), std::fabs(t.ymin)));
   // A band-pass passes no DC: the step response settles back near zero.
-  const TimeResponse s = simulateTimeResponse(*record, true, 239);
+  const TimeResponse s = simulateTimeResponse(record, true, 239);
   EXPECT_LT(std::fabs(s.samples.back()), 1e-2L);
 }
 

@@ -59,10 +59,9 @@ class ReportWindowsTest : public iir::testing::ScreenTest {
     settings_.copy = kCopyToPrinter | kCopyToFile;
   }
 
-  static std::unique_ptr<FilterRecord> design(Approximation a, std::uint8_t type, Edges e, Real ap,
-                                              Real aa) {
+  static FilterRecord design(Approximation a, FilterType type, Edges e, Real ap, Real aa) {
     auto record = designFilter(a, type, e, ap, aa);
-    EXPECT_FALSE(record->refused());
+    EXPECT_FALSE(record.refused());
     return record;
   }
 
@@ -81,8 +80,9 @@ class ReportWindowsTest : public iir::testing::ScreenTest {
 const Edges kDefaultEdges{0.2L, 0.8L, 0.3L, 0.7L};
 
 TEST_F(ReportWindowsTest, ParametersWindowShowsEveryLineCentredAtItsRow) {
-  const auto record = design(Approximation::Elliptic, kBandPass, kDefaultEdges, 0.1L, 45);
-  const text::Report report = text::parametersReport(*record, kDefaultEdges);
+  const auto record =
+      design(Approximation::Elliptic, FilterType::BandPass, kDefaultEdges, 0.1L, 45);
+  const text::Report report = text::parametersReport(record, kDefaultEdges);
   ASSERT_EQ(report.pages.size(), 1u);
   bool probed = false;
   screen_->feedProbe([&] {
@@ -94,7 +94,7 @@ TEST_F(ReportWindowsTest, ParametersWindowShowsEveryLineCentredAtItsRow) {
     EXPECT_EQ(shownLine(*screen_, 4), centred(U""));  // rows nobody put stay blank
   });
   screen_->feedKey(tui::kbEsc);
-  showParametersReport(program_->desktop(), *channel_, *record, kDefaultEdges);
+  showParametersReport(program_->desktop(), *channel_, record, kDefaultEdges);
   EXPECT_TRUE(probed);
   EXPECT_TRUE(screen_->scriptDone());
   EXPECT_EQ(fileCopy(), cp866(report));
@@ -103,25 +103,26 @@ TEST_F(ReportWindowsTest, ParametersWindowShowsEveryLineCentredAtItsRow) {
 
 TEST_F(ReportWindowsTest, WithBothFlagsOffOnlyTheWindowIsFilled) {
   settings_.copy = 0;
-  const auto record = design(Approximation::Butterworth, kLowPass, {0.4L, 0, 0.3L, 0}, 1, 20);
+  const auto record =
+      design(Approximation::Butterworth, FilterType::LowPass, {0.4L, 0, 0.3L, 0}, 1, 20);
   screen_->feedKey(tui::kbEsc);
-  showCoefficientTable(program_->desktop(), *channel_, *record);
+  showCoefficientTable(program_->desktop(), *channel_, record);
   EXPECT_EQ(fileCopy(), "");
   EXPECT_EQ(printerCopy(), "");
 }
 
 TEST_F(ReportWindowsTest, LongCoefficientTableScrollsAndItsCopiesHoldEverySection) {
-  const auto record =
-      design(Approximation::Butterworth, kBandPass, {0.2L, 0.8L, 0.25L, 0.75L}, 0.1L, 60);
-  ASSERT_GT(record->lastSection, 19) << "the fixture must not fit the window";
-  const text::Report report = text::coefficientTable(*record);
+  const auto record = design(Approximation::Butterworth, FilterType::BandPass,
+                             {0.2L, 0.8L, 0.25L, 0.75L}, 0.1L, 60);
+  ASSERT_GT(record.lastSection, 19) << "the fixture must not fit the window";
+  const text::Report report = text::coefficientTable(record);
   const auto& lines = report.pages[0].lines;
   auto sectionLine = [&](int i) {
     for (const auto& l : lines)
       if (l.row == i + 2) return l.text;
     return std::u32string();
   };
-  const int last = record->lastSection;
+  const int last = record.lastSection;
   screen_->feedProbe([&] {
     EXPECT_EQ(shownLine(*screen_, 1), centred(sectionLine(-1)));  // header
     EXPECT_EQ(shownLine(*screen_, 21), centred(sectionLine(19)));
@@ -139,7 +140,7 @@ TEST_F(ReportWindowsTest, LongCoefficientTableScrollsAndItsCopiesHoldEverySectio
   screen_->feedKey(tui::kbHome);
   screen_->feedProbe([&] { EXPECT_EQ(shownLine(*screen_, 2), centred(sectionLine(0))); });
   screen_->feedKey(tui::kbEsc);
-  showCoefficientTable(program_->desktop(), *channel_, *record);
+  showCoefficientTable(program_->desktop(), *channel_, record);
   EXPECT_TRUE(screen_->scriptDone());
   EXPECT_EQ(fileCopy(), cp866(report));
   // The copy has the heading, the header and one line per section.
@@ -148,9 +149,10 @@ TEST_F(ReportWindowsTest, LongCoefficientTableScrollsAndItsCopiesHoldEverySectio
 }
 
 TEST_F(ReportWindowsTest, RomMapPagesOnContinueAndStopsAtExit) {
-  const auto record = design(Approximation::Elliptic, kBandPass, kDefaultEdges, 0.1L, 45);
-  ASSERT_GE(record->lastSection, 2);
-  const text::Report report = text::romMapReport(*record);
+  const auto record =
+      design(Approximation::Elliptic, FilterType::BandPass, kDefaultEdges, 0.1L, 45);
+  ASSERT_GE(record.lastSection, 2);
+  const text::Report report = text::romMapReport(record);
   // Continue (Enter, the default button) on section 0, then exit on 1.
   screen_->feedProbe([&] {
     EXPECT_NE(screen_->rowText(1).find("Карта прошивки ПЗУ фильтра. Звено 0"), std::string::npos);
@@ -165,7 +167,7 @@ TEST_F(ReportWindowsTest, RomMapPagesOnContinueAndStopsAtExit) {
   screen_->feedKey(tui::kbEnter);
   screen_->feedProbe([&] { EXPECT_NE(screen_->rowText(1).find("Звено 1"), std::string::npos); });
   screen_->feedKey(tui::kbEsc);
-  showRomMapReport(program_->desktop(), *channel_, *record);
+  showRomMapReport(program_->desktop(), *channel_, record);
   EXPECT_TRUE(screen_->scriptDone());
   text::Report firstTwo;
   firstTwo.pages.assign(report.pages.begin(), report.pages.begin() + 2);
@@ -174,10 +176,11 @@ TEST_F(ReportWindowsTest, RomMapPagesOnContinueAndStopsAtExit) {
 }
 
 TEST_F(ReportWindowsTest, RomMapContinueOnTheLastSectionEndsTheReport) {
-  const auto record = design(Approximation::Butterworth, kLowPass, {0.5L, 0, 0.2L, 0}, 3, 20);
-  const text::Report report = text::romMapReport(*record);
+  const auto record =
+      design(Approximation::Butterworth, FilterType::LowPass, {0.5L, 0, 0.2L, 0}, 3, 20);
+  const text::Report report = text::romMapReport(record);
   for (std::size_t i = 0; i < report.pages.size(); ++i) screen_->feedKey(tui::kbEnter);
-  showRomMapReport(program_->desktop(), *channel_, *record);
+  showRomMapReport(program_->desktop(), *channel_, record);
   EXPECT_TRUE(screen_->scriptDone());
   EXPECT_EQ(fileCopy(), cp866(report));
 }

@@ -44,7 +44,7 @@ struct Losses {
 
 // Samples every band uniformly and geometrically towards its edges (the
 // ripples of a filter whose band edges lie near 0 crowd there).
-Losses measure(const FilterRecord& r, std::uint8_t type, const Edges& e) {
+Losses measure(const FilterRecord& r, FilterType type, const Edges& e) {
   Losses m;
   auto sample = [&](Real f) {
     if (!(f > 0 && f < 1)) return;
@@ -91,11 +91,11 @@ TEST(DesignDomain, EllipticDesignsBelowTheBoundAreTheSeriesMethodsWordForWord) {
   for (const test::SpecifiedDesign* d : {&test::kHighPassK069, &test::kHighPassK095,
                                          &test::kLowPassBelowBound, &test::kBandStopK098}) {
     SCOPED_TRACE(static_cast<double>(d->edges[kFa1]));
-    DesignScales scales;
-    designStages(kElliptic, d->type, d->edges, d->ap, d->aa, DesignStage::kPrototype, &scales);
+    const DesignScales scales =
+        designPrototype({d->type, kElliptic, d->edges, d->ap, d->aa}).scales;
     EXPECT_LE(scales.k, kSeriesSelectivityLimit);
     EXPECT_EQ(checkSpecification(kElliptic, d->type, d->edges, d->ap, d->aa), SpecRefusal::kNone);
-    expectWordsEqual(*designFilter(kElliptic, d->type, d->edges, d->ap, d->aa), *d);
+    expectWordsEqual(designFilter(kElliptic, d->type, d->edges, d->ap, d->aa), *d);
   }
   // a0 of section 0, as the series method gives it.
   EXPECT_DIGITS(test::kHighPassK069.sections[0][kNum2], "0.0999842057843678");
@@ -120,16 +120,16 @@ TEST(DesignDomain, SelectivityBoundOnBothSides) {
   EXPECT_GT(std::fabs(series(above) / exact - 1), 1e-9L);
 
   const Edges edges{0.302569611373804L, 0, 0.3L, 0};
-  DesignScales scales;
-  designStages(kElliptic, kLowPass, edges, 0.5L, 60, DesignStage::kPrototype, &scales);
+  const DesignScales scales =
+      designPrototype({FilterType::LowPass, kElliptic, edges, 0.5L, 60}).scales;
   EXPECT_GT(scales.k, kSeriesSelectivityLimit);
   EXPECT_LT(scales.k, 0.9902L);
-  const auto r = designFilter(kElliptic, kLowPass, edges, 0.5L, 60);
-  ASSERT_FALSE(r->refused());
+  const auto r = designFilter(kElliptic, FilterType::LowPass, edges, 0.5L, 60);
+  ASSERT_FALSE(r.refused());
   // The series method's achieved attenuation here was 62.1185 dB
   // (0xf.8794dc8b5268dacp+2); the accurate nome places the zeros anew.
-  EXPECT_NE(r->achievedAttenuation, 0xf.8794dc8b5268dacp+2L);
-  const Losses m = measure(*r, kLowPass, edges);
+  EXPECT_NE(r.achievedAttenuation, 0xf.8794dc8b5268dacp+2L);
+  const Losses m = measure(r, FilterType::LowPass, edges);
   EXPECT_LE(m.pass, 0.5L + 1e-6L);
   EXPECT_GE(m.stop, 60 - 1e-6L);
 }
@@ -142,26 +142,26 @@ TEST(DesignDomain, SelectivityBoundOnBothSides) {
 TEST(DesignDomain, BandEdgesNearZeroAreRefusedOrMeetTheirMask) {
   struct Case {
     Approximation approximation;
-    std::uint8_t type;
+    FilterType type;
     Edges edges;
     Real ap, aa;
   };
   const Approximation bw = Approximation::Butterworth, ch = Approximation::Chebyshev;
   const Case tooLow[] = {
-      {kElliptic, kLowPass, {1e-9L, 0, 1e-10L, 0}, 1, 40},
-      {ch, kLowPass, {1e-10L, 0, 1e-11L, 0}, 1, 40},
-      {bw, kHighPass, {1.54e-10L, 0, 2.95e-10L, 0}, 8.86L, 62.8L},
-      {bw, kBandStop, {1.2e-9L, 1.8e-9L, 1e-9L, 2e-9L}, 0.039L, 40},
-      {kElliptic, kBandPass, {0.8e-10L, 2.5e-10L, 1e-10L, 2e-10L}, 1, 60},
+      {kElliptic, FilterType::LowPass, {1e-9L, 0, 1e-10L, 0}, 1, 40},
+      {ch, FilterType::LowPass, {1e-10L, 0, 1e-11L, 0}, 1, 40},
+      {bw, FilterType::HighPass, {1.54e-10L, 0, 2.95e-10L, 0}, 8.86L, 62.8L},
+      {bw, FilterType::BandStop, {1.2e-9L, 1.8e-9L, 1e-9L, 2e-9L}, 0.039L, 40},
+      {kElliptic, FilterType::BandPass, {0.8e-10L, 2.5e-10L, 1e-10L, 2e-10L}, 1, 60},
   };
   for (const Case& c : tooLow) {
     SCOPED_TRACE(static_cast<double>(c.edges[kFa1]));
     EXPECT_EQ(checkSpecification(c.approximation, c.type, c.edges, c.ap, c.aa),
               SpecRefusal::kMaskMissed);
     const auto r = designFilter(c.approximation, c.type, c.edges, c.ap, c.aa);
-    EXPECT_EQ(r->refusal(), Refusal::kMaskMissed);
-    EXPECT_EQ(r->lastSection, kRefusedOrder);
-    for (const Sextet& s : r->sections) {
+    EXPECT_EQ(r.refusal, Refusal::kMaskMissed);
+    EXPECT_EQ(r.lastSection, kRefusedOrder);
+    for (const Sextet& s : r.sections) {
       for (Real v : s) EXPECT_EQ(v, 0.0L);
     }
   }
@@ -169,11 +169,15 @@ TEST(DesignDomain, BandEdgesNearZeroAreRefusedOrMeetTheirMask) {
   // 1e-7 of their shape: designed (or refused for its order), and then
   // within the mask and with the achieved attenuation it reports.
   const Case shapes[] = {
-      {bw, kLowPass, {2, 0, 1, 0}, 1, 60},          {ch, kLowPass, {1.2L, 0, 1, 0}, 0.1L, 40},
-      {kElliptic, kLowPass, {1.2L, 0, 1, 0}, 1, 60}, {kElliptic, kHighPass, {0.8L, 0, 1, 0}, 3, 100},
-      {ch, kHighPass, {0.5L, 0, 1, 0}, 0.01L, 80},   {bw, kBandPass, {0.5L, 5, 1, 2}, 1, 40},
-      {kElliptic, kBandPass, {0.8L, 2.5L, 1, 2}, 0.1L, 40},
-      {ch, kBandStop, {1.2L, 1.8L, 1, 2}, 1, 60},    {kElliptic, kBandStop, {1.5L, 2, 1, 3}, 0.1L, 80},
+      {bw, FilterType::LowPass, {2, 0, 1, 0}, 1, 60},
+      {ch, FilterType::LowPass, {1.2L, 0, 1, 0}, 0.1L, 40},
+      {kElliptic, FilterType::LowPass, {1.2L, 0, 1, 0}, 1, 60},
+      {kElliptic, FilterType::HighPass, {0.8L, 0, 1, 0}, 3, 100},
+      {ch, FilterType::HighPass, {0.5L, 0, 1, 0}, 0.01L, 80},
+      {bw, FilterType::BandPass, {0.5L, 5, 1, 2}, 1, 40},
+      {kElliptic, FilterType::BandPass, {0.8L, 2.5L, 1, 2}, 0.1L, 40},
+      {ch, FilterType::BandStop, {1.2L, 1.8L, 1, 2}, 1, 60},
+      {kElliptic, FilterType::BandStop, {1.5L, 2, 1, 3}, 0.1L, 80},
   };
   int designed = 0;
   for (const Case& shape : shapes) {
@@ -184,16 +188,16 @@ TEST(DesignDomain, BandEdgesNearZeroAreRefusedOrMeetTheirMask) {
       ASSERT_EQ(checkSpecification(c.approximation, c.type, c.edges, c.ap, c.aa),
                 SpecRefusal::kNone);
       const auto r = designFilter(c.approximation, c.type, c.edges, c.ap, c.aa);
-      if (r->refusal() == Refusal::kOrder) continue;
-      ASSERT_FALSE(r->refused());
+      if (r.refusal == Refusal::kOrder) continue;
+      ASSERT_FALSE(r.refused());
       ++designed;
-      const Losses m = measure(*r, c.type, c.edges);
+      const Losses m = measure(r, c.type, c.edges);
       EXPECT_GE(m.least, -0.01L);
       EXPECT_LE(m.pass, c.ap + 0.01L);
       EXPECT_GE(m.stop, c.aa - 0.01L);
-      Real edgeLoss = lossDb(*r, c.edges[kFa1]);
-      if (isBand(c.type)) edgeLoss = std::min(edgeLoss, lossDb(*r, c.edges[kFa2]));
-      EXPECT_NEAR(r->achievedAttenuation, edgeLoss, 0.01L);
+      Real edgeLoss = lossDb(r, c.edges[kFa1]);
+      if (isBand(c.type)) edgeLoss = std::min(edgeLoss, lossDb(r, c.edges[kFa2]));
+      EXPECT_NEAR(r.achievedAttenuation, edgeLoss, 0.01L);
     }
   }
   EXPECT_GE(designed, 40);
@@ -209,24 +213,24 @@ TEST(DesignDomain, OrdinarySpecificationsAreDesigned) {
     for (Real edge : {1e-3L, 0.01L, 0.3L, 0.9L}) {
       for (Real relative : {1e-3L, 0.05L, 0.5L}) {
         const Real t = edge * relative;
-        const std::pair<std::uint8_t, Edges> specs[] = {
-            {kLowPass, {edge + t, 0, edge, 0}},
-            {kHighPass, {edge, 0, edge + t, 0}},
-            {kBandPass, {edge, edge + 4 * t, edge + t, edge + 3 * t}},
-            {kBandStop, {edge + t, edge + 3 * t, edge, edge + 4 * t}},
+        const std::pair<FilterType, Edges> specs[] = {
+            {FilterType::LowPass, {edge + t, 0, edge, 0}},
+            {FilterType::HighPass, {edge, 0, edge + t, 0}},
+            {FilterType::BandPass, {edge, edge + 4 * t, edge + t, edge + 3 * t}},
+            {FilterType::BandStop, {edge + t, edge + 3 * t, edge, edge + 4 * t}},
         };
         for (const auto& [type, edges] : specs) {
           if (*std::max_element(edges.begin(), edges.end()) > 0.95L) continue;
           for (auto [ap, aa] : {std::pair<Real, Real>{0.1L, 40}, {1, 80}, {0.01L, 20}}) {
-            SCOPED_TRACE(::testing::Message() << static_cast<int>(a) << " type " << int{type}
-                                            << " edge " << static_cast<double>(edge) << " t "
-                                            << static_cast<double>(relative) << " ap "
-                                            << static_cast<double>(ap));
+            SCOPED_TRACE(::testing::Message()
+                         << static_cast<int>(a) << " type " << static_cast<int>(type) << " edge "
+                         << static_cast<double>(edge) << " t " << static_cast<double>(relative)
+                         << " ap " << static_cast<double>(ap));
             const SpecRefusal refusal = checkSpecification(a, type, edges, ap, aa);
             EXPECT_EQ(refusal, SpecRefusal::kNone) << refusalReason(refusal);
             const auto r = designFilter(a, type, edges, ap, aa);
-            EXPECT_TRUE(!r->refused() || r->refusal() == Refusal::kOrder);
-            designed += r->refused() ? 0 : 1;
+            EXPECT_TRUE(!r.refused() || r.refusal == Refusal::kOrder);
+            designed += r.refused() ? 0 : 1;
           }
         }
       }

@@ -23,9 +23,8 @@ Real complement(Real k) { return std::sqrt((1 - k) * (1 + k)); }
 
 // Selectivity of a low-pass or high-pass as the band-edge normalisation
 // computes it.
-Real selectivity(std::uint8_t type, Real fa, Real fp) {
-  DesignScales scales;
-  designStages(kElliptic, type, {fa, 0, fp, 0}, 0.1L, 45, DesignStage::kPrototype, &scales);
+Real selectivity(FilterType type, Real fa, Real fp) {
+  const DesignScales scales = designPrototype({type, kElliptic, {fa, 0, fp, 0}, 0.1L, 45}).scales;
   return scales.k;
 }
 
@@ -52,18 +51,18 @@ TEST(EllipticNarrow, NomeIsExpOfMinusPiKPrimeOverK) {
 // 1/(2D), so the order is the true one or, rarely, one more.
 TEST(EllipticNarrow, OrderFollowsTheDegreeEquation) {
   struct Case {
-    std::uint8_t type;
+    FilterType type;
     Real fa, fp, ap, aa;
   };
   const Case cases[] = {
-      {kLowPass, 0.31L, 0.3L, 0.1L, 45},
-      {kLowPass, 0.3001L, 0.3L, 0.1L, 45},
-      {kLowPass, 0.30001L, 0.3L, 0.1L, 45},
-      {kLowPass, 0.3000001L, 0.3L, 0.1L, 45},
-      {kLowPass, 0.56873247578L, 0.568732L, 0.129L, 75.8L},
-      {kHighPass, 0.049999L, 0.05L, 1, 60},
-      {kHighPass, 0.899999L, 0.9L, 3, 100},
-      {kLowPass, 0.9000001L, 0.9L, 0.01L, 20},
+      {FilterType::LowPass, 0.31L, 0.3L, 0.1L, 45},
+      {FilterType::LowPass, 0.3001L, 0.3L, 0.1L, 45},
+      {FilterType::LowPass, 0.30001L, 0.3L, 0.1L, 45},
+      {FilterType::LowPass, 0.3000001L, 0.3L, 0.1L, 45},
+      {FilterType::LowPass, 0.56873247578L, 0.568732L, 0.129L, 75.8L},
+      {FilterType::HighPass, 0.049999L, 0.05L, 1, 60},
+      {FilterType::HighPass, 0.899999L, 0.9L, 3, 100},
+      {FilterType::LowPass, 0.9000001L, 0.9L, 0.01L, 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<double>(c.fa));
@@ -73,13 +72,13 @@ TEST(EllipticNarrow, OrderFollowsTheDegreeEquation) {
     const Real trueOrder = completeEllipticK(complement(k)) * completeEllipticK(k1) /
                            (completeEllipticK(k) * completeEllipticK(complement(k1)));
     const auto r = designFilter(kElliptic, c.type, {c.fa, 0, c.fp, 0}, c.ap, c.aa);
-    ASSERT_FALSE(r->refused());
-    const int sections = r->lastSection + 1;
-    const bool odd = r->sections[r->lastSection][kDen2] == 0;
+    ASSERT_FALSE(r.refused());
+    const int sections = r.lastSection + 1;
+    const bool odd = r.sections[r.lastSection][kDen2] == 0;
     const int N = odd ? 2 * sections - 1 : 2 * sections;
     EXPECT_GT(N, trueOrder);
     EXPECT_LT(N, trueOrder + 2);
-    EXPECT_GE(r->achievedAttenuation, c.aa - 0.01L);
+    EXPECT_GE(r.achievedAttenuation, c.aa - 0.01L);
   }
 }
 
@@ -90,27 +89,27 @@ TEST(EllipticNarrow, OrderFollowsTheDegreeEquation) {
 // 2^−23/π ≈ 3.8e-8.
 TEST(EllipticNarrow, TransitionsBelowTheLimitAreRefused) {
   int refused = 0, designed = 0;
-  for (std::uint8_t type : {kLowPass, kHighPass}) {
+  for (FilterType type : {FilterType::LowPass, FilterType::HighPass}) {
     for (Real width : {1e-9L, 1e-8L, 3.6e-8L, 3.7e-8L, 3.9e-8L, 4e-8L, 6e-8L, 1e-7L}) {
-      const Real fa = type == kLowPass ? 0.5L + width : 0.5L - width;
+      const Real fa = type == FilterType::LowPass ? 0.5L + width : 0.5L - width;
       SCOPED_TRACE(static_cast<double>(fa));
       const Real k = selectivity(type, fa, 0.5L);
       const bool tooNarrow = 1 - k < kEllipticGapLimit;
       const SpecRefusal outcome = validateSpecification(kElliptic, type, {fa, 0, 0.5L, 0}, 1, 20);
       const auto r = designFilter(kElliptic, type, {fa, 0, 0.5L, 0}, 1, 20);
-      EXPECT_EQ(r->transitionTooNarrow(), tooNarrow);
+      EXPECT_EQ(r.refusal == Refusal::kTransitionTooNarrow, tooNarrow);
       if (tooNarrow) {
         ++refused;
         EXPECT_EQ(outcome, SpecRefusal::kTransitionTooNarrow);
-        EXPECT_TRUE(r->refused());
-        EXPECT_EQ(r->lastSection, kRefusedOrder);
-        for (const Sextet& section : r->sections) {
+        EXPECT_TRUE(r.refused());
+        EXPECT_EQ(r.lastSection, kRefusedOrder);
+        for (const Sextet& section : r.sections) {
           for (Real v : section) EXPECT_EQ(v, 0.0L);
         }
       } else {
         ++designed;
         EXPECT_EQ(outcome, SpecRefusal::kNone);
-        EXPECT_FALSE(r->refused());
+        EXPECT_FALSE(r.refused());
       }
     }
   }
@@ -122,19 +121,19 @@ TEST(EllipticNarrow, TransitionsBelowTheLimitAreRefused) {
   // 64 times wider.
   for (Real width : {2e-8L, 1e-7L}) {
     const Edges edges{0.5L - width, 0.51L + width, 0.5L, 0.51L};
-    DesignScales scales;
-    const auto r =
-        designStages(kElliptic, kBandPass, edges, 1, 20, DesignStage::kPrototype, &scales);
+    const AnaloguePrototype r = designPrototype({FilterType::BandPass, kElliptic, edges, 1, 20});
+    const DesignScales& scales = r.scales;
     EXPECT_GT(1 - scales.k, 30 * kEllipticGapLimit);
     const Real gap = std::tan(kPi * 0.5L / 2) / std::tan(kPi * (0.5L - width) / 2) - 1;
-    EXPECT_EQ(r->transitionTooNarrow(), gap < kEllipticGapLimit) << static_cast<double>(width);
-    EXPECT_EQ(validateSpecification(kElliptic, kBandPass, edges, 1, 20),
+    EXPECT_EQ(r.refusal == Refusal::kTransitionTooNarrow, gap < kEllipticGapLimit)
+        << static_cast<double>(width);
+    EXPECT_EQ(validateSpecification(kElliptic, FilterType::BandPass, edges, 1, 20),
               width < 5e-8L ? SpecRefusal::kTransitionTooNarrow : SpecRefusal::kNone);
   }
   // The limit is a property of the elliptic prototype alone.
-  EXPECT_EQ(
-      validateSpecification(Approximation::Chebyshev, kLowPass, {0.5L + 1e-8L, 0, 0.5L, 0}, 1, 20),
-      SpecRefusal::kNone);
+  EXPECT_EQ(validateSpecification(Approximation::Chebyshev, FilterType::LowPass,
+                                  {0.5L + 1e-8L, 0, 0.5L, 0}, 1, 20),
+            SpecRefusal::kNone);
 }
 
 }  // namespace

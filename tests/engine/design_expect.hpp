@@ -38,26 +38,26 @@ inline ::testing::AssertionResult agreesWithDigits(const char* actualText, const
 
 // Whether f (a fraction of Nyquist) lies in the pass band or in the stop
 // band of a filter of this type; edges on the band's side count as inside.
-inline bool inPassBand(std::uint8_t type, const Edges& edges, Real f) {
+inline bool inPassBand(FilterType type, const Edges& edges, Real f) {
   switch (type) {
-    case kLowPass:
+    case FilterType::LowPass:
       return f <= edges[kFp1];
-    case kHighPass:
+    case FilterType::HighPass:
       return f >= edges[kFp1];
-    case kBandPass:
+    case FilterType::BandPass:
       return f >= edges[kFp1] && f <= edges[kFp2];
     default:
       return f <= edges[kFp1] || f >= edges[kFp2];
   }
 }
 
-inline bool inStopBand(std::uint8_t type, const Edges& edges, Real f) {
+inline bool inStopBand(FilterType type, const Edges& edges, Real f) {
   switch (type) {
-    case kLowPass:
+    case FilterType::LowPass:
       return f >= edges[kFa1];
-    case kHighPass:
+    case FilterType::HighPass:
       return f <= edges[kFa1];
-    case kBandPass:
+    case FilterType::BandPass:
       return f <= edges[kFa1] || f >= edges[kFa2];
     default:
       return f >= edges[kFa1] && f <= edges[kFa2];

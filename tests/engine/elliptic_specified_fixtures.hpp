@@ -14,7 +14,7 @@
 namespace iir::test {
 
 struct SpecifiedDesign {
-  std::uint8_t type;
+  FilterType type;
   Edges edges;
   Real ap, aa;
   int lastSection;
@@ -27,7 +27,7 @@ struct SpecifiedDesign {
 
 // k = 0.690703
 inline const SpecifiedDesign kHighPassK069{
-    2, {0.556L, 0L, 0.666L, 0L}, 1.98L, 42.4L,
+    FilterType::HighPass, {0.556L, 0L, 0.666L, 0L}, 1.98L, 42.4L,
     2, 1, 0xd.cf5289f35208d8fp+2L,
     {{{0xc.cc484efaee2f8edp-7L, -0xc.d085ed0d15c46cap-8L, 0xc.cc484efaee2f8edp-7L, 0xb.48a23f96d14023ep-4L, 0x9.dab806fa4949469p-3L, 0x8p-3L}},
      {{0x8.89c0a4e0d7308b3p-5L, 0x9.8798526f1a384f2p-7L, 0x8.89c0a4e0d7308b3p-5L, 0xe.ab915b2c1876ebbp-4L, 0xf.a72e81f39903019p-4L, 0x8p-3L}},
@@ -62,7 +62,7 @@ inline const SpecifiedDesign kHighPassK069{
 
 // k = 0.948263
 inline const SpecifiedDesign kHighPassK095{
-    2, {0.4819L, 0L, 0.4988L, 0L}, 0.018L, 31.1L,
+    FilterType::HighPass, {0.4819L, 0L, 0.4988L, 0L}, 0.018L, 31.1L,
     3, 1, 0x8.21961c9c1a6ee91p+2L,
     {{{0x8.44c278f8120d197p-5L, -0xd.e629546281e8553p-5L, 0x8.44c278f8120d197p-5L, 0xc.c832694bcb9fe2ep-7L, 0x9.84bca80099cae1cp-6L, 0x8p-3L}},
      {{0x9.118d4daefcebbc8p-4L, -0xb.d35d4cb973ec58cp-5L, 0x9.118d4daefcebbc8p-4L, 0x8.c45e941b22bfcf9p-4L, 0xb.79552606ef22a4bp-8L, 0x8p-3L}},
@@ -107,7 +107,7 @@ inline const SpecifiedDesign kHighPassK095{
 
 // k = 0.989900
 inline const SpecifiedDesign kLowPassBelowBound{
-    1, {0.30262194173487L, 0L, 0.3L, 0L}, 0.5L, 60L,
+    FilterType::LowPass, {0.30262194173487L, 0L, 0.3L, 0L}, 0.5L, 60L,
     6, 2, 0xf.97a5fc24919b34bp+2L,
     {{{0xb.560e65e706de0e6p-7L, 0xe.a52c73d432c44d6p-10L, 0xb.560e65e706de0e6p-7L, 0xa.5485a7248317ce2p-4L, -0xb.35ac79bc8b22076p-3L, 0x8p-3L}},
      {{0xa.c14ec9b6a3c1525p-5L, -0x8.5f16ca250a8fb2p-5L, 0xa.c14ec9b6a3c1525p-5L, 0xd.17bcc8e0425febbp-4L, -0xa.4df26e5128b6d32p-3L, 0x8p-3L}},
@@ -182,7 +182,7 @@ inline const SpecifiedDesign kLowPassBelowBound{
 
 // k = 0.844211
 inline const SpecifiedDesign kBandStopK098{
-    4, {0.3L, 0.4L, 0.29L, 0.41L}, 0.2L, 50L,
+    FilterType::BandStop, {0.3L, 0.4L, 0.29L, 0.41L}, 0.2L, 50L,
     6, 5, 0xd.2076319bd3b324ep+2L,
     {{{0x8.11789111dbcd6f6p-5L, -0xc.4d9037d62ef5eaap-6L, 0x8.11789111dbcd6f6p-5L, 0xc.eef48235194b672p-4L, -0x9.670b9036711b96cp-3L, 0x8p-3L}},
      {{0xb.403bd4dc1cae4e3p-7L, -0xe.e295c6fcb81c724p-8L, 0xb.403bd4dc1cae4e3p-7L, 0xf.2b7885e22a07689p-4L, -0x9.b0dc331ec97da53p-3L, 0x8p-3L}},

@@ -31,7 +31,7 @@ constexpr Real kPi = std::numbers::pi_v<Real>;
 
 struct Spec {
   Approximation approximation;
-  std::uint8_t type;
+  FilterType type;
   Edges edges;  // Fa1, Fa2, Fp1, Fp2
   Real ap, aa;
 };
@@ -42,8 +42,8 @@ std::string describe(const Spec& s) {
   char text[200];
   std::snprintf(text, sizeof text,
                 "%s %s Fa1 %.12Lg Fa2 %.12Lg Fp1 %.12Lg Fp2 %.12Lg Ap %Lg Aa %Lg",
-                kNames[static_cast<int>(s.approximation)], kTypes[s.type], s.edges[kFa1],
-                s.edges[kFa2], s.edges[kFp1], s.edges[kFp2], s.ap, s.aa);
+                kNames[static_cast<int>(s.approximation)], kTypes[static_cast<int>(s.type) + 1],
+                s.edges[kFa1], s.edges[kFa2], s.edges[kFp1], s.edges[kFp2], s.ap, s.aa);
   return text;
 }
 
@@ -53,16 +53,16 @@ std::string describe(const Spec& s) {
 // bands from 1 % to 80 % of the room available, pass bands from very narrow
 // to very wide, symmetric and lopsided band shapes.
 
-std::vector<Edges> edgeGrid(std::uint8_t type) {
+std::vector<Edges> edgeGrid(FilterType type) {
   std::vector<Edges> grid;
   const Real widths[] = {0.02L, 0.15L, 0.6L};
   switch (type) {
-    case kLowPass:
+    case FilterType::LowPass:
       for (Real fp : {0.01L, 0.1L, 0.3L, 0.6L, 0.9L}) {
         for (Real w : widths) grid.push_back({fp + w * (0.98L - fp), 0, fp, 0});
       }
       break;
-    case kHighPass:
+    case FilterType::HighPass:
       for (Real fp : {0.05L, 0.3L, 0.6L, 0.9L, 0.98L}) {
         for (Real w : widths) grid.push_back({fp * (1 - w), 0, fp, 0});
       }
@@ -80,7 +80,7 @@ std::vector<Edges> edgeGrid(std::uint8_t type) {
           {0.48L, 0.49L, 0.51L, 0.52L},
       };
       for (const Quad& q : quads) {
-        if (type == kBandPass) {
+        if (type == FilterType::BandPass) {
           grid.push_back({q.o1, q.o2, q.i1, q.i2});
         } else {
           grid.push_back({q.i1, q.i2, q.o1, q.o2});
@@ -99,7 +99,8 @@ std::vector<Spec> specGrid() {
   };
   for (Approximation a :
        {Approximation::Butterworth, Approximation::Chebyshev, Approximation::Elliptic}) {
-    for (std::uint8_t type : {kLowPass, kHighPass, kBandPass, kBandStop}) {
+    for (FilterType type :
+         {FilterType::LowPass, FilterType::HighPass, FilterType::BandPass, FilterType::BandStop}) {
       for (const Edges& e : edgeGrid(type)) {
         for (auto [ap, aa] : masks) specs.push_back({a, type, e, ap, aa});
       }
@@ -115,10 +116,10 @@ bool inStopBand(const Spec& s, Real f) { return test::inStopBand(s.type, s.edges
 Real narrowestTransition(const Spec& s) {
   const Edges& e = s.edges;
   switch (s.type) {
-    case kLowPass:
-    case kHighPass:
+    case FilterType::LowPass:
+    case FilterType::HighPass:
       return std::fabs(e[kFa1] - e[kFp1]);
-    case kBandPass:
+    case FilterType::BandPass:
       return std::min(e[kFp1] - e[kFa1], e[kFa2] - e[kFp2]);
     default:
       return std::min(e[kFa1] - e[kFp1], e[kFp2] - e[kFa2]);
@@ -230,13 +231,13 @@ std::vector<Real> sampleGrid(const Spec& s, const std::vector<Biquad>& cascade) 
   };
   const Edges& e = s.edges;
   switch (s.type) {
-    case kLowPass:
+    case FilterType::LowPass:
       band(0, e[kFp1]), band(e[kFa1], 1);
       break;
-    case kHighPass:
+    case FilterType::HighPass:
       band(0, e[kFa1]), band(e[kFp1], 1);
       break;
-    case kBandPass:
+    case FilterType::BandPass:
       band(0, e[kFa1]), band(e[kFp1], e[kFp2]), band(e[kFa2], 1);
       break;
     default:
@@ -367,18 +368,24 @@ constexpr Real kPeakTolerance = 1e-6L;
 // tolerance, and the series method's own design, which these keep. Listed:
 // what each reaches (the worst pass-band loss beyond Ap, rounded up).
 struct KnownShortfall {
-  std::uint8_t type;
+  FilterType type;
   Real fp, fa;  // pass and stop edge
   Real ap, aa;
   Real passExcessDb;
 };
 const KnownShortfall kNarrowEllipticShortfalls[] = {
-    {kLowPass, 0.9L, 0.9016L, 0.2L, 149, 8.6e-6L},  {kLowPass, 0.9L, 0.9016L, 1, 120, 7.3e-6L},
-    {kLowPass, 0.9L, 0.9016L, 3, 80, 4.6e-6L},      {kLowPass, 0.9L, 0.9016L, 0.1L, 90, 3.4e-6L},
-    {kLowPass, 0.9L, 0.9016L, 0.01L, 60, 1.4e-6L},  {kLowPass, 0.6L, 0.6076L, 0.2L, 149, 1.1e-6L},
-    {kHighPass, 0.05L, 0.049L, 0.2L, 149, 3.2e-6L}, {kHighPass, 0.05L, 0.049L, 1, 120, 3.0e-6L},
-    {kHighPass, 0.05L, 0.049L, 3, 80, 1.6e-6L},     {kHighPass, 0.05L, 0.049L, 0.1L, 90, 1.3e-6L},
-    {kHighPass, 0.3L, 0.294L, 0.2L, 149, 1.6e-6L},  {kHighPass, 0.3L, 0.294L, 1, 120, 1.4e-6L},
+    {FilterType::LowPass, 0.9L, 0.9016L, 0.2L, 149, 8.6e-6L},
+    {FilterType::LowPass, 0.9L, 0.9016L, 1, 120, 7.3e-6L},
+    {FilterType::LowPass, 0.9L, 0.9016L, 3, 80, 4.6e-6L},
+    {FilterType::LowPass, 0.9L, 0.9016L, 0.1L, 90, 3.4e-6L},
+    {FilterType::LowPass, 0.9L, 0.9016L, 0.01L, 60, 1.4e-6L},
+    {FilterType::LowPass, 0.6L, 0.6076L, 0.2L, 149, 1.1e-6L},
+    {FilterType::HighPass, 0.05L, 0.049L, 0.2L, 149, 3.2e-6L},
+    {FilterType::HighPass, 0.05L, 0.049L, 1, 120, 3.0e-6L},
+    {FilterType::HighPass, 0.05L, 0.049L, 3, 80, 1.6e-6L},
+    {FilterType::HighPass, 0.05L, 0.049L, 0.1L, 90, 1.3e-6L},
+    {FilterType::HighPass, 0.3L, 0.294L, 0.2L, 149, 1.6e-6L},
+    {FilterType::HighPass, 0.3L, 0.294L, 1, 120, 1.4e-6L},
 };
 
 // The pass-band tolerance of a specification: the listed reach for a known
@@ -406,13 +413,13 @@ TEST(PropertySweep, RealisedCascadesMeetTheirMaskAndPeakAtOne) {
       continue;
     }
     const auto r = designFilter(s.approximation, s.type, s.edges, s.ap, s.aa);
-    if (r->refused()) {
+    if (r.refused()) {
       ++refused;
       continue;
     }
     ++designed;
     SCOPED_TRACE(describe(s));
-    const std::string shape = readCascade(*r, cascade);
+    const std::string shape = readCascade(r, cascade);
     if (!shape.empty()) {
       ADD_FAILURE() << shape;
       ++misses;
@@ -423,11 +430,11 @@ TEST(PropertySweep, RealisedCascadesMeetTheirMaskAndPeakAtOne) {
     const bool stopOk = m.stopLoss >= s.aa - kStopToleranceDb;
     // The report's achieved attenuation is measured at the stop-band edges;
     // the true least stop-band loss must not lie below it.
-    const bool achievedOk = r->achievedAttenuation <= m.stopLoss + 1e-3L;
+    const bool achievedOk = r.achievedAttenuation <= m.stopLoss + 1e-3L;
     EXPECT_TRUE(passOk) << "pass-band loss " << m.passLoss << " dB";
     EXPECT_TRUE(stopOk) << "stop-band loss " << m.stopLoss << " dB";
-    EXPECT_TRUE(achievedOk) << "reported " << r->achievedAttenuation << " dB, reached "
-                            << m.stopLoss << " dB";
+    EXPECT_TRUE(achievedOk) << "reported " << r.achievedAttenuation << " dB, reached " << m.stopLoss
+                            << " dB";
     bool peaksOk = true;
     for (std::size_t k = 0; k < m.peakGain.size(); ++k) {
       const Real error = std::fabs(m.peakGain[k] - 1);
@@ -443,8 +450,8 @@ TEST(PropertySweep, RealisedCascadesMeetTheirMaskAndPeakAtOne) {
     if (!ok) ++misses;
     if (verbose) {
       std::printf("%s %s: S %d pass loss %.9Lf stop loss %.6Lf achieved %.6Lf\n",
-                  ok ? "ok  " : "MISS", describe(s).c_str(), r->lastSection, m.passLoss, m.stopLoss,
-                  r->achievedAttenuation);
+                  ok ? "ok  " : "MISS", describe(s).c_str(), r.lastSection, m.passLoss, m.stopLoss,
+                  r.achievedAttenuation);
     }
   }
   const double seconds =
@@ -463,7 +470,7 @@ using test::completeEllipticK;
 // equation n = K(k)·K′(k1)/(K′(k)·K(k1)) with k1 = 1/√D.
 Real trueEllipticOrder(const Spec& s) {
   const Real tp = std::tan(kPi * s.edges[kFp1] / 2), ta = std::tan(kPi * s.edges[kFa1] / 2);
-  const Real k = s.type == kLowPass ? tp / ta : ta / tp;
+  const Real k = s.type == FilterType::LowPass ? tp / ta : ta / tp;
   const Real kc = std::sqrt((1 - k) * (1 + k));
   const Real k1 = std::sqrt((std::pow(10.0L, s.ap / 10) - 1) / (std::pow(10.0L, s.aa / 10) - 1));
   const Real k1c = std::sqrt((1 - k1) * (1 + k1));
@@ -496,17 +503,18 @@ TEST(PropertySweep, NarrowEllipticTransitions) {
   std::vector<Spec> specs;
   for (int decade = 2; decade <= 8; ++decade) {
     const Real r = std::pow(10.0L, -static_cast<Real>(decade));
-    std::vector<std::pair<std::uint8_t, Edges>> shapes;
-    for (Real fp : {0.05L, 0.5L, 0.9L}) shapes.push_back({kLowPass, {fp + r, 0, fp, 0}});
-    for (Real fp : {0.1L, 0.5L, 0.95L}) shapes.push_back({kHighPass, {fp - r, 0, fp, 0}});
-    shapes.push_back({kBandPass, {0.3L - r, 0.5L + r, 0.3L, 0.5L}});
-    shapes.push_back({kBandPass, {0.1L, 0.6L + r, 0.2L, 0.6L}});
-    shapes.push_back({kBandStop, {0.3L, 0.5L, 0.3L - r, 0.5L + r}});
-    shapes.push_back({kBandStop, {0.2L + r, 0.6L, 0.2L, 0.7L}});
+    std::vector<std::pair<FilterType, Edges>> shapes;
+    for (Real fp : {0.05L, 0.5L, 0.9L}) shapes.push_back({FilterType::LowPass, {fp + r, 0, fp, 0}});
+    for (Real fp : {0.1L, 0.5L, 0.95L})
+      shapes.push_back({FilterType::HighPass, {fp - r, 0, fp, 0}});
+    shapes.push_back({FilterType::BandPass, {0.3L - r, 0.5L + r, 0.3L, 0.5L}});
+    shapes.push_back({FilterType::BandPass, {0.1L, 0.6L + r, 0.2L, 0.6L}});
+    shapes.push_back({FilterType::BandStop, {0.3L, 0.5L, 0.3L - r, 0.5L + r}});
+    shapes.push_back({FilterType::BandStop, {0.2L + r, 0.6L, 0.2L, 0.7L}});
     // Bands of 0.001: high-Q sections, whose resonances the split of the
     // band quartics must place to a small part of their width.
-    shapes.push_back({kBandPass, {0.669L - r, 0.67L + r, 0.669L, 0.67L}});
-    shapes.push_back({kBandStop, {0.669L, 0.67L, 0.669L - r, 0.67L + r}});
+    shapes.push_back({FilterType::BandPass, {0.669L - r, 0.67L + r, 0.669L, 0.67L}});
+    shapes.push_back({FilterType::BandStop, {0.669L, 0.67L, 0.669L - r, 0.67L + r}});
     for (const auto& [type, edges] : shapes) {
       for (auto [ap, aa] : masks) specs.push_back({Approximation::Elliptic, type, edges, ap, aa});
     }
@@ -514,7 +522,7 @@ TEST(PropertySweep, NarrowEllipticTransitions) {
   // A band-stop of 0.001 with transitions of 1.35e-7: split on the quartics'
   // coefficients rounded to 40 bits, its pass band ends 0.016 dB above Ap.
   specs.push_back({Approximation::Elliptic,
-                   kBandStop,
+                   FilterType::BandStop,
                    {0.668834269577L, 0.669834444036L, 0.668834134533L, 0.66983457908L},
                    3.66188L,
                    100.435L});
@@ -555,8 +563,8 @@ TEST(PropertySweep, NarrowEllipticTransitions) {
       continue;
     }
     ASSERT_EQ(outcome, SpecRefusal::kNone);
-    const auto r = designFilter(s.approximation, s.type, s.edges, s.ap, s.aa);
-    if (r->refused()) {
+    auto r = designFilter(s.approximation, s.type, s.edges, s.ap, s.aa);
+    if (r.refused()) {
       ++refusedOrder;
       // The band types also refuse an order above the 31 section slots.
       if (!isBand(s.type)) {
@@ -565,9 +573,9 @@ TEST(PropertySweep, NarrowEllipticTransitions) {
       continue;
     }
     ++designed;
-    if (!isBand(s.type)) check(s, *r, "63-bit words");
-    r->quantised = r->sections;
-    check(s, *r, "extended precision");
+    if (!isBand(s.type)) check(s, r, "63-bit words");
+    r.quantised = r.sections;
+    check(s, r, "extended precision");
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -588,8 +596,8 @@ TEST(PropertySweep, HardCornersOfTheDomain) {
   std::vector<Biquad> cascade;
   auto design = [&](const Spec& s) {
     auto r = designFilter(s.approximation, s.type, s.edges, s.ap, s.aa);
-    EXPECT_FALSE(r->refused());
-    EXPECT_EQ(readCascade(*r, cascade), "");
+    EXPECT_FALSE(r.refused());
+    EXPECT_EQ(readCascade(r, cascade), "");
     return r;
   };
 
@@ -604,9 +612,13 @@ TEST(PropertySweep, HardCornersOfTheDomain) {
     // 2.678 and 13.461 dB in the stop band; the design now takes the exact Λ
     // and meets the mask.
     const Spec cases[] = {
-        {el, kLowPass, {0.0803417L, 0, 0.0184072L, 0}, 0.0445811L, 0.682799L},
-        {el, kLowPass, {0.406591L, 0, 0.139581L, 0}, 0.0031546L, 3.11332L},
-        {el, kBandPass, {0.0154391L, 0.121191L, 0.0623064L, 0.0685838L}, 0.469075L, 13.4855L},
+        {el, FilterType::LowPass, {0.0803417L, 0, 0.0184072L, 0}, 0.0445811L, 0.682799L},
+        {el, FilterType::LowPass, {0.406591L, 0, 0.139581L, 0}, 0.0031546L, 3.11332L},
+        {el,
+         FilterType::BandPass,
+         {0.0154391L, 0.121191L, 0.0623064L, 0.0685838L},
+         0.469075L,
+         13.4855L},
     };
     for (const Spec& s : cases) {
       SCOPED_TRACE(describe(s));
@@ -614,14 +626,14 @@ TEST(PropertySweep, HardCornersOfTheDomain) {
       const Measured m = measure(s, cascade);
       EXPECT_LE(m.passLoss, s.ap + kPassToleranceDb);
       EXPECT_GE(m.stopLoss, s.aa - kStopToleranceDb);
-      EXPECT_NEAR(r->achievedAttenuation, m.stopLoss, 1e-3L);
+      EXPECT_NEAR(r.achievedAttenuation, m.stopLoss, 1e-3L);
     }
   }
   {
     // k = 0.998 (q0 ≈ 0.3): four terms of the nome series would leave the
     // pass band about a thousandth of a dB above this tiny Ap (the first
     // dropped term, 1707·q0¹⁷, is 2e-6); the accurate nome meets it.
-    const Spec s{el, kHighPass, {0.0575306L, 0, 0.0576343L, 0}, 0.00239716L, 48.0925L};
+    const Spec s{el, FilterType::HighPass, {0.0575306L, 0, 0.0576343L, 0}, 0.00239716L, 48.0925L};
     SCOPED_TRACE(describe(s));
     design(s);
     const Measured m = measure(s, cascade);
@@ -636,15 +648,19 @@ TEST(PropertySweep, HardCornersOfTheDomain) {
     // E = 25 and the step q = 2^(E + 1 − 63) ≈ 7e-12 for every coefficient —
     // too coarse for the high-Q denominators. The unquantised cascade meets
     // the mask; the 63-bit words reach only what is written here.
-    const Spec s{el, kBandStop, {0.450419L, 0.882877L, 0.00219224L, 0.883177L}, 0.93958L, 89.0875L};
+    const Spec s{el,
+                 FilterType::BandStop,
+                 {0.450419L, 0.882877L, 0.00219224L, 0.883177L},
+                 0.93958L,
+                 89.0875L};
     SCOPED_TRACE(describe(s));
     auto r = design(s);
     const Measured quantised = measure(s, cascade);
     EXPECT_LE(quantised.passLoss, s.ap + 0.01L);
     EXPECT_LT(quantised.stopLoss, s.aa - 20);
     EXPECT_GE(quantised.stopLoss, 65.0L);
-    r->quantised = r->sections;  // the unquantised digital coefficients
-    ASSERT_EQ(readCascade(*r, cascade), "");
+    r.quantised = r.sections;  // the unquantised digital coefficients
+    ASSERT_EQ(readCascade(r, cascade), "");
     const Measured exact = measure(s, cascade);
     EXPECT_LE(exact.passLoss, s.ap + 0.01L);
     EXPECT_GE(exact.stopLoss, s.aa);
@@ -653,7 +669,11 @@ TEST(PropertySweep, HardCornersOfTheDomain) {
     // Chebyshev band-stop with a lower pass band of 0.0019: the gain scaling
     // must find the peaks of sections 0..4 to 0..8 near Ω = 0.00583, just
     // below the pass-band edge 0.0059; no relaxation here.
-    const Spec s{ch, kBandStop, {0.680558L, 0.707486L, 0.00187847L, 0.871585L}, 1.93576L, 121.038L};
+    const Spec s{ch,
+                 FilterType::BandStop,
+                 {0.680558L, 0.707486L, 0.00187847L, 0.871585L},
+                 1.93576L,
+                 121.038L};
     SCOPED_TRACE(describe(s));
     design(s);
     const Measured m = measure(s, cascade);

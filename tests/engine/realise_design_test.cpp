@@ -30,17 +30,17 @@ const Approximation kAll[] = {Approximation::Butterworth, Approximation::Chebysh
 std::vector<DesignCase> designGrid() {
   struct Shape {
     const char* name;
-    std::uint8_t type;
+    FilterType type;
     Edges edges;
   };
   const Shape shapes[] = {
-      {"low-pass", kLowPass, {0.3L, 0, 0.2L, 0}},
-      {"low-pass narrow", kLowPass, {0.06L, 0, 0.05L, 0}},
-      {"high-pass", kHighPass, {0.6L, 0, 0.7L, 0}},
-      {"band-pass", kBandPass, {0.2L, 0.6L, 0.3L, 0.5L}},
-      {"band-pass asymmetric", kBandPass, {0.1L, 0.45L, 0.15L, 0.3L}},
-      {"band-stop", kBandStop, {0.3L, 0.7L, 0.2L, 0.8L}},
-      {"band-stop narrow", kBandStop, {0.42L, 0.47L, 0.4L, 0.5L}},
+      {"low-pass", FilterType::LowPass, {0.3L, 0, 0.2L, 0}},
+      {"low-pass narrow", FilterType::LowPass, {0.06L, 0, 0.05L, 0}},
+      {"high-pass", FilterType::HighPass, {0.6L, 0, 0.7L, 0}},
+      {"band-pass", FilterType::BandPass, {0.2L, 0.6L, 0.3L, 0.5L}},
+      {"band-pass asymmetric", FilterType::BandPass, {0.1L, 0.45L, 0.15L, 0.3L}},
+      {"band-stop", FilterType::BandStop, {0.3L, 0.7L, 0.2L, 0.8L}},
+      {"band-stop narrow", FilterType::BandStop, {0.42L, 0.47L, 0.4L, 0.5L}},
   };
   const std::pair<Real, Real> masks[] = {{0.5L, 40}, {1, 60}, {0.1L, 25}};
   std::vector<DesignCase> grid;
@@ -77,12 +77,12 @@ TEST_P(RealisedDesign, MeetsTheMaskAndEveryPartialCascadePeaksAtOne) {
   constexpr Real kGainTolerance = 1e-9L;
   const DesignCase& c = GetParam();
   auto r = testing::designFilter(c);
-  if (r->refused()) return;  // how many may be refused: MostOfTheGridIsDesignable
-  const int S = r->lastSection;
-  ASSERT_EQ(r->wordLength, 63);
+  if (r.refused()) return;  // how many may be refused: MostOfTheGridIsDesignable
+  const int S = r.lastSection;
+  ASSERT_EQ(r.wordLength, 63);
   for (int i = 0; i <= S; ++i) {
-    if (r->sections[i][kDen2] != 0) {
-      ASSERT_EQ(r->quantised[i][kDen2], 1) << "b0, section " << i;
+    if (r.sections[i][kDen2] != 0) {
+      ASSERT_EQ(r.quantised[i][kDen2], 1) << "b0, section " << i;
     }
   }
   Real worstPass = 0, worstStop = 1e300L;
@@ -91,16 +91,16 @@ TEST_P(RealisedDesign, MeetsTheMaskAndEveryPartialCascadePeaksAtOne) {
     const Real f = static_cast<Real>(j) / kPoints;
     const Real omega = std::numbers::pi_v<Real> * f;
     for (int k = 0; k < S; ++k) {
-      partialPeak[k] = std::max(partialPeak[k], digitalGainSquared(r->quantised, k, omega));
+      partialPeak[k] = std::max(partialPeak[k], digitalGainSquared(r.quantised, k, omega));
     }
-    const Real loss = -toDb(digitalGainSquared(r->quantised, S, omega));
+    const Real loss = -toDb(digitalGainSquared(r.quantised, S, omega));
     if (inPassBand(c, f)) worstPass = std::max(worstPass, loss);
     if (inStopBand(c, f)) worstStop = std::min(worstStop, loss);
   }
   EXPECT_LE(worstPass, c.ap + kDbTolerance);
   EXPECT_GE(worstStop, c.aa - kDbTolerance);
-  EXPECT_GE(r->achievedAttenuation, c.aa - kDbTolerance);
-  EXPECT_TRUE(std::isfinite(r->achievedAttenuation));
+  EXPECT_GE(r.achievedAttenuation, c.aa - kDbTolerance);
+  EXPECT_TRUE(std::isfinite(r.achievedAttenuation));
   for (int k = 0; k < S; ++k) {
     EXPECT_LE(partialPeak[k], 1 + kGainTolerance) << "sections 0.." << k;
   }
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Grid, RealisedDesign, ::testing::ValuesIn(designGrid())
 
 TEST(RealisedDesigns, MostOfTheGridIsDesignable) {
   int designed = 0;
-  for (const DesignCase& c : designGrid()) designed += testing::designFilter(c)->refused() ? 0 : 1;
+  for (const DesignCase& c : designGrid()) designed += testing::designFilter(c).refused() ? 0 : 1;
   EXPECT_GT(designed, 50);
 }
 
@@ -120,8 +120,9 @@ TEST(RealisedDesigns, OddOrderSectionShapes) {
   // order has only biquads.
   int odd = 0;
   for (Real aa = 30; aa <= 40; aa += 1) {
-    auto lp = designFilter(Approximation::Butterworth, kLowPass, {0.3L, 0, 0.2L, 0}, 1, aa);
-    const Sextet& last = lp->sections[lp->lastSection];
+    auto lp =
+        designFilter(Approximation::Butterworth, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, aa);
+    const Sextet& last = lp.sections[lp.lastSection];
     if (last[kDen2] == 1) continue;  // even order
     ++odd;
     EXPECT_EQ(last[kNum2], 0);
@@ -129,29 +130,32 @@ TEST(RealisedDesigns, OddOrderSectionShapes) {
     EXPECT_EQ(last[kDen1], 1);
     EXPECT_EQ(last[kNum1], last[kNum0]);
 
-    auto hp = designFilter(Approximation::Butterworth, kHighPass, {0.2L, 0, 0.3L, 0}, 1, aa);
-    const Sextet& hpLast = hp->sections[hp->lastSection];
+    auto hp =
+        designFilter(Approximation::Butterworth, FilterType::HighPass, {0.2L, 0, 0.3L, 0}, 1, aa);
+    const Sextet& hpLast = hp.sections[hp.lastSection];
     ASSERT_EQ(hpLast[kDen2], 0);
     EXPECT_EQ(hpLast[kNum0], -hpLast[kNum1]);
 
-    auto bp = designFilter(Approximation::Butterworth, kBandPass, {0.2L, 0.6L, 0.3L, 0.5L}, 1, aa);
-    for (int i = 0; i <= bp->lastSection; ++i) EXPECT_EQ(bp->sections[i][kDen2], 1);
+    auto bp = designFilter(Approximation::Butterworth, FilterType::BandPass,
+                           {0.2L, 0.6L, 0.3L, 0.5L}, 1, aa);
+    for (int i = 0; i <= bp.lastSection; ++i) EXPECT_EQ(bp.sections[i][kDen2], 1);
   }
   EXPECT_GT(odd, 0);
 }
 
 TEST(RealisedDesigns, RequantisingLongerEqualsQuantisingDirectly) {
-  auto r = designFilter(Approximation::Elliptic, kBandPass, {0.2L, 0.6L, 0.3L, 0.5L}, 1, 50);
-  ASSERT_FALSE(r->refused());
-  const auto at63 = r->quantised;
-  const auto rom63 = r->rom;
-  const int bits63 = r->romIntegerBits();
-  quantise(*r, 12);
-  EXPECT_NE(r->quantised, at63);
-  EXPECT_EQ(r->romIntegerBits(), bits63);
-  quantise(*r, 63);
-  EXPECT_EQ(r->quantised, at63);
-  EXPECT_EQ(r->rom, rom63);
+  auto r =
+      designFilter(Approximation::Elliptic, FilterType::BandPass, {0.2L, 0.6L, 0.3L, 0.5L}, 1, 50);
+  ASSERT_FALSE(r.refused());
+  const auto at63 = r.quantised;
+  const auto rom63 = r.rom;
+  const int bits63 = r.romIntegerBits();
+  r = quantised(r, 12);
+  EXPECT_NE(r.quantised, at63);
+  EXPECT_EQ(r.romIntegerBits(), bits63);
+  r = quantised(r, 63);
+  EXPECT_EQ(r.quantised, at63);
+  EXPECT_EQ(r.rom, rom63);
 }
 
 }  // namespace

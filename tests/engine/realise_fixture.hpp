@@ -1,4 +1,4 @@
-// Hand-built filter records and independent measurements of a cascade, for
+// Hand-built analogue filters and digital cascades, and independent measurements of a cascade, for
 // the realisation tests.
 #pragma once
 
@@ -12,40 +12,48 @@
 
 namespace iir::test {
 
-// A record whose sections the test writes itself (Butterworth, low-pass
-// unless told otherwise).
-using iir::testing::HandRecord;
+// Complete records the test fills by hand (support/hand_record.hpp).
+using iir::testing::handRecord;
+
+// An analogue filter the test writes itself, sections 0..last, low-pass
+// unless told otherwise.
+inline AnalogueFilter handFilter(FilterType type = FilterType::LowPass, int last = 0) {
+  AnalogueFilter f;
+  f.prototype.spec.type = type;
+  f.lastSection = static_cast<std::int8_t>(last);
+  return f;
+}
 
 // Analogue section (num0 + num1·s + num2·s²)/(den0 + den1·s + den2·s²) and
 // its squared-magnitude polynomials in w = Ω².
-inline void setAnalogue(FilterRecord& r, int i, Sextet c) {
-  r.sections[i] = c;
+inline void setAnalogue(AnalogueFilter& f, int i, Sextet c) {
+  f.sections[i] = c;
   auto poly = [](Real c0, Real c1, Real c2) {
     return std::array<Real, 3>{c0 * c0, c1 * c1 - 2 * c0 * c2, c2 * c2};
   };
   const auto n = poly(c[kNum0], c[kNum1], c[kNum2]);
   const auto d = poly(c[kDen0], c[kDen1], c[kDen2]);
-  r.analogue[i] = {n[0], n[1], n[2], d[0], d[1], d[2]};
+  f.response[i] = {n[0], n[1], n[2], d[0], d[1], d[2]};
 }
 
-// Digital section a0, a1, a2 / b0, b1, b2 in the record's slot order.
-inline void setDigital(FilterRecord& r, int i, Real a0, Real a1, Real a2, Real b0, Real b1,
+// Digital section a0, a1, a2 / b0, b1, b2 in the cascade's slot order.
+inline void setDigital(DigitalCascade& r, int i, Real a0, Real a1, Real a2, Real b0, Real b1,
                        Real b2) {
   r.sections[i] = {a2, a1, a0, b2, b1, b0};
 }
 
 // Analogue squared magnitude of the partial cascade 0..k.
-inline Real partialF(const FilterRecord& r, int k, Real omega) {
-  return squaredMagnitude(omega, false, cascade(r.analogue, k));
+inline Real partialF(const AnalogueFilter& f, int k, Real omega) {
+  return squaredMagnitude(omega, false, cascade(f.response, k));
 }
 
 // Largest analogue squared magnitude of the partial cascade 0..k over a dense
 // grid of the digital angle (Ω = 2·tan(θ/2) covers the whole axis).
-inline Real denseAnalogueMax(const FilterRecord& r, int k, int points = 40000) {
+inline Real denseAnalogueMax(const AnalogueFilter& f, int k, int points = 40000) {
   Real best = 0;
   for (int j = 1; j < points; ++j) {
     const Real theta = std::numbers::pi_v<Real> * j / points;
-    best = std::max(best, partialF(r, k, 2 * std::tan(theta / 2)));
+    best = std::max(best, partialF(f, k, 2 * std::tan(theta / 2)));
   }
   return best;
 }

@@ -10,7 +10,7 @@
 namespace iir {
 namespace {
 
-using test::HandRecord;
+using test::handRecord;
 using test::setDigital;
 
 struct QCase {
@@ -120,10 +120,10 @@ void smallDigitalCascade(FilterRecord& r) {
 }
 
 TEST(CoefficientQuantisation, ScaleComesFromTheCoefficientsWithoutB0) {
-  HandRecord r;
+  FilterRecord r = handRecord();
   smallDigitalCascade(r);
   r.lastSection = 1;  // the two biquads only (a first-order b1 = 1 would count)
-  quantise(r, 8);
+  r = quantised(r, 8);
   // M = 0.3 → E = −1 and q = 2⁻⁸; counting b0 = 1 would give q = 2⁻⁶.
   EXPECT_EQ(r.quantised[1][kNum0], 77.0L / 256);
   EXPECT_EQ(r.quantised[0][kNum2], 3.0L / 256);  // 0.01 = 2.56·q
@@ -135,10 +135,10 @@ TEST(CoefficientQuantisation, BiquadB0StaysExactlyOneAtEveryWordLength) {
   // With every other coefficient below 0.5, 1 lies above the 63-bit word of
   // scale E = −1; a plain mask would clear it and turn the biquads into
   // first-order sections for the time responses.
-  HandRecord r;
+  FilterRecord r = handRecord();
   smallDigitalCascade(r);
   for (int W = 1; W <= 63; ++W) {
-    quantise(r, W);
+    r = quantised(r, W);
     EXPECT_EQ(r.quantised[0][kDen2], 1) << "W=" << W;
     EXPECT_EQ(r.quantised[1][kDen2], 1) << "W=" << W;
     EXPECT_EQ(r.quantised[2][kDen2], 0) << "first-order b0 stays 0, W=" << W;
@@ -146,16 +146,16 @@ TEST(CoefficientQuantisation, BiquadB0StaysExactlyOneAtEveryWordLength) {
 }
 
 TEST(CoefficientQuantisation, LongWordRequestIsCappedAndRequantisingLosesNothing) {
-  HandRecord direct;
+  FilterRecord direct = handRecord();
   smallDigitalCascade(direct);
-  quantise(direct, 100);
+  direct = quantised(direct, 100);
   EXPECT_EQ(direct.wordLength, 63);
 
-  HandRecord again;
+  FilterRecord again = handRecord();
   smallDigitalCascade(again);
-  quantise(again, 5);
+  again = quantised(again, 5);
   const auto shortWords = again.quantised;
-  quantise(again, 100);
+  again = quantised(again, 100);
   EXPECT_NE(shortWords, again.quantised);
   EXPECT_EQ(again.quantised, direct.quantised);
   EXPECT_EQ(again.rom, direct.rom);

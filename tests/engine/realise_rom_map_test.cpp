@@ -9,7 +9,7 @@
 namespace iir {
 namespace {
 
-using test::HandRecord;
+using test::handRecord;
 using test::setDigital;
 
 // Dyadic coefficients, so that every ROM value is exact and the expected
@@ -17,9 +17,9 @@ using test::setDigital;
 constexpr Real a0 = 0.25L, a1 = 0.5L, a2 = 0.25L, b1 = -1.25L, b2 = 0.5L;
 
 TEST(RomMap, SecondOrderSectionWords) {
-  HandRecord r;
+  FilterRecord r = handRecord();
   setDigital(r, 0, a0, a1, a2, 1, b1, b2);
-  quantise(r, 12);
+  r = quantised(r, 12);
   // Largest |value|: a0 + a1 + a2 − b1 = 2.25 (Y1 set, Y2 clear) → Er = 2.
   ASSERT_EQ(r.romIntegerBits(), 2);
   const Real qr = std::ldexp(1.0L, 2 + 1 - 12);
@@ -37,10 +37,10 @@ TEST(RomMap, SecondOrderSectionWords) {
 }
 
 TEST(RomMap, FirstOrderSectionHasEightWords) {
-  HandRecord r(kLowPass, 1);
+  FilterRecord r = handRecord(FilterType::LowPass, 1);
   setDigital(r, 0, a0, a1, a2, 1, b1, b2);
   r.sections[1] = {-0.125L, 0.375L, 0, 0.25L, 1, 0};  // a2, a1, −, b2, b1 = 1, b0 = 0
-  quantise(r, 16);
+  r = quantised(r, 16);
   const Real qr = std::ldexp(1.0L, r.romIntegerBits() + 1 - 16);
   const auto word = [&](Real v) { return static_cast<std::int64_t>(v / qr); };
   const auto& rom = r.rom[1];
@@ -64,28 +64,28 @@ TEST(RomMap, IntegerBitsFollowTheLargestValue) {
     int bits;
   };
   for (const Case c : {Case{3.5L, 2}, Case{0.75L, 0}, Case{0.3L, -1}, Case{1.0L, 1}}) {
-    HandRecord r;
+    FilterRecord r = handRecord();
     r.sections[0] = {0, c.a1, 0, 0, 1, 0};
-    quantise(r, 20);
+    r = quantised(r, 20);
     EXPECT_EQ(r.romIntegerBits(), c.bits) << "a1 = " << static_cast<double>(c.a1);
-    quantise(r, 6);
+    r = quantised(r, 6);
     EXPECT_EQ(r.romIntegerBits(), c.bits) << "shortening W keeps the scale";
   }
 }
 
 TEST(RomMap, PolesNearZeroFrequencyNeedAnIntegerBit) {
   // b1 near −2: entry 8 (Y1 only) is near +2.
-  HandRecord r;
+  FilterRecord r = handRecord();
   setDigital(r, 0, 1e-4L, 2e-4L, 1e-4L, 1, -1.98L, 0.9802L);
-  quantise(r, 63);
+  r = quantised(r, 63);
   EXPECT_GE(r.romIntegerBits(), 1);
   EXPECT_GT(r.rom[0][8], 0);
 }
 
 TEST(RomMap, FullWordAtSixtyThreeBits) {
-  HandRecord r;
+  FilterRecord r = handRecord();
   setDigital(r, 0, 0.2L, 0.3L, 0.1L, 1, -0.7L, 0.35L);
-  quantise(r, 63);
+  r = quantised(r, 63);
   std::int64_t largest = 0;
   for (std::int64_t w : r.rom[0]) largest = std::max(largest, w < 0 ? -w : w);
   EXPECT_EQ(std::bit_width(static_cast<std::uint64_t>(largest)), 62);

@@ -22,23 +22,11 @@ namespace {
 
 __extension__ typedef __int128 Wide;  // exact sums of up to ~100 bits
 
-class HandRecord : public FilterRecord {
- public:
-  explicit HandRecord(int last) : FilterRecord(Approximation::Butterworth) {
-    lastSection = static_cast<std::int8_t>(last);
-  }
-
- protected:
-  void DesignPrototype(Real, Real, Real&) override {}
-  void TransformPrototype(Real, Real) override {}
-};
-
 // Digital section (a0 + a1·z⁻¹ + a2·z⁻²)/(1 + b1·z⁻¹ + b2·z⁻²), quantised at W.
-std::unique_ptr<FilterRecord> oneSection(Real a0, Real a1, Real a2, Real b1, Real b2, int W) {
-  auto record = std::make_unique<HandRecord>(0);
-  record->sections[0] = {a2, a1, a0, b2, b1, 1};
-  quantise(*record, W);
-  return record;
+FilterRecord oneSection(Real a0, Real a1, Real a2, Real b1, Real b2, int W) {
+  DigitalCascade cascade;
+  cascade.sections[0] = {a2, a1, a0, b2, b1, 1};
+  return quantised(cascade, W);
 }
 
 // Bit j of the B-bit word of value k (j = 0 the sign, j ≥ 1 weighing 2^−j),
@@ -133,7 +121,7 @@ std::vector<std::int64_t> testSignal(const std::string& kind, int B, std::size_t
 TEST(BitTrueModel, HalfGainRoundsHalvesUpward) {
   // y = x/2: Mr = 0.5, Er = 0, W = 8, qr = 2^−7, R[X0] = 64.
   auto record = oneSection(0.5L, 0, 0, 0, 0, 8);
-  const DaCascade c = daCascade(*record);
+  const DaCascade c = daCascade(record);
   ASSERT_EQ(c.romIntegerBits, 0);
   ASSERT_EQ(c.sections.size(), 1u);
   EXPECT_EQ(c.sections[0].rom[1], 64);
@@ -149,7 +137,7 @@ TEST(BitTrueModel, FeedbackSectionDecaysIntoItsDeadBand) {
   // Er = 1, W = 8. An impulse of 64 halves each sample down to 1, where
   // 1/2 rounds up to 1 again: a constant limit cycle.
   auto record = oneSection(1, 0, 0, -0.5L, 0, 8);
-  const DaCascade c = daCascade(*record);
+  const DaCascade c = daCascade(record);
   ASSERT_EQ(c.romIntegerBits, 1);
   EXPECT_EQ(c.sections[0].rom[8], 32);
   EXPECT_EQ(c.sections[0].rom[9], 96);
@@ -165,7 +153,7 @@ TEST(BitTrueModel, FeedbackSectionDecaysIntoItsDeadBand) {
 TEST(BitTrueModel, StepBeyondFullScaleSaturatesOrWraps) {
   // The same section has a DC gain of 2: a full-scale step overflows.
   auto record = oneSection(1, 0, 0, -0.5L, 0, 8);
-  const DaCascade c = daCascade(*record);
+  const DaCascade c = daCascade(record);
   const std::vector<std::int64_t> in(4, 127);
   const SimulationResult sat = simulate(c, in, 8, Overflow::Saturate);
   EXPECT_EQ(sat.output, (std::vector<std::int64_t>{127, 127, 127, 127}));
@@ -180,7 +168,7 @@ TEST(BitTrueModel, SecondOrderTapsAddressTheirEntries) {
   // y(n) = x(n−2)/4 − y(n−2)/2 (a2 = 1/4, b2 = 1/2): every word reaches the
   // output through its own address bit.
   auto record = oneSection(0, 0, 0.25L, 0, 0.5L, 10);
-  const DaCascade c = daCascade(*record);
+  const DaCascade c = daCascade(record);
   ASSERT_EQ(c.romIntegerBits, 0);  // Mr = 3/4
   const std::vector<std::int64_t> in{200, 0, 0, 0, 0, 0, 0};
   // 0, 0, 50, 0, −25, 0, 12.5 → 13
@@ -191,10 +179,9 @@ TEST(BitTrueModel, SecondOrderTapsAddressTheirEntries) {
 TEST(BitTrueModel, FirstOrderSectionIgnoresTheSecondDelays) {
   // (0.5 + 0.25·z⁻¹)/(1 − 0.5·z⁻¹) in the first-order slots: a1, a2, b2
   // with b0 = 0. Its ROM has entries 0–3 and 8–11 only.
-  auto record = std::make_unique<HandRecord>(0);
-  record->sections[0] = {0.25L, 0.5L, 0, -0.5L, 0, 0};
-  quantise(*record, 12);
-  DaCascade c = daCascade(*record);
+  DigitalCascade cascade;
+  cascade.sections[0] = {0.25L, 0.5L, 0, -0.5L, 0, 0};
+  DaCascade c = daCascade(quantised(cascade, 12));
   ASSERT_TRUE(c.sections[0].firstOrder);
   // Poison the entries a first-order section must never address.
   for (int e = 0; e < kRomWords; ++e) {
@@ -208,7 +195,7 @@ TEST(BitTrueModel, FirstOrderSectionIgnoresTheSecondDelays) {
 
 TEST(BitTrueModel, RefusesArgumentsOutsideTheWord) {
   auto record = oneSection(0.5L, 0, 0, 0, 0, 8);
-  const DaCascade c = daCascade(*record);
+  const DaCascade c = daCascade(record);
   const std::vector<std::int64_t> in{128};
   EXPECT_THROW(simulate(c, in, 8, Overflow::Saturate), std::invalid_argument);
   EXPECT_THROW(simulate(c, in, 1, Overflow::Saturate), std::invalid_argument);
@@ -221,22 +208,42 @@ TEST(BitTrueModel, RefusesArgumentsOutsideTheWord) {
 using ::iir::testing::DesignCase;
 
 const DesignCase kDesigns[] = {
-    {"butterworth_lp_odd", Approximation::Butterworth, kLowPass, {0.3L, 0, 0.2L, 0}, 1, 50},
-    {"chebyshev_hp", Approximation::Chebyshev, kHighPass, {0.2L, 0, 0.3L, 0}, 1, 50},
-    {"elliptic_bp", Approximation::Elliptic, kBandPass, {0.2L, 0.6L, 0.3L, 0.5L}, 0.5L, 60},
-    {"elliptic_lp_narrow", Approximation::Elliptic, kLowPass, {0.06L, 0, 0.05L, 0}, 0.1L, 70},
-    {"chebyshev_bs", Approximation::Chebyshev, kBandStop, {0.3L, 0.4L, 0.2L, 0.5L}, 1, 40},
+    {"butterworth_lp_odd",
+     Approximation::Butterworth,
+     FilterType::LowPass,
+     {0.3L, 0, 0.2L, 0},
+     1,
+     50},
+    {"chebyshev_hp", Approximation::Chebyshev, FilterType::HighPass, {0.2L, 0, 0.3L, 0}, 1, 50},
+    {"elliptic_bp",
+     Approximation::Elliptic,
+     FilterType::BandPass,
+     {0.2L, 0.6L, 0.3L, 0.5L},
+     0.5L,
+     60},
+    {"elliptic_lp_narrow",
+     Approximation::Elliptic,
+     FilterType::LowPass,
+     {0.06L, 0, 0.05L, 0},
+     0.1L,
+     70},
+    {"chebyshev_bs",
+     Approximation::Chebyshev,
+     FilterType::BandStop,
+     {0.3L, 0.4L, 0.2L, 0.5L},
+     1,
+     40},
 };
 
 TEST(BitTrueModel, DesignsAgreeWithTheReferenceModel) {
   bool sawFirstOrder = false, sawOverflow = false;
   for (const DesignCase& d : kDesigns) {
     auto record = testing::designFilter(d);
-    ASSERT_FALSE(record->refused()) << d.name;
+    ASSERT_FALSE(record.refused()) << d.name;
     for (int W : {6, 12, 24, 40, 63}) {
-      quantise(*record, W);
-      const DaCascade c = daCascade(*record);
-      ASSERT_EQ(c.sections.size(), static_cast<std::size_t>(record->lastSection + 1));
+      record = quantised(record, W);
+      const DaCascade c = daCascade(record);
+      ASSERT_EQ(c.sections.size(), static_cast<std::size_t>(record.lastSection + 1));
       for (const DaSection& s : c.sections) sawFirstOrder |= s.firstOrder;
       for (int B : {2, 5, 16, 32}) {
         for (const char* kind : {"impulse", "step", "negstep", "sine", "noise"}) {
@@ -284,14 +291,15 @@ TEST(BitTrueModel, RomScalesFarAboveTheDataWord) {
 }
 
 TEST(BitTrueModel, CascadeCarriesTheRecordsRomAndScale) {
-  auto record = designFilter(Approximation::Butterworth, kLowPass, {0.3L, 0, 0.2L, 0}, 1, 50);
-  quantise(*record, 18);
-  const DaCascade c = daCascade(*record);
+  auto record =
+      designFilter(Approximation::Butterworth, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 50);
+  record = quantised(record, 18);
+  const DaCascade c = daCascade(record);
   EXPECT_EQ(c.wordLength, 18);
-  EXPECT_EQ(c.romIntegerBits, record->romIntegerBits());
+  EXPECT_EQ(c.romIntegerBits, record.romIntegerBits());
   for (std::size_t i = 0; i < c.sections.size(); ++i) {
-    EXPECT_EQ(c.sections[i].rom, record->rom[i]);
-    EXPECT_EQ(c.sections[i].firstOrder, record->sections[i][kDen2] != 1);
+    EXPECT_EQ(c.sections[i].rom, record.rom[i]);
+    EXPECT_EQ(c.sections[i].firstOrder, record.sections[i][kDen2] != 1);
   }
   // An odd-order low-pass: only the last section is first order.
   ASSERT_GE(c.sections.size(), 2u);

@@ -63,15 +63,16 @@ class Export : public ::testing::Test {
   static constexpr int kW = 13;  // not a whole number of hex digits
   void SetUp() override {
     // An odd-order Butterworth low-pass: seven biquads and a first-order section.
-    record_ = designFilter(Approximation::Butterworth, kLowPass, {0.3L, 0, 0.2L, 0}, 1, 50);
-    quantise(*record_, kW);
-    cascade_ = daCascade(*record_);
+    record_ =
+        designFilter(Approximation::Butterworth, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 50);
+    record_ = quantised(record_, kW);
+    cascade_ = daCascade(record_);
     ASSERT_TRUE(cascade_.sections.back().firstOrder);
   }
 
   // The words a section's memory must hold, in address order.
   Words expectedWords(std::size_t i) const {
-    const auto& rom = record_->rom[i];
+    const auto& rom = record_.rom[i];
     if (!cascade_.sections[i].firstOrder) return Words(rom.begin(), rom.end());
     return {rom[0], rom[1], rom[2], rom[3], rom[8], rom[9], rom[10], rom[11]};
   }
@@ -83,7 +84,7 @@ class Export : public ::testing::Test {
     }
   }
 
-  std::unique_ptr<FilterRecord> record_;
+  FilterRecord record_;
   DaCascade cascade_;
   ::iir::testing::ScratchFolder scratch_{"iir_export_"};
   fs::path dir_ = scratch_.path();
@@ -94,7 +95,7 @@ TEST_F(Export, CoeFilesHoldEverySectionsWords) {
   for (std::size_t i = 0; i < cascade_.sections.size(); ++i) {
     const std::string text = slurp(dir_ / ("rom_s" + std::to_string(i) + ".coe"));
     ASSERT_EQ(text.rfind("; iirdesign", 0), 0u);
-    EXPECT_NE(text.find("W = 13, Er = " + std::to_string(record_->romIntegerBits())),
+    EXPECT_NE(text.find("W = 13, Er = " + std::to_string(record_.romIntegerBits())),
               std::string::npos);
     const auto at = text.find("memory_initialization_radix=16;\nmemory_initialization_vector=\n");
     ASSERT_NE(at, std::string::npos);
@@ -165,7 +166,7 @@ TEST_F(Export, VhdlPackageAnalysesAndHoldsTheWords) {
   EXPECT_EQ(text.rfind("-- iirdesign", 0), 0u);
   EXPECT_NE(text.find("constant ROM_WIDTH : positive := 13;"), std::string::npos);
   EXPECT_NE(text.find("constant ROM_INTEGER_BITS : integer := " +
-                      std::to_string(record_->romIntegerBits()) + ";"),
+                      std::to_string(record_.romIntegerBits()) + ";"),
             std::string::npos);
   for (std::size_t i = 0; i < cascade_.sections.size(); ++i) {
     const std::string head = "constant ROM_S" + std::to_string(i) + " : ";
@@ -225,7 +226,7 @@ TEST_F(Export, CHeaderCompilesInEveryStandardAndHoldsCodesAndSteps) {
     double coefStep = 0, romStep = 0;
     out >> n >> er >> coefStep >> romStep;
     ASSERT_EQ(n, cascade_.sections.size());
-    EXPECT_EQ(er, record_->romIntegerBits());
+    EXPECT_EQ(er, record_.romIntegerBits());
     // The literals are exact: 17 digits read back to the very double.
     const Real q = coefStep;
     EXPECT_EQ(q, std::ldexp(1.0L, cascade_.coefficientBits + 1 - kW));
@@ -237,7 +238,7 @@ TEST_F(Export, CHeaderCompilesInEveryStandardAndHoldsCodesAndSteps) {
       // Codes times the step give back the response table's quantised values,
       // read from its slots: a0 = num2, a1 = num1, a2 = num0, b1 = den1, b2 = den0
       // (first order: z⁰ numerator in num1, z⁻¹ in num0, z⁻¹ denominator in den0).
-      const Sextet& r = record_->quantised[i];
+      const Sextet& r = record_.quantised[i];
       const std::vector<Real> want =
           first ? std::vector<Real>{r[kNum1], r[kNum0], 0, r[kDen0], 0}
                 : std::vector<Real>{r[kNum2], r[kNum1], r[kNum0], r[kDen1], r[kDen0]};
@@ -250,7 +251,7 @@ TEST_F(Export, CHeaderCompilesInEveryStandardAndHoldsCodesAndSteps) {
       for (int e = 0; e < kRomWords; ++e) {
         long long word = 0;
         out >> word;
-        EXPECT_EQ(word, record_->rom[i][e]);
+        EXPECT_EQ(word, record_.rom[i][e]);
       }
     }
   }
@@ -259,8 +260,9 @@ TEST_F(Export, CHeaderCompilesInEveryStandardAndHoldsCodesAndSteps) {
 TEST(ExportSteps, DecimalStepsAreExactAtEveryScale) {
   // A design whose steps reach far below 2^-64: W = 63 and a coefficient
   // scale below 1. Each literal, read by the C library, is the exact power.
-  auto record = designFilter(Approximation::Elliptic, kLowPass, {0.3L, 0, 0.2L, 0}, 1, 60);
-  const DaCascade c = daCascade(*record);
+  auto record =
+      designFilter(Approximation::Elliptic, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 60);
+  const DaCascade c = daCascade(record);
   const std::string header = exportFiles(c, ExportFormat::C, "x").front().text;
   for (const char* name : {"#define IIR_COEF_STEP ", "#define IIR_ROM_STEP "}) {
     const auto at = header.find(name);
@@ -286,7 +288,7 @@ TEST_F(Export, SosRowsAreNumeratorFirstAndExact) {
     for (std::string cell; std::getline(cells, cell, ',');) {
       row.push_back(std::strtold(cell.c_str(), nullptr));
     }
-    const Sextet& r = record_->quantised[i];
+    const Sextet& r = record_.quantised[i];
     const std::vector<Real> want =
         cascade_.sections[i].firstOrder
             ? std::vector<Real>{r[kNum1], r[kNum0], 0, 1, r[kDen0], 0}

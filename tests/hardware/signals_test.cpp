@@ -177,21 +177,15 @@ TEST(Signals, MalformedRequestsAreUsageErrors) {
 
 // ---- the ideal cascade and the accuracy -----------------------------------
 
-class OneSection : public FilterRecord {
- public:
-  OneSection(Real a0, Real a1, Real a2, Real b1, Real b2, int W)
-      : FilterRecord(Approximation::Butterworth) {
-    sections[0] = {a2, a1, a0, b2, b1, 1};
-    quantise(*this, W);
-  }
-
- protected:
-  void DesignPrototype(Real, Real, Real&) override {}
-  void TransformPrototype(Real, Real) override {}
-};
+// Digital section (a0 + a1·z⁻¹ + a2·z⁻²)/(1 + b1·z⁻¹ + b2·z⁻²), quantised at W.
+FilterRecord oneSection(Real a0, Real a1, Real a2, Real b1, Real b2, int W) {
+  DigitalCascade cascade;
+  cascade.sections[0] = {a2, a1, a0, b2, b1, 1};
+  return quantised(cascade, W);
+}
 
 TEST(Accuracy, HalfGainErrorIsHalfAStep) {
-  const OneSection record(0.5L, 0, 0, 0, 0, 8);
+  const FilterRecord record = oneSection(0.5L, 0, 0, 0, 0, 8);
   const DaCascade c = daCascade(record);
   const Codes in{101, 100};
   const auto ideal = idealOutput(c, in, 8);
@@ -214,17 +208,18 @@ TEST(Accuracy, EdgeCasesOfTheRatio) {
 }
 
 TEST(Accuracy, LongWordsFollowTheIdealCascade) {
-  auto record = designFilter(Approximation::Elliptic, kLowPass, {0.3L, 0, 0.2L, 0}, 1, 60);
+  auto record =
+      designFilter(Approximation::Elliptic, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 60);
   const Signal s = makeSignal({"sine:0.05", 0.5, 400, 0}, 24);
-  quantise(*record, 40);
-  DaCascade c = daCascade(*record);
+  record = quantised(record, 40);
+  DaCascade c = daCascade(record);
   const auto ideal = idealOutput(c, s.codes, 24);
   const Accuracy fine = accuracy(simulate(c, s.codes, 24, Overflow::Saturate).output, ideal, 24);
   EXPECT_LT(fine.largestError, 20);
   EXPECT_GT(fine.snrDb, 100);
   // Coarse ROM words leave the ideal cascade far behind.
-  quantise(*record, 8);
-  c = daCascade(*record);
+  record = quantised(record, 8);
+  c = daCascade(record);
   const Accuracy coarse = accuracy(simulate(c, s.codes, 24, Overflow::Saturate).output, ideal, 24);
   EXPECT_LT(coarse.snrDb, fine.snrDb - 40);
 }
@@ -260,7 +255,7 @@ TEST(LimitCycles, TailsOfTheZeros) {
 TEST(LimitCycles, RoundingHalfUpSustainsAConstantCycle) {
   // y(n) = x(n) + y(n−1)/2 at B = 8: the output halves down to 1, where
   // 1/2 rounds back up to 1 for ever. The ideal cascade decays to 0.
-  const OneSection record(1, 0, 0, -0.5L, 0, 8);
+  const FilterRecord record = oneSection(1, 0, 0, -0.5L, 0, 8);
   const DaCascade c = daCascade(record);
   const Signal s = makeSignal({"impulse", 0.5, 1, 40}, 8);
   const auto out = simulate(c, s.codes, 8, Overflow::Saturate).output;
@@ -270,7 +265,7 @@ TEST(LimitCycles, RoundingHalfUpSustainsAConstantCycle) {
   EXPECT_EQ(l.peak, 1);
   // y(n) = x(n) − 0.75·y(n−2): from an impulse of 2 the rounding keeps
   // ±1 alive in a cycle of four samples: 2, 0, −1, 0, 1, 0, −1, 0, …
-  const OneSection ring(1, 0, 0, 0, 0.75L, 8);
+  const FilterRecord ring = oneSection(1, 0, 0, 0, 0.75L, 8);
   const auto ringOut = simulate(daCascade(ring), makeSignal({"impulse", 2.0 / 127, 1, 40}, 8).codes,
                                 8, Overflow::Saturate)
                            .output;
@@ -285,10 +280,11 @@ TEST(LimitCycles, RoundingHalfUpSustainsAConstantCycle) {
 // outputs) against the check over the whole output, with the head cut short
 // so that the replay beyond it is exercised too.
 TEST(LimitCycles, StreamingCheckAgreesWithTheWholeOutput) {
-  auto record = designFilter(Approximation::Elliptic, kLowPass, {0.3L, 0, 0.2L, 0}, 1, 60);
+  auto record =
+      designFilter(Approximation::Elliptic, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 60);
   for (int W : {10, 14, 20}) {
-    quantise(*record, W);
-    const DaCascade c = daCascade(*record);
+    record = quantised(record, W);
+    const DaCascade c = daCascade(record);
     for (std::size_t zeros : {1u, 2u, 7u, 40u, 400u}) {
       const Signal s = makeSignal({"sine:0.1", 0.5, 64, static_cast<int>(zeros)}, 12);
       const auto out = simulate(c, s.codes, 12, Overflow::Saturate).output;
@@ -320,9 +316,10 @@ TEST(LimitCycles, StreamingCheckAgreesWithTheWholeOutput) {
 TEST(LimitCycles, ADesignsCycleGoesOnForEver) {
   // An elliptic low-pass at W = 14, B = 12 keeps ringing after a sine: the
   // cycle found over 400 zeros must still be there, unchanged, after 4000.
-  auto record = designFilter(Approximation::Elliptic, kLowPass, {0.3L, 0, 0.2L, 0}, 1, 60);
-  quantise(*record, 14);
-  const DaCascade c = daCascade(*record);
+  auto record =
+      designFilter(Approximation::Elliptic, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 60);
+  record = quantised(record, 14);
+  const DaCascade c = daCascade(record);
   const Signal shortTail = makeSignal({"sine:0.1", 0.5, 256, 400}, 12);
   const LimitCycle found =
       findLimitCycle(simulate(c, shortTail.codes, 12, Overflow::Saturate).output, 400);

@@ -71,16 +71,26 @@ Real bruteViolation(const DaCascade& c, const std::vector<MaskBand>& mask, Held 
 using ::iir::testing::DesignCase;
 
 const DesignCase kCases[] = {
-    {"elliptic_lp", Approximation::Elliptic, kLowPass, {0.3L, 0, 0.2L, 0}, 1, 60},
-    {"butterworth_lp_odd", Approximation::Butterworth, kLowPass, {0.3L, 0, 0.2L, 0}, 1, 50},
-    {"chebyshev_hp", Approximation::Chebyshev, kHighPass, {0.2L, 0, 0.3L, 0}, 0.5L, 50},
+    {"elliptic_lp", Approximation::Elliptic, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 60},
+    {"butterworth_lp_odd",
+     Approximation::Butterworth,
+     FilterType::LowPass,
+     {0.3L, 0, 0.2L, 0},
+     1,
+     50},
+    {"chebyshev_hp", Approximation::Chebyshev, FilterType::HighPass, {0.2L, 0, 0.3L, 0}, 0.5L, 50},
     {"elliptic_bp_narrow",
      Approximation::Elliptic,
-     kBandPass,
+     FilterType::BandPass,
      {0.28L, 0.36L, 0.3L, 0.34L},
      0.5L,
      70},
-    {"chebyshev_bs", Approximation::Chebyshev, kBandStop, {0.3L, 0.4L, 0.2L, 0.5L}, 1, 40},
+    {"chebyshev_bs",
+     Approximation::Chebyshev,
+     FilterType::BandStop,
+     {0.3L, 0.4L, 0.2L, 0.5L},
+     1,
+     40},
 };
 
 // The answer W of one filter: it and the words just above it, where a
@@ -92,11 +102,11 @@ void expectShortest(FilterRecord& record, const std::vector<MaskBand>& mask, Hel
   ASSERT_LE(W, kMaxWordLength);
   for (int longer : {W, W + 1, W + 2, 40, kMaxWordLength}) {
     if (longer > kMaxWordLength || longer < W) continue;
-    quantise(record, longer);
+    record = quantised(record, longer);
     EXPECT_LE(bruteViolation(daCascade(record), mask, held), kMaskToleranceDb) << "W=" << longer;
   }
   if (W > kShortestWord) {
-    quantise(record, W - 1);
+    record = quantised(record, W - 1);
     const std::vector<Biquad> f = heldFilter(daCascade(record), held);
     EXPECT_GT(maskViolation(f, mask), kMaskToleranceDb) << "W=" << W - 1;
     // The refined search sees at least what the dense grid sees.
@@ -109,12 +119,12 @@ class MinWordLengthOf : public ::testing::TestWithParam<DesignCase> {};
 TEST_P(MinWordLengthOf, ShortestWordThatAndAllLongerMeetTheMask) {
   const DesignCase& c = GetParam();
   auto record = testing::designFilter(c);
-  ASSERT_FALSE(record->refused());
-  const auto mask = maskOf(*record, c.aa);
-  const MinWordLengths W = minWordLengths(*record, c.aa);
-  EXPECT_EQ(record->wordLength, W.romWords);  // left quantised at the ROM's answer
-  expectShortest(*record, mask, Held::RomWords, W.romWords);
-  expectShortest(*record, mask, Held::CoefficientTable, W.coefficientTable);
+  ASSERT_FALSE(record.refused());
+  const auto mask = maskOf(record);
+  const MinWordLengths W = minWordLengths(record);
+  EXPECT_EQ(record.wordLength, W.romWords);  // left quantised at the ROM's answer
+  expectShortest(record, mask, Held::RomWords, W.romWords);
+  expectShortest(record, mask, Held::CoefficientTable, W.coefficientTable);
 }
 
 INSTANTIATE_TEST_SUITE_P(Designs, MinWordLengthOf, ::testing::ValuesIn(kCases),
@@ -128,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Designs, MinWordLengthOf, ::testing::ValuesIn(kCases),
 struct Known {
   const char* name;
   Approximation approximation;
-  std::uint8_t type;
+  FilterType type;
   Edges edges;
   Real ap, aa;
   int romWords, coefficientTable;
@@ -137,17 +147,24 @@ struct Known {
 const Known kKnown[] = {
     {"elliptic_lp_sharp",
      Approximation::Elliptic,
-     kLowPass,
+     FilterType::LowPass,
      {0.06L, 0, 0.05L, 0},
      0.1L,
      80,
      23,
      22},
-    {"chebyshev_hp", Approximation::Chebyshev, kHighPass, {0.4L, 0, 0.5L, 0}, 0.5L, 45, 18, 17},
+    {"chebyshev_hp",
+     Approximation::Chebyshev,
+     FilterType::HighPass,
+     {0.4L, 0, 0.5L, 0},
+     0.5L,
+     45,
+     18,
+     17},
     // k = 0.98: the four-term nome series designs it.
     {"elliptic_lp_next_to_dc",
      Approximation::Elliptic,
-     kLowPass,
+     FilterType::LowPass,
      {0.00051L, 0, 0.0005L, 0},
      0.001L,
      140,
@@ -155,7 +172,7 @@ const Known kKnown[] = {
      37},
     {"chebyshev_lp_next_to_dc",
      Approximation::Chebyshev,
-     kLowPass,
+     FilterType::LowPass,
      {0.0003L, 0, 0.0001L, 0},
      0.001L,
      120,
@@ -167,13 +184,13 @@ TEST(MinWordLength, KnownDesigns) {
   for (const Known& k : kKnown) {
     SCOPED_TRACE(k.name);
     auto record = designFilter(k.approximation, k.type, k.edges, k.ap, k.aa);
-    ASSERT_FALSE(record->refused());
-    const auto mask = maskOf(*record, k.aa);
-    const MinWordLengths W = minWordLengths(*record, k.aa);
+    ASSERT_FALSE(record.refused());
+    const auto mask = maskOf(record);
+    const MinWordLengths W = minWordLengths(record);
     EXPECT_EQ(W.romWords, k.romWords);
     EXPECT_EQ(W.coefficientTable, k.coefficientTable);
-    expectShortest(*record, mask, Held::RomWords, W.romWords);
-    expectShortest(*record, mask, Held::CoefficientTable, W.coefficientTable);
+    expectShortest(record, mask, Held::RomWords, W.romWords);
+    expectShortest(record, mask, Held::CoefficientTable, W.coefficientTable);
   }
 }
 
@@ -182,16 +199,16 @@ TEST(MinWordLength, FindsTheViolationBetweenGridSamples) {
   // than a coarse grid's spacing, and only the refinement sees the worst
   // of them. Whatever the grid, the refined answer is never below what the
   // brute-force grid demands.
-  auto record =
-      designFilter(Approximation::Elliptic, kBandStop, {0.3L, 0.31L, 0.25L, 0.36L}, 1, 60);
-  ASSERT_FALSE(record->refused());
-  const auto mask = maskOf(*record, 60);
-  const int W = minWordLength(*record, 60);
+  auto record = designFilter(Approximation::Elliptic, FilterType::BandStop,
+                             {0.3L, 0.31L, 0.25L, 0.36L}, 1, 60);
+  ASSERT_FALSE(record.refused());
+  const auto mask = maskOf(record);
+  const int W = minWordLength(record);
   ASSERT_GT(W, kShortestWord);
   for (int shorter = kShortestWord; shorter < W; ++shorter) {
-    quantise(*record, shorter);
+    record = quantised(record, shorter);
     for (Held held : {Held::RomWords, Held::CoefficientTable}) {
-      const std::vector<Biquad> f = heldFilter(daCascade(*record), held);
+      const std::vector<Biquad> f = heldFilter(daCascade(record), held);
       EXPECT_GE(maskViolation(f, mask) + 1e-9L, bruteViolation(f, mask)) << "W=" << shorter;
     }
   }
@@ -200,10 +217,11 @@ TEST(MinWordLength, FindsTheViolationBetweenGridSamples) {
 TEST(MinWordLength, RootFormAgreesWithTheDirectResponse) {
   // Far from z = ±1 the direct evaluation is accurate: both agree closely
   // over the whole axis, for second- and first-order sections.
-  auto record = designFilter(Approximation::Butterworth, kLowPass, {0.3L, 0, 0.2L, 0}, 1, 50);
-  quantise(*record, 20);
+  auto record =
+      designFilter(Approximation::Butterworth, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 50);
+  record = quantised(record, 20);
   for (Held held : {Held::RomWords, Held::CoefficientTable}) {
-    const std::vector<Biquad> f = heldFilter(daCascade(*record), held);
+    const std::vector<Biquad> f = heldFilter(daCascade(record), held);
     // (short of z = −1, where the Butterworth zeros make both vanish)
     for (int j = 0; j < 100; ++j) {
       const Real w = kPi * j / 100;
@@ -214,9 +232,10 @@ TEST(MinWordLength, RootFormAgreesWithTheDirectResponse) {
 }
 
 TEST(MinWordLength, RomFilterComesFromTheSingleBitEntries) {
-  auto record = designFilter(Approximation::Butterworth, kLowPass, {0.3L, 0, 0.2L, 0}, 1, 50);
-  quantise(*record, 12);
-  const DaCascade c = daCascade(*record);
+  auto record =
+      designFilter(Approximation::Butterworth, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 50);
+  record = quantised(record, 12);
+  const DaCascade c = daCascade(record);
   const std::vector<Biquad> rom = heldFilter(c, Held::RomWords);
   ASSERT_EQ(rom.size(), c.sections.size());
   const Real q = std::ldexp(Real{1}, c.romIntegerBits + 1 - c.wordLength);
@@ -233,16 +252,19 @@ TEST(MinWordLength, RomFilterComesFromTheSingleBitEntries) {
 }
 
 TEST(MinWordLength, UnreachableMaskHasNoWordLength) {
-  auto record = designFilter(Approximation::Chebyshev, kLowPass, {0.3L, 0, 0.2L, 0}, 1, 40);
-  quantise(*record, 20);
+  auto record =
+      designFilter(Approximation::Chebyshev, FilterType::LowPass, {0.3L, 0, 0.2L, 0}, 1, 40);
+  record = quantised(record, 20);
   // Ask for 30 dB more than the design achieves: no word can give it.
-  EXPECT_EQ(minWordLength(*record, record->achievedAttenuation + 30), 0);
-  EXPECT_EQ(record->wordLength, 20);  // the record keeps its own word length
+  record.spec.aa = record.achievedAttenuation + 30;
+  EXPECT_EQ(minWordLength(record), 0);
+  EXPECT_EQ(record.wordLength, 20);  // the record keeps its own word length
 }
 
 TEST(MinWordLength, MaskBandsFollowTheFilterType) {
-  auto bs = designFilter(Approximation::Chebyshev, kBandStop, {0.3L, 0.4L, 0.2L, 0.5L}, 1, 40);
-  const auto mask = maskOf(*bs, 40);
+  auto bs =
+      designFilter(Approximation::Chebyshev, FilterType::BandStop, {0.3L, 0.4L, 0.2L, 0.5L}, 1, 40);
+  const auto mask = maskOf(bs);
   ASSERT_EQ(mask.size(), 3u);
   EXPECT_TRUE(mask[0].pass);
   EXPECT_EQ(mask[0].lo, 0);

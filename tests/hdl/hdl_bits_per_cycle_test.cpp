@@ -20,7 +20,7 @@ using ::testing::HasSubstr;
 struct KCase {
   const char* name;
   Approximation approximation;
-  std::uint8_t type;
+  FilterType type;
   Edges edges;
   Real ap, aa;
   int wordLength;
@@ -41,29 +41,29 @@ constexpr Edges kLowEdges{0.35L, 0, 0.2L, 0};           // an odd order: first-o
 // with K dividing B, not dividing it and K = B; words beyond 64 bits with
 // wrap; a ROM word so short that nothing is rounded; saturation reached.
 const KCase kCases[] = {
-    {"default_k1", Approximation::Elliptic, kBandPass, kDefaultEdges, 0.1L, 45, 16, 16, 1,
-     hw::Overflow::Saturate, true},
-    {"default_k2", Approximation::Elliptic, kBandPass, kDefaultEdges, 0.1L, 45, 16, 16, 2,
-     hw::Overflow::Saturate, false},
-    {"default_k5", Approximation::Elliptic, kBandPass, kDefaultEdges, 0.1L, 45, 16, 16, 5,
-     hw::Overflow::Saturate, true},
-    {"default_k16", Approximation::Elliptic, kBandPass, kDefaultEdges, 0.1L, 45, 16, 16, 16,
-     hw::Overflow::Saturate, true},
-    {"first_order_last_k4", Approximation::Elliptic, kLowPass, kLowEdges, 1, 30, 16, 16, 4,
-     hw::Overflow::Saturate, false},
-    {"first_order_last_k7", Approximation::Elliptic, kLowPass, kLowEdges, 1, 30, 12, 8, 7,
-     hw::Overflow::Wrap, true},
-    {"first_order_last_k8", Approximation::Elliptic, kLowPass, kLowEdges, 1, 30, 12, 8, 8,
-     hw::Overflow::Saturate, false},
-    {"widest_words_k3", Approximation::Elliptic, kBandPass, kDefaultEdges, 0.1L, 45, 63, 32, 3,
-     hw::Overflow::Wrap, false},
-    {"widest_words_k11", Approximation::Elliptic, kBandPass, kDefaultEdges, 0.1L, 45, 63, 32, 11,
-     hw::Overflow::Wrap, true},
-    {"rom_word_of_3_bits_k3", Approximation::Elliptic, kBandPass, kDefaultEdges, 0.1L, 45, 3, 8, 3,
-     hw::Overflow::Saturate, false, false, true},
+    {"default_k1", Approximation::Elliptic, FilterType::BandPass, kDefaultEdges, 0.1L, 45, 16, 16,
+     1, hw::Overflow::Saturate, true},
+    {"default_k2", Approximation::Elliptic, FilterType::BandPass, kDefaultEdges, 0.1L, 45, 16, 16,
+     2, hw::Overflow::Saturate, false},
+    {"default_k5", Approximation::Elliptic, FilterType::BandPass, kDefaultEdges, 0.1L, 45, 16, 16,
+     5, hw::Overflow::Saturate, true},
+    {"default_k16", Approximation::Elliptic, FilterType::BandPass, kDefaultEdges, 0.1L, 45, 16, 16,
+     16, hw::Overflow::Saturate, true},
+    {"first_order_last_k4", Approximation::Elliptic, FilterType::LowPass, kLowEdges, 1, 30, 16, 16,
+     4, hw::Overflow::Saturate, false},
+    {"first_order_last_k7", Approximation::Elliptic, FilterType::LowPass, kLowEdges, 1, 30, 12, 8,
+     7, hw::Overflow::Wrap, true},
+    {"first_order_last_k8", Approximation::Elliptic, FilterType::LowPass, kLowEdges, 1, 30, 12, 8,
+     8, hw::Overflow::Saturate, false},
+    {"widest_words_k3", Approximation::Elliptic, FilterType::BandPass, kDefaultEdges, 0.1L, 45, 63,
+     32, 3, hw::Overflow::Wrap, false},
+    {"widest_words_k11", Approximation::Elliptic, FilterType::BandPass, kDefaultEdges, 0.1L, 45, 63,
+     32, 11, hw::Overflow::Wrap, true},
+    {"rom_word_of_3_bits_k3", Approximation::Elliptic, FilterType::BandPass, kDefaultEdges, 0.1L,
+     45, 3, 8, 3, hw::Overflow::Saturate, false, false, true},
     {"saturating_k6",
      Approximation::Chebyshev,
-     kLowPass,
+     FilterType::LowPass,
      {0.3L, 0, 0.2L, 0},
      1,
      40,
@@ -76,10 +76,10 @@ const KCase kCases[] = {
 };
 
 hw::HdlRequest request(const KCase& c, hw::HdlLanguage language, hw::DaCascade& cascade) {
-  std::unique_ptr<FilterRecord> record =
+  FilterRecord record =
       hdltest::designed(c.approximation, c.type, c.edges, c.ap, c.aa, c.wordLength);
-  EXPECT_FALSE(record->refused());
-  cascade = hw::daCascade(*record);
+  EXPECT_FALSE(record.refused());
+  cascade = hw::daCascade(record);
   EXPECT_EQ(hw::hdlRefusal(cascade, c.dataBits, c.bitsPerCycle), "");
   hw::SignalRequest signal;
   signal.signal = "step";  // full scale: it saturates where it can

@@ -51,8 +51,8 @@ TEST(HdlCommand, WritesTheFileSetWithTheBitTrueModelsVectorsAndItPasses) {
   EXPECT_EQ(entries(out), expected);
 
   // The vectors are the model's for the same design and signal.
-  std::unique_ptr<FilterRecord> record =
-      hdltest::designed(Approximation::Chebyshev, kLowPass, {0.3L, 0, 0.2L, 0}, 1, 30, 12);
+  FilterRecord record = hdltest::designed(Approximation::Chebyshev, FilterType::LowPass,
+                                          {0.3L, 0, 0.2L, 0}, 1, 30, 12);
   hw::SignalRequest step;
   step.signal = "step";
   step.amplitude = 0.5;
@@ -61,7 +61,7 @@ TEST(HdlCommand, WritesTheFileSetWithTheBitTrueModelsVectorsAndItPasses) {
   std::vector<std::int64_t> input = hw::makeSignal(step, 8).codes;
   ASSERT_EQ(input.size(), 48u);
   std::vector<std::int64_t> output =
-      hw::simulate(hw::daCascade(*record), input, 8, hw::Overflow::Saturate).output;
+      hw::simulate(hw::daCascade(record), input, 8, hw::Overflow::Saturate).output;
   EXPECT_EQ(hdltest::slurp(out / "vectors_in.hex"), hw::hexVectors(input, 8));
   EXPECT_EQ(hdltest::slurp(out / "vectors_out.hex"), hw::hexVectors(output, 8));
   std::string readme = hdltest::slurp(out / "README.txt");
@@ -85,7 +85,7 @@ TEST(HdlCommand, WritesTheFileSetWithTheBitTrueModelsVectorsAndItPasses) {
   std::string joined;
   std::istringstream words(headroom);
   for (std::string w; words >> w;) joined += (joined.empty() ? "" : " ") + w;
-  EXPECT_EQ(joined, hw::peakGainsLine(hw::partialCascadeGains(hw::daCascade(*record))));
+  EXPECT_EQ(joined, hw::peakGainsLine(hw::partialCascadeGains(hw::daCascade(record))));
   // Every module of the file under the name, the top as given.
   std::string design = hdltest::slurp(out / "step_filter.v");
   EXPECT_THAT(design, HasSubstr("\nmodule step_filter (\n"));

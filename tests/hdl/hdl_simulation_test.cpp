@@ -29,7 +29,7 @@ enum class Reaches {
 struct HdlCase {
   const char* name;
   Approximation approximation;
-  std::uint8_t type;
+  FilterType type;
   int wordLength;
   int dataBits;
   Overflow overflow;
@@ -55,21 +55,21 @@ constexpr Overflow kWrap = Overflow::Wrap;
 // words (literals and accumulators beyond 64 bits) and a ROM word so short
 // that the sum needs no rounding (SHIFT = W − 1 − Er ≤ 0).
 const HdlCase kCases[] = {
-    {"butterworth_lowpass", kB, kLowPass, 12, 8, kSat, "sine:0.1", 0.9, true},
-    {"butterworth_highpass", kB, kHighPass, 24, 16, kSat, "sine:0.7", 0.9, false},
-    {"butterworth_bandpass", kB, kBandPass, 12, 24, kSat, "sine:0.4", 0.9, false},
-    {"butterworth_bandstop", kB, kBandStop, 24, 8, kWrap, "sine:0.9", 0.9, false},
-    {"chebyshev_lowpass", kC, kLowPass, 24, 24, kSat, "impulse", 1, false},
-    {"chebyshev_highpass", kC, kHighPass, 12, 16, kSat, "sine:0.8", 0.9, false},
-    {"chebyshev_bandpass", kC, kBandPass, 24, 24, kSat, "sine:0.4", 0.9, true},
-    {"chebyshev_bandstop", kC, kBandStop, 12, 8, kSat, "impulse", 1, false},
-    {"elliptic_lowpass", kE, kLowPass, 12, 16, kSat, "sine:0.15", 0.9, false},
-    {"elliptic_highpass", kE, kHighPass, 24, 8, kSat, "step", 0.5, false},
-    {"elliptic_bandpass", kE, kBandPass, 12, 16, kWrap, "sine:0.4", 0.5, false},
-    {"elliptic_bandstop", kE, kBandStop, 24, 24, kSat, "sine:0.5", 0.9, true},
+    {"butterworth_lowpass", kB, FilterType::LowPass, 12, 8, kSat, "sine:0.1", 0.9, true},
+    {"butterworth_highpass", kB, FilterType::HighPass, 24, 16, kSat, "sine:0.7", 0.9, false},
+    {"butterworth_bandpass", kB, FilterType::BandPass, 12, 24, kSat, "sine:0.4", 0.9, false},
+    {"butterworth_bandstop", kB, FilterType::BandStop, 24, 8, kWrap, "sine:0.9", 0.9, false},
+    {"chebyshev_lowpass", kC, FilterType::LowPass, 24, 24, kSat, "impulse", 1, false},
+    {"chebyshev_highpass", kC, FilterType::HighPass, 12, 16, kSat, "sine:0.8", 0.9, false},
+    {"chebyshev_bandpass", kC, FilterType::BandPass, 24, 24, kSat, "sine:0.4", 0.9, true},
+    {"chebyshev_bandstop", kC, FilterType::BandStop, 12, 8, kSat, "impulse", 1, false},
+    {"elliptic_lowpass", kE, FilterType::LowPass, 12, 16, kSat, "sine:0.15", 0.9, false},
+    {"elliptic_highpass", kE, FilterType::HighPass, 24, 8, kSat, "step", 0.5, false},
+    {"elliptic_bandpass", kE, FilterType::BandPass, 12, 16, kWrap, "sine:0.4", 0.5, false},
+    {"elliptic_bandstop", kE, FilterType::BandStop, 24, 24, kSat, "sine:0.5", 0.9, true},
     {"elliptic_first_order_last",
      kE,
-     kLowPass,
+     FilterType::LowPass,
      16,
      16,
      kSat,
@@ -81,7 +81,7 @@ const HdlCase kCases[] = {
      30},
     {"chebyshev_first_order_last",
      kC,
-     kLowPass,
+     FilterType::LowPass,
      12,
      8,
      kWrap,
@@ -91,10 +91,13 @@ const HdlCase kCases[] = {
      Reaches::FirstOrderSection,
      {0.3L, 0, 0.2L, 0},
      30},
-    {"saturation_reached", kC, kLowPass, 16, 16, kSat, "step", 1, true, Reaches::Overflow},
-    {"wrap_reached", kC, kLowPass, 16, 16, kWrap, "step", 1, true, Reaches::Overflow},
-    {"widest_words", kE, kBandPass, 63, 32, kWrap, "sine:0.4", 1, true, Reaches::WideWords},
-    {"rom_word_of_3_bits", kE, kBandPass, 3, 8, kSat, "sine:0.4", 0.9, false, Reaches::NoRounding},
+    {"saturation_reached", kC, FilterType::LowPass, 16, 16, kSat, "step", 1, true,
+     Reaches::Overflow},
+    {"wrap_reached", kC, FilterType::LowPass, 16, 16, kWrap, "step", 1, true, Reaches::Overflow},
+    {"widest_words", kE, FilterType::BandPass, 63, 32, kWrap, "sine:0.4", 1, true,
+     Reaches::WideWords},
+    {"rom_word_of_3_bits", kE, FilterType::BandPass, 3, 8, kSat, "sine:0.4", 0.9, false,
+     Reaches::NoRounding},
 };
 
 struct Generated {
@@ -105,11 +108,10 @@ struct Generated {
 
 Generated generate(const HdlCase& c, hw::HdlLanguage language) {
   Edges edges = c.edges[kFa1] != 0 ? c.edges : hdltest::edgesOf(c.type);
-  std::unique_ptr<FilterRecord> record =
-      hdltest::designed(c.approximation, c.type, edges, 1, c.aa, c.wordLength);
-  EXPECT_FALSE(record->refused());
+  FilterRecord record = hdltest::designed(c.approximation, c.type, edges, 1, c.aa, c.wordLength);
+  EXPECT_FALSE(record.refused());
   Generated g;
-  g.cascade = hw::daCascade(*record);
+  g.cascade = hw::daCascade(record);
   EXPECT_EQ(hw::hdlRefusal(g.cascade, c.dataBits), "");
   hw::SignalRequest signal;
   signal.signal = c.signal;

@@ -66,24 +66,24 @@ inline void writeFiles(const fs::path& dir, const std::vector<hw::HdlFile>& file
 using ::iir::testing::slurp;
 
 // The specifications of the tables: one per filter type, edges as fractions of Fн.
-inline Edges edgesOf(std::uint8_t type) {
+inline Edges edgesOf(FilterType type) {
   switch (type) {
-    case kLowPass:
+    case FilterType::LowPass:
       return {0.3L, 0, 0.2L, 0};
-    case kHighPass:
+    case FilterType::HighPass:
       return {0.2L, 0, 0.3L, 0};
-    case kBandPass:
+    case FilterType::BandPass:
       return {0.2L, 0.6L, 0.3L, 0.5L};
-    case kBandStop:
+    case FilterType::BandStop:
       return {0.3L, 0.5L, 0.2L, 0.6L};
   }
   return {};
 }
 
-inline std::unique_ptr<FilterRecord> designed(Approximation approximation, std::uint8_t type,
-                                              Edges edges, Real ap, Real aa, int wordLength) {
-  std::unique_ptr<FilterRecord> record = designFilter(approximation, type, edges, ap, aa);
-  if (!record->refused()) quantise(*record, wordLength);
+inline FilterRecord designed(Approximation approximation, FilterType type, Edges edges, Real ap,
+                             Real aa, int wordLength) {
+  FilterRecord record = designFilter(approximation, type, edges, ap, aa);
+  if (!record.refused()) record = quantised(record, wordLength);
   return record;
 }
 

@@ -14,9 +14,9 @@ using hdltest::ScratchDir;
 
 // The program's default specification: elliptic band-pass, Fa1 0.2, Fp1 0.3,
 // Fp2 0.7, Fa2 0.8, Ap 0.1 dB, Aa 45 dB.
-std::unique_ptr<FilterRecord> defaultDesign(int wordLength) {
-  return hdltest::designed(Approximation::Elliptic, kBandPass, {0.2L, 0.8L, 0.3L, 0.7L}, 0.1L, 45,
-                           wordLength);
+FilterRecord defaultDesign(int wordLength) {
+  return hdltest::designed(Approximation::Elliptic, FilterType::BandPass, {0.2L, 0.8L, 0.3L, 0.7L},
+                           0.1L, 45, wordLength);
 }
 
 struct Synthesis {
@@ -52,10 +52,10 @@ bool hasLatch(const std::string& log) {
 
 TEST(HdlSynthesis, DefaultDesignSynthesisesWithoutLatches) {
   IIR_REQUIRE_TOOL("yosys");
-  std::unique_ptr<FilterRecord> record = defaultDesign(16);
-  ASSERT_FALSE(record->refused());
+  FilterRecord record = defaultDesign(16);
+  ASSERT_FALSE(record.refused());
   ScratchDir dir;
-  Synthesis s = synthesise(hw::daCascade(*record), 16, hw::Overflow::Saturate, dir);
+  Synthesis s = synthesise(hw::daCascade(record), 16, hw::Overflow::Saturate, dir);
   ASSERT_EQ(s.run.exitCode, 0) << s.run.output << s.log;
   EXPECT_FALSE(hasLatch(s.log)) << s.log;
   std::smatch cells;
@@ -66,10 +66,10 @@ TEST(HdlSynthesis, DefaultDesignSynthesisesWithoutLatches) {
 
 TEST(HdlSynthesis, FirstOrderSectionWrapAndWideWordsSynthesise) {
   IIR_REQUIRE_TOOL("yosys");
-  std::unique_ptr<FilterRecord> record =
-      hdltest::designed(Approximation::Elliptic, kLowPass, {0.35L, 0, 0.2L, 0}, 1, 30, 40);
-  ASSERT_FALSE(record->refused());
-  hw::DaCascade cascade = hw::daCascade(*record);
+  FilterRecord record = hdltest::designed(Approximation::Elliptic, FilterType::LowPass,
+                                          {0.35L, 0, 0.2L, 0}, 1, 30, 40);
+  ASSERT_FALSE(record.refused());
+  hw::DaCascade cascade = hw::daCascade(record);
   ASSERT_TRUE(cascade.sections.back().firstOrder);
   ScratchDir dir;
   Synthesis s = synthesise(cascade, 32, hw::Overflow::Wrap, dir);
@@ -81,17 +81,18 @@ TEST(HdlSynthesis, FirstOrderSectionWrapAndWideWordsSynthesise) {
 TEST(HdlSynthesis, VhdlSynthesisesInGhdl) {
   IIR_REQUIRE_TOOL("ghdl");
   struct Variant {
-    std::unique_ptr<FilterRecord> record;
+    FilterRecord record;
     int dataBits;
     hw::Overflow overflow;
   };
   Variant variants[] = {
       {defaultDesign(16), 16, hw::Overflow::Saturate},
-      {hdltest::designed(Approximation::Elliptic, kLowPass, {0.35L, 0, 0.2L, 0}, 1, 30, 40), 32,
-       hw::Overflow::Wrap},
+      {hdltest::designed(Approximation::Elliptic, FilterType::LowPass, {0.35L, 0, 0.2L, 0}, 1, 30,
+                         40),
+       32, hw::Overflow::Wrap},
   };
   for (const Variant& v : variants) {
-    ASSERT_FALSE(v.record->refused());
+    ASSERT_FALSE(v.record.refused());
     hw::HdlRequest request;
     request.language = hw::HdlLanguage::Vhdl;
     request.dataBits = v.dataBits;
@@ -100,7 +101,7 @@ TEST(HdlSynthesis, VhdlSynthesisesInGhdl) {
     request.input = {1};
     request.expected = {0};
     ScratchDir dir;
-    hdltest::writeFiles(dir.path(), hw::generateHdl(hw::daCascade(*v.record), request));
+    hdltest::writeFiles(dir.path(), hw::generateHdl(hw::daCascade(v.record), request));
     hdltest::ToolRun run = hdltest::runIn(
         dir.path(), "ghdl --synth --std=08 iir_da_cascade.vhd -e iir_da_cascade > netlist.vhdl");
     EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -153,10 +154,10 @@ class HdlProof : public ::testing::TestWithParam<ProofCase> {
   // The case's files in both languages, under its own name, in dir_.
   void generate() {
     const ProofCase& c = GetParam();
-    std::unique_ptr<FilterRecord> record =
-        hdltest::designed(c.approximation, kLowPass, c.edges, c.ap, c.aa, c.wordLength);
-    ASSERT_FALSE(record->refused());
-    cascade_ = hw::daCascade(*record);
+    FilterRecord record =
+        hdltest::designed(c.approximation, FilterType::LowPass, c.edges, c.ap, c.aa, c.wordLength);
+    ASSERT_FALSE(record.refused());
+    cascade_ = hw::daCascade(record);
     ASSERT_TRUE(cascade_.sections.back().firstOrder);
     hw::SignalRequest signal;
     signal.signal = "step";

@@ -14,7 +14,7 @@ namespace iir::testing {
 struct DesignCase {
   const char* name;
   Approximation approximation;
-  std::uint8_t type;
+  FilterType type;
   Edges edges;  // Fa1, Fa2, Fp1, Fp2 as fractions of Nyquist
   Real ap, aa;
 };
@@ -25,7 +25,7 @@ inline void PrintTo(const DesignCase& c, std::ostream* os) {
       << static_cast<double>(c.ap) << ", Aa " << static_cast<double>(c.aa);
 }
 
-inline std::unique_ptr<FilterRecord> designFilter(const DesignCase& c) {
+inline FilterRecord designFilter(const DesignCase& c) {
   return ::iir::designFilter(c.approximation, c.type, c.edges, c.ap, c.aa);
 }
 

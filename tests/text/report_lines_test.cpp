@@ -11,7 +11,9 @@
 namespace iir::text {
 namespace {
 
-using iir::testing::HandRecord;
+using iir::testing::addSection;
+using iir::testing::handRecord;
+using iir::testing::markRefused;
 
 std::string u8(const std::u32string& text) { return toUtf8(text); }
 
@@ -96,12 +98,12 @@ TEST(CopyForm, PadsToCentreWithAtLeastOneSpace) {
 // The default design's shape: band-pass elliptic with twelve sections.
 class ParametersReport : public ::testing::Test {
  protected:
-  ParametersReport() : record(Approximation::Elliptic, kBandPass, 11) {
-    record.ap = 0.1L;
+  ParametersReport() : record(handRecord(Approximation::Elliptic, FilterType::BandPass, 11)) {
+    record.spec.ap = 0.1L;
     record.achievedAttenuation = 45.123456789L;
     record.romExponent = 3;  // ROM integer bits after quantisation
   }
-  HandRecord record;
+  FilterRecord record;
   Edges edges{0.2L, 0.8L, 0.3L, 0.7L};
 };
 
@@ -146,8 +148,8 @@ TEST_F(ParametersReport, BandPassLinesAndRows) {
 }
 
 TEST_F(ParametersReport, LowPassHasTwoEdgeRowsAndFewerSectionsNarrowTheCountLine) {
-  HandRecord lowPass(Approximation::Butterworth, kLowPass, 4);
-  lowPass.ap = 1;
+  FilterRecord lowPass = handRecord(Approximation::Butterworth, FilterType::LowPass, 4);
+  lowPass.spec.ap = 1;
   lowPass.achievedAttenuation = 40;
   Report report = parametersReport(lowPass, Edges{0.4L, 0, 0.3L, 0});
   EXPECT_EQ(u8(at(report, 2).text), "ФИЛЬТР  НЧ");
@@ -164,16 +166,17 @@ TEST_F(ParametersReport, LowPassHasTwoEdgeRowsAndFewerSectionsNarrowTheCountLine
 
 TEST_F(ParametersReport, TitlesByTypeAndApproximation) {
   struct Case {
-    std::uint8_t type;
+    FilterType type;
     Approximation approximation;
     const char* title;
     const char* name;
   } cases[] = {
-      {kHighPass, Approximation::Chebyshev, "ФИЛЬТР  ВЧ", "Аппроксимация Чебышева"},
-      {kBandStop, Approximation::Elliptic, "РЕЖЕКТОРНЫЙ  ФИЛЬТР", "Эллиптическая аппроксимация"},
+      {FilterType::HighPass, Approximation::Chebyshev, "ФИЛЬТР  ВЧ", "Аппроксимация Чебышева"},
+      {FilterType::BandStop, Approximation::Elliptic, "РЕЖЕКТОРНЫЙ  ФИЛЬТР",
+       "Эллиптическая аппроксимация"},
   };
   for (const Case& c : cases) {
-    HandRecord r(c.approximation, c.type, 0);
+    FilterRecord r = handRecord(c.approximation, c.type, 0);
     Report report = parametersReport(r, edges);
     EXPECT_EQ(u8(at(report, 2).text), c.title);
     EXPECT_EQ(u8(at(report, 3).text), c.name);
@@ -181,7 +184,7 @@ TEST_F(ParametersReport, TitlesByTypeAndApproximation) {
 }
 
 TEST_F(ParametersReport, RefusedRecordGivesNoReports) {
-  record.markRefused();
+  markRefused(record);
   EXPECT_TRUE(parametersReport(record, edges).pages.empty());
   EXPECT_TRUE(coefficientTable(record).pages.empty());
   EXPECT_TRUE(romMapReport(record).pages.empty());
@@ -203,7 +206,7 @@ TEST_F(ParametersReport, FileFormIsTheCopiedLinesInOrder) {
   EXPECT_NE(file.find(U"\r\n" + spaces(5) + U"ПЗУ расположена после 3"), std::u32string::npos);
 }
 
-void setSection(HandRecord& r, int i, Sextet digital /* a0 a1 a2 b0 b1 b2 */) {
+void setSection(FilterRecord& r, int i, Sextet digital /* a0 a1 a2 b0 b1 b2 */) {
   Sextet& s = r.sections[static_cast<std::size_t>(i)];
   s[kNum2] = digital[0];
   s[kNum1] = digital[1];
@@ -214,7 +217,7 @@ void setSection(HandRecord& r, int i, Sextet digital /* a0 a1 a2 b0 b1 b2 */) {
 }
 
 TEST(CoefficientTable, HeadingHeaderAndSectionLines) {
-  HandRecord r(Approximation::Elliptic, kLowPass, 1);
+  FilterRecord r = handRecord(Approximation::Elliptic, FilterType::LowPass, 1);
   setSection(r, 0, {0.0674553L, 0.1349106L, 0.0674553L, 1.0L, -1.1429805L, 0.4128016L});
   setSection(r, 1, {0.0L, 0.5L, 0.5L, 0.0L, 1.0L, -0.25L});  // first-order last section
   Report report = coefficientTable(r);
@@ -239,7 +242,7 @@ TEST(CoefficientTable, HeadingHeaderAndSectionLines) {
 }
 
 TEST(CoefficientTable, EverySectionAlsoBeyondTwentyAndTwoDigitNumbersShift) {
-  HandRecord r(Approximation::Elliptic, kBandPass, 25);
+  FilterRecord r = handRecord(Approximation::Elliptic, FilterType::BandPass, 25);
   for (int i = 0; i <= 25; ++i) setSection(r, i, {0.5L, 0, -0.5L, 1, 0, 0.25L});
   Report report = coefficientTable(r);
   const auto& lines = report.pages.at(0).lines;
@@ -251,7 +254,7 @@ TEST(CoefficientTable, EverySectionAlsoBeyondTwentyAndTwoDigitNumbersShift) {
 }
 
 TEST(RomMapReport, OnePagePerSectionWithSixteenLines) {
-  HandRecord r(Approximation::Chebyshev, kLowPass, 1);
+  FilterRecord r = handRecord(Approximation::Chebyshev, FilterType::LowPass, 1);
   for (int k = 0; k < kRomWords; ++k) r.rom[1][static_cast<std::size_t>(k)] = k;
   r.rom[0][16] = -3;
   Report report = romMapReport(r);
@@ -281,7 +284,7 @@ TEST(RomMapReport, OnePagePerSectionWithSixteenLines) {
 }
 
 TEST(RomMapReport, FileFormHoldsEveryHeadingAndLine) {
-  HandRecord r(Approximation::Elliptic, kBandPass, 2);
+  FilterRecord r = handRecord(Approximation::Elliptic, FilterType::BandPass, 2);
   std::u32string file = fileForm(romMapReport(r));
   for (int i = 0; i < 3; ++i) {
     std::u32string heading = U"Карта прошивки ПЗУ фильтра. Звено " + std::u32string(1, U'0' + i);
