@@ -159,7 +159,7 @@ SpecificationOutcome runSpecificationDialog(tui::Program& program, SharedState& 
   SpecificationDialog dialog(state.SpecSettings);
   const tui::Command ended = program.execView(dialog);
   // A confirm ends the dialog only once it has designed the filter.
-  std::unique_ptr<FilterRecord> designed = dialog.takeDesign();
+  std::optional<FilterRecord> designed = dialog.takeDesign();
   if (ended != tui::cmOK || !designed) return SpecificationOutcome::Cancelled;
 
   state.CurrentFilter = std::move(designed);

@@ -3,7 +3,8 @@
 #pragma once
 
 #include <array>
-#include <memory>
+#include <optional>
+#include <utility>
 
 #include "design/filter_record.hpp"
 #include "input/type_picture.hpp"
@@ -35,9 +36,9 @@ class SpecificationDialog : public tui::Dialog {
   void adjustToFilterType();
 
   // The design of the last confirm that passed (complete, or refused for its
-  // order) and the band edges it was made from; null before any confirm
-  // passed. Taking the record leaves null.
-  std::unique_ptr<FilterRecord> takeDesign() { return std::move(design_); }
+  // order) and the band edges it was made from; nothing before any confirm
+  // passed. Taking the record leaves nothing.
+  std::optional<FilterRecord> takeDesign() { return std::exchange(design_, std::nullopt); }
   const Edges& designEdges() const { return designEdges_; }
 
  private:
@@ -47,7 +48,7 @@ class SpecificationDialog : public tui::Dialog {
   bool designConfirmed();
 
   SpecSettingsRecord& settings_;
-  std::unique_ptr<FilterRecord> design_;
+  std::optional<FilterRecord> design_;
   Edges designEdges_{};
   tui::RadioButtons* approximation_;
   NumericField* fa1_;
