@@ -143,7 +143,6 @@ int runDesign(const DesignOptions& options, std::ostream& out, std::ostream& err
   }
 
   designSpecification(design, options.wordLength, err);
-  const Specification& spec = design.spec;
   hw::MinWordLengths shortest;
   std::vector<hw::PeakGain> gains;
   if (options.minWordLength && design.exitCode == kExitOk) {
@@ -192,7 +191,7 @@ int runDesign(const DesignOptions& options, std::ostream& out, std::ostream& err
   }
   std::vector<std::string> reports = options.reports.empty() ? kReportNames : options.reports;
   for (const std::string& name : reports) {
-    text::Report report = name == "parameters"     ? text::parametersReport(*record, spec.edges)
+    text::Report report = name == "parameters"     ? text::parametersReport(*record)
                           : name == "coefficients" ? text::coefficientTable(*record)
                                                    : text::romMapReport(*record);
     std::u32string copied = text::fileForm(report);

@@ -142,7 +142,6 @@ bool SpecificationDialog::designConfirmed() {
   CheckedDesign checked = designChecked(*spec);
   if (checked.broken) return false;
   design_ = std::move(checked.record);
-  designEdges_ = spec->edges;
   return true;
 }
 
@@ -163,7 +162,6 @@ SpecificationOutcome runSpecificationDialog(tui::Program& program, SharedState& 
   if (ended != tui::cmOK || !designed) return SpecificationOutcome::Cancelled;
 
   state.CurrentFilter = std::move(designed);
-  state.DesignEdges = dialog.designEdges();
 
   if (state.CurrentFilter->refused()) {
     ShowAlert(&program, Alert::TooManySections);

@@ -36,10 +36,9 @@ class SpecificationDialog : public tui::Dialog {
   void adjustToFilterType();
 
   // The design of the last confirm that passed (complete, or refused for its
-  // order) and the band edges it was made from; nothing before any confirm
-  // passed. Taking the record leaves nothing.
+  // order; its specification holds the band edges it was made from); nothing
+  // before any confirm passed. Taking the record leaves nothing.
   std::optional<FilterRecord> takeDesign() { return std::exchange(design_, std::nullopt); }
-  const Edges& designEdges() const { return designEdges_; }
 
  private:
   void loadValues();
@@ -49,7 +48,6 @@ class SpecificationDialog : public tui::Dialog {
 
   SpecSettingsRecord& settings_;
   std::optional<FilterRecord> design_;
-  Edges designEdges_{};
   tui::RadioButtons* approximation_;
   NumericField* fa1_;
   NumericField* fp1_;

@@ -129,8 +129,9 @@ std::u32string fileForm(const Report& report) {
   return out;
 }
 
-Report parametersReport(const FilterRecord& record, const Edges& edges) {
+Report parametersReport(const FilterRecord& record) {
   if (record.refused()) return {};
+  const Edges& edges = record.spec.edges;
   Page page{U"Параметры рассчитанного фильтра", kHelpReport, {}};
   auto& lines = page.lines;
   lines.push_back({2, kTypeTitles[static_cast<std::size_t>(record.spec.type)]});

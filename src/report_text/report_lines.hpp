@@ -52,9 +52,9 @@ struct Report {
 };
 
 // Filter parameters (type, approximation, Ap, achieved attenuation, section
-// count, band edges, ROM point position). `edges` are the design edges as
-// entered (Fa1, Fa2, Fp1, Fp2). A refused record gives an empty report.
-Report parametersReport(const FilterRecord& record, const Edges& edges);
+// count, the band edges of its specification, ROM point position). A refused
+// record gives an empty report.
+Report parametersReport(const FilterRecord& record);
 
 // Unquantised digital coefficients a0..b2 of sections 0..S. Section i is at
 // row i + 2; band designs of more than 20 sections go past kLastWindowRow,

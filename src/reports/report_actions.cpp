@@ -22,7 +22,7 @@ void runModesDialog(tui::Program& program, SharedState& state, device::ReportFil
 
 void runParametersReport(tui::Group& desktop, const SharedState& state, CopyChannel& channel) {
   if (!state.hasDesign()) return;
-  showParametersReport(desktop, channel, *state.CurrentFilter, state.DesignEdges);
+  showParametersReport(desktop, channel, *state.CurrentFilter);
 }
 
 void runCoefficientTable(tui::Group& desktop, const SharedState& state, CopyChannel& channel) {

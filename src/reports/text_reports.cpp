@@ -31,9 +31,8 @@ void showReport(tui::Group& desktop, CopyChannel& channel, const text::Report& r
   }
 }
 
-void showParametersReport(tui::Group& desktop, CopyChannel& channel, const FilterRecord& record,
-                          const Edges& designEdges) {
-  showReport(desktop, channel, text::parametersReport(record, designEdges), false);
+void showParametersReport(tui::Group& desktop, CopyChannel& channel, const FilterRecord& record) {
+  showReport(desktop, channel, text::parametersReport(record), false);
 }
 
 void showCoefficientTable(tui::Group& desktop, CopyChannel& channel, const FilterRecord& record) {

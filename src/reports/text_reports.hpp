@@ -16,8 +16,7 @@ namespace iir::reports {
 // the window ended with continue.
 void showReport(tui::Group& desktop, CopyChannel& channel, const text::Report& report, bool paged);
 
-void showParametersReport(tui::Group& desktop, CopyChannel& channel, const FilterRecord& record,
-                          const Edges& designEdges);
+void showParametersReport(tui::Group& desktop, CopyChannel& channel, const FilterRecord& record);
 void showCoefficientTable(tui::Group& desktop, CopyChannel& channel, const FilterRecord& record);
 void showRomMapReport(tui::Group& desktop, CopyChannel& channel, const FilterRecord& record);
 

@@ -52,7 +52,6 @@ struct ModeSettingsRecord {
 // The shared state. One instance lives in the application for the whole run.
 struct SharedState {
   SpecSettingsRecord SpecSettings;
-  Edges DesignEdges{};  // Fa1, Fa2, Fp1, Fp2 of the last accepted design
   std::optional<FilterRecord> CurrentFilter;
   PlotSettingsRecord PlotSettings;
   ModeSettingsRecord ModeSettings;

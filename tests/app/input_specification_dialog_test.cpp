@@ -207,7 +207,7 @@ TEST_F(SpecificationActionTest, DefaultsDesignAndLeadIntoTheResultMenu) {
   EXPECT_EQ(state.CurrentFilter->spec.type, FilterType::BandPass);
   EXPECT_EQ(state.CurrentFilter->spec.ap, 0.1L);
   const Edges expected{0.2L, 0.8L, 0.3L, 0.7L};  // Fa1, Fa2, Fp1, Fp2
-  EXPECT_EQ(state.DesignEdges, expected);
+  EXPECT_EQ(state.CurrentFilter->spec.edges, expected);
 }
 
 TEST_F(SpecificationActionTest, CancelKeepsTheOldDesign) {
@@ -220,7 +220,7 @@ TEST_F(SpecificationActionTest, CancelKeepsTheOldDesign) {
   EXPECT_EQ(action(), SpecificationOutcome::Cancelled);
   EXPECT_TRUE(*state_.CurrentFilter == designed);
   EXPECT_EQ(state_.SpecSettings.fa1, "0.1");
-  EXPECT_EQ(state_.DesignEdges[kFa1], 0.2L);
+  EXPECT_EQ(state_.CurrentFilter->spec.edges[kFa1], 0.2L);
 
   // Opened again, the dialog shows the edit.
   probe([&] { EXPECT_EQ(screen_->cells().rowText(kDialogTop + 14, 28, 11).find("0.1"), 1u); });
@@ -246,7 +246,7 @@ TEST_F(SpecificationActionTest, TooManySectionsAlertsAndIsRefused) {
   EXPECT_FALSE(state.hasDesign());
   EXPECT_EQ(state.SpecSettings.fa1, "0.29");
   EXPECT_EQ(state.SpecSettings.approximation, 0);
-  EXPECT_EQ(state.DesignEdges[kFa1], 0.29L);
+  EXPECT_EQ(state.CurrentFilter->spec.edges[kFa1], 0.29L);
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ const Edges kDefaultEdges{0.2L, 0.8L, 0.3L, 0.7L};
 TEST_F(ReportWindowsTest, ParametersWindowShowsEveryLineCentredAtItsRow) {
   const auto record =
       design(Approximation::Elliptic, FilterType::BandPass, kDefaultEdges, 0.1L, 45);
-  const text::Report report = text::parametersReport(record, kDefaultEdges);
+  const text::Report report = text::parametersReport(record);
   ASSERT_EQ(report.pages.size(), 1u);
   bool probed = false;
   screen_->feedProbe([&] {
@@ -94,7 +94,7 @@ TEST_F(ReportWindowsTest, ParametersWindowShowsEveryLineCentredAtItsRow) {
     EXPECT_EQ(shownLine(*screen_, 4), centred(U""));  // rows nobody put stay blank
   });
   screen_->feedKey(tui::kbEsc);
-  showParametersReport(program_->desktop(), *channel_, record, kDefaultEdges);
+  showParametersReport(program_->desktop(), *channel_, record);
   EXPECT_TRUE(probed);
   EXPECT_TRUE(screen_->scriptDone());
   EXPECT_EQ(fileCopy(), cp866(report));

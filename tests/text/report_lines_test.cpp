@@ -102,13 +102,13 @@ class ParametersReport : public ::testing::Test {
     record.spec.ap = 0.1L;
     record.achievedAttenuation = 45.123456789L;
     record.romExponent = 3;  // ROM integer bits after quantisation
+    record.spec.edges = {0.2L, 0.8L, 0.3L, 0.7L};
   }
   FilterRecord record;
-  Edges edges{0.2L, 0.8L, 0.3L, 0.7L};
 };
 
 TEST_F(ParametersReport, BandPassLinesAndRows) {
-  Report report = parametersReport(record, edges);
+  Report report = parametersReport(record);
   ASSERT_EQ(report.pages.size(), 1u);
   const Page& page = report.pages[0];
   EXPECT_EQ(u8(page.title), "Параметры рассчитанного фильтра");
@@ -151,7 +151,8 @@ TEST_F(ParametersReport, LowPassHasTwoEdgeRowsAndFewerSectionsNarrowTheCountLine
   FilterRecord lowPass = handRecord(Approximation::Butterworth, FilterType::LowPass, 4);
   lowPass.spec.ap = 1;
   lowPass.achievedAttenuation = 40;
-  Report report = parametersReport(lowPass, Edges{0.4L, 0, 0.3L, 0});
+  lowPass.spec.edges = {0.4L, 0, 0.3L, 0};
+  Report report = parametersReport(lowPass);
   EXPECT_EQ(u8(at(report, 2).text), "ФИЛЬТР  НЧ");
   EXPECT_EQ(u8(at(report, 3).text), "Аппроксимация Баттерворта");
   EXPECT_EQ(u8(at(report, 14).text), u8(U"пропускания:" + spaces(39) + U" 3.000000000E-0001"));
@@ -177,7 +178,7 @@ TEST_F(ParametersReport, TitlesByTypeAndApproximation) {
   };
   for (const Case& c : cases) {
     FilterRecord r = handRecord(c.approximation, c.type, 0);
-    Report report = parametersReport(r, edges);
+    Report report = parametersReport(r);
     EXPECT_EQ(u8(at(report, 2).text), c.title);
     EXPECT_EQ(u8(at(report, 3).text), c.name);
   }
@@ -185,13 +186,13 @@ TEST_F(ParametersReport, TitlesByTypeAndApproximation) {
 
 TEST_F(ParametersReport, RefusedRecordGivesNoReports) {
   markRefused(record);
-  EXPECT_TRUE(parametersReport(record, edges).pages.empty());
+  EXPECT_TRUE(parametersReport(record).pages.empty());
   EXPECT_TRUE(coefficientTable(record).pages.empty());
   EXPECT_TRUE(romMapReport(record).pages.empty());
 }
 
 TEST_F(ParametersReport, FileFormIsTheCopiedLinesInOrder) {
-  std::u32string file = fileForm(parametersReport(record, edges));
+  std::u32string file = fileForm(parametersReport(record));
   std::u32string expectedStart = spaces(30) + U"ПОЛОСОВОЙ  ФИЛЬТР\r\n" + spaces(25) +
                                  U"Эллиптическая аппроксимация\r\n" + spaces(4) +
                                  U"Максимальное затухание";
