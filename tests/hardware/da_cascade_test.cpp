@@ -235,32 +235,58 @@ const DesignCase kDesigns[] = {
      40},
 };
 
-TEST(BitTrueModel, DesignsAgreeWithTheReferenceModel) {
-  bool sawFirstOrder = false, sawOverflow = false;
-  for (const DesignCase& d : kDesigns) {
-    auto record = testing::designFilter(d);
-    ASSERT_FALSE(record.refused()) << d.name;
-    for (int W : {6, 12, 24, 40, 63}) {
-      record = quantised(record, W);
-      const DaCascade c = daCascade(record);
-      ASSERT_EQ(c.sections.size(), static_cast<std::size_t>(record.lastSection + 1));
-      for (const DaSection& s : c.sections) sawFirstOrder |= s.firstOrder;
-      for (int B : {2, 5, 16, 32}) {
-        for (const char* kind : {"impulse", "step", "negstep", "sine", "noise"}) {
-          const auto in = testSignal(kind, B, 80);
-          for (Overflow o : {Overflow::Saturate, Overflow::Wrap}) {
-            const SimulationResult got = simulate(c, in, B, o);
-            const Reference want = referenceModel(c, in, B, o);
-            SCOPED_TRACE(std::string(d.name) + " W=" + std::to_string(W) +
-                         " B=" + std::to_string(B) + " " + kind +
-                         (o == Overflow::Wrap ? " wrap" : " saturate"));
-            ASSERT_EQ(got.output, want.output);
-            ASSERT_EQ(got.overflows, want.overflows);
-            for (auto n : got.overflows) sawOverflow |= n > 0;
-          }
+// Every run of the sweep for one design: word lengths W × data widths B ×
+// signals × overflow modes, each handed the cascade, its input and a name.
+template <class Run>
+void forEachRun(const DesignCase& d, Run run) {
+  FilterRecord record = testing::designFilter(d);
+  ASSERT_FALSE(record.refused()) << d.name;
+  for (int W : {6, 12, 24, 40, 63}) {
+    record = quantised(record, W);
+    const DaCascade c = daCascade(record);
+    ASSERT_EQ(c.sections.size(), static_cast<std::size_t>(record.lastSection + 1));
+    for (int B : {2, 5, 16, 32}) {
+      for (const char* kind : {"impulse", "step", "negstep", "sine", "noise"}) {
+        const auto in = testSignal(kind, B, 80);
+        for (Overflow o : {Overflow::Saturate, Overflow::Wrap}) {
+          const std::string name = std::string(d.name) + " W=" + std::to_string(W) + " B=" +
+                                   std::to_string(B) + " " + kind +
+                                   (o == Overflow::Wrap ? " wrap" : " saturate");
+          run(c, in, B, o, name);
         }
       }
     }
+  }
+}
+
+class BitTrueDesign : public ::testing::TestWithParam<DesignCase> {};
+
+TEST_P(BitTrueDesign, AgreesWithTheReferenceModel) {
+  forEachRun(GetParam(), [](const DaCascade& c, const std::vector<std::int64_t>& in, int B,
+                            Overflow o, const std::string& name) {
+    SCOPED_TRACE(name);
+    const SimulationResult got = simulate(c, in, B, o);
+    const Reference want = referenceModel(c, in, B, o);
+    ASSERT_EQ(got.output, want.output);
+    ASSERT_EQ(got.overflows, want.overflows);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, BitTrueDesign, ::testing::ValuesIn(kDesigns),
+                         [](const ::testing::TestParamInfo<DesignCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The sweep reaches what it exists to check: a first-order section, and
+// sections driven into overflow.
+TEST(BitTrueModel, TheDesignTableHoldsAFirstOrderSectionAndOverflows) {
+  bool sawFirstOrder = false, sawOverflow = false;
+  for (const DesignCase& d : kDesigns) {
+    forEachRun(d, [&](const DaCascade& c, const std::vector<std::int64_t>& in, int B, Overflow o,
+                      const std::string&) {
+      for (const DaSection& s : c.sections) sawFirstOrder |= s.firstOrder;
+      for (auto n : simulate(c, in, B, o).overflows) sawOverflow |= n > 0;
+    });
   }
   EXPECT_TRUE(sawFirstOrder) << "the table must hold a first-order section";
   EXPECT_TRUE(sawOverflow) << "the table must drive some section into overflow";
