@@ -271,13 +271,13 @@ void addPeakGains(py::dict& d, const hw::DaCascade& cascade) {
   d["peak_gains_complete"] = complete;
 }
 
-py::dict designDict(const FilterRecord& record, const Specification& spec,
-                    const hw::MinWordLengths& found) {
+py::dict designDict(const FilterRecord& record, const hw::MinWordLengths& found) {
+  const Specification& spec = record.spec;
   py::dict d;
   d["type"] = std::string(filterTypeName(spec.type));
   d["approximation"] = std::string(approximationName(spec.approximation));
   d["refused"] = false;
-  d["ap"] = jsonReal(record.spec.ap);
+  d["ap"] = jsonReal(spec.ap);
   d["aa"] = jsonReal(spec.aa);
   py::dict edges;
   const bool band = isBand(spec.type);
@@ -335,7 +335,7 @@ py::dict designFunction(const py::object& type, const py::object& approximation,
   }
   hw::MinWordLengths found;
   const FilterRecord record = designRequest(request, minWordLength, &found);
-  return designDict(record, request.spec, found);
+  return designDict(record, found);
 }
 
 // The record a design dict stands for, designed again from its specification
