@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "hardware/hdl_phases.hpp"
 #include "hardware/headroom.hpp"
 
 namespace iir::hw {
@@ -192,6 +193,36 @@ std::string hexVectors(std::span<const std::int64_t> codes, int dataBits) {
   return text;
 }
 
+HdlPlan hdlPlan(const DaCascade& cascade, const HdlRequest& request) {
+  HdlPlan plan{cascade, request, daDatapath(cascade, request.dataBits, request.bitsPerCycle)};
+  plan.count = cascade.sections.size();
+  for (const DaSection& s : cascade.sections) (s.firstOrder ? plan.anyFirstOrder : plan.anySecondOrder) = true;
+  return plan;
+}
+
+std::vector<AdderNode> adderTree(std::vector<std::string> leaves, const std::string& prefix) {
+  std::vector<AdderNode> nodes;
+  for (int level = 0; leaves.size() > 1; ++level) {
+    std::vector<std::string> next;
+    for (std::size_t i = 0; i + 1 < leaves.size(); i += 2) {
+      std::string name = prefix + std::to_string(level) + "_" + std::to_string(i / 2);
+      nodes.push_back({name, leaves[i], leaves[i + 1], level == 0 && i == 0});
+      next.push_back(std::move(name));
+    }
+    if (leaves.size() % 2) next.push_back(leaves.back());
+    leaves = std::move(next);
+  }
+  return nodes;
+}
+
+void writeComment(std::ostream& out, std::string_view lead, std::string_view lines) {
+  while (!lines.empty()) {
+    const std::size_t end = std::min(lines.find('\n'), lines.size() - 1) + 1;
+    out << lead << lines.substr(0, end);
+    lines.remove_prefix(end);
+  }
+}
+
 namespace {
 
 // text broken between words into lines of at most width columns, each
@@ -210,21 +241,28 @@ std::string wrapped(const std::string& text, const std::string& indent, std::siz
   return out;
 }
 
-std::string readme(const DaCascade& cascade, const HdlRequest& request) {
-  DaDatapath path = daDatapath(cascade, request.dataBits, request.bitsPerCycle);
-  bool verilog = request.language == HdlLanguage::Verilog;
+std::string topFileName(const HdlRequest& request) {
+  return request.name + (request.language == HdlLanguage::Verilog ? ".v" : ".vhd");
+}
+
+std::string benchFileName(const HdlRequest& request) { return "tb_" + topFileName(request); }
+
+// A README row's first column: the name, padded to where the explanations align.
+std::string column(std::string s) {
+  s.resize(std::max<std::size_t>(s.size() + 1, 26), ' ');
+  return s;
+}
+
+// What the design is, and the files of the set: the reader's first question
+// is which file to hand to which tool.
+void readmeFiles(std::ostream& text, const HdlPlan& plan) {
+  const HdlRequest& request = plan.request;
+  const DaDatapath& path = plan.path;
+  const bool verilog = request.language == HdlLanguage::Verilog;
   const std::string& name = request.name;
-  const std::string extension = verilog ? ".v" : ".vhd";
-  const std::string top = name + extension;
-  const std::string bench = "tb_" + name + extension;
-  const std::string msb = std::to_string(path.dataBits - 1);
-  int firstOrder = static_cast<int>(std::count_if(cascade.sections.begin(), cascade.sections.end(),
-                                                  [](const DaSection& s) { return s.firstOrder; }));
-  auto pad = [](std::string s) {
-    s.resize(std::max<std::size_t>(s.size() + 1, 26), ' ');
-    return s;
-  };
-  std::ostringstream text;
+  const int firstOrder = static_cast<int>(
+      std::count_if(plan.cascade.sections.begin(), plan.cascade.sections.end(),
+                    [](const DaSection& s) { return s.firstOrder; }));
   text << name << ": " << request.description << "\n"
        << "A cascade of " << path.sections << (path.sections == 1 ? " section" : " sections")
        << (firstOrder ? " (the last of first order)" : "")
@@ -232,23 +270,30 @@ std::string readme(const DaCascade& cascade, const HdlRequest& request) {
        << (path.bitsPerCycle == 1 ? " bit" : " bits") << " a clock, "
        << (verilog ? "Verilog-2005" : "VHDL-2008") << ", synthesizable, no vendor primitives.\n\n"
        << "Files\n"
-       << "  " << pad(top) << "the whole filter: top " << (verilog ? "module " : "entity ") << name
-       << ",\n"
-       << "  " << pad("") << "every other " << (verilog ? "module" : "unit") << " named " << name
-       << "_*\n"
-       << "  " << pad(bench) << "self-checking testbench\n"
-       << "  " << pad("vectors_in.hex") << request.input.size()
+       << "  " << column(topFileName(request)) << "the whole filter: top "
+       << (verilog ? "module " : "entity ") << name << ",\n"
+       << "  " << column("") << "every other " << (verilog ? "module" : "unit") << " named "
+       << name << "_*\n"
+       << "  " << column(benchFileName(request)) << "self-checking testbench\n"
+       << "  " << column("vectors_in.hex") << request.input.size()
        << " input codes, B-bit two's complement, hexadecimal\n"
-       << "  " << pad("vectors_out.hex") << "the bit-true model's output for them\n\n"
-       << "Interface: AXI4-Stream, one slave (input) and one master (output) port\n"
-       << "  " << pad("aclk") << "clock, rising edge\n"
-       << "  " << pad("aresetn") << "synchronous reset, active low; clears every state to zero\n"
-       << "  " << pad("s_axis_tdata[" + msb + ":0]") << "signed input sample\n"
-       << "  " << pad("s_axis_tvalid") << "s_axis_tdata holds a sample\n"
-       << "  " << pad("s_axis_tready") << "the filter takes it at this clock edge if valid\n"
-       << "  " << pad("m_axis_tdata[" + msb + ":0]") << "signed output sample\n"
-       << "  " << pad("m_axis_tvalid") << "m_axis_tdata holds an output sample\n"
-       << "  " << pad("m_axis_tready") << "the sink takes it at this clock edge if valid\n"
+       << "  " << column("vectors_out.hex") << "the bit-true model's output for them\n\n";
+}
+
+// The ports and the stream's rules: everything a design that instantiates the
+// filter must know, the same in both languages.
+void readmeInterface(std::ostream& text, const HdlPlan& plan) {
+  const DaDatapath& path = plan.path;
+  const std::string msb = std::to_string(path.dataBits - 1);
+  text << "Interface: AXI4-Stream, one slave (input) and one master (output) port\n"
+       << "  " << column("aclk") << "clock, rising edge\n"
+       << "  " << column("aresetn") << "synchronous reset, active low; clears every state to zero\n"
+       << "  " << column("s_axis_tdata[" + msb + ":0]") << "signed input sample\n"
+       << "  " << column("s_axis_tvalid") << "s_axis_tdata holds a sample\n"
+       << "  " << column("s_axis_tready") << "the filter takes it at this clock edge if valid\n"
+       << "  " << column("m_axis_tdata[" + msb + ":0]") << "signed output sample\n"
+       << "  " << column("m_axis_tvalid") << "m_axis_tdata holds an output sample\n"
+       << "  " << column("m_axis_tready") << "the sink takes it at this clock edge if valid\n"
        << "  A transfer happens at a rising edge where valid and ready are both high. Any\n"
        << "  pattern of s_axis_tvalid and m_axis_tready is allowed: no sample is lost,\n"
        << "  repeated or reordered, and m_axis_tdata holds while m_axis_tvalid is high and\n"
@@ -256,8 +301,15 @@ std::string readme(const DaCascade& cascade, const HdlRequest& request) {
                ? "  the sink is not ready. Both ready and valid outputs come straight from\n"
                  "  registers, and the input is registered before it reaches the arithmetic.\n\n"
                : "  the sink is not ready. m_axis_tvalid comes straight from a register, and\n"
-                 "  the input is registered before it reaches the arithmetic.\n\n")
-       << "Timing\n"
+                 "  the input is registered before it reaches the arithmetic.\n\n");
+}
+
+// Throughput, latency and back-pressure, with the numbers of this K: what a
+// system designer budgets clocks by. A frame of one clock has no spare clock
+// for a registered ready, which is why that case reads differently.
+void readmeTiming(std::ostream& text, const HdlPlan& plan) {
+  const DaDatapath& path = plan.path;
+  text << "Timing\n"
        << "  Bits per clock        K = " << path.bitsPerCycle << ": every section reads "
        << path.bitsPerCycle << " bit(s) of each word a\n"
        << "                        clock, with " << path.bitsPerCycle
@@ -266,7 +318,7 @@ std::string readme(const DaCascade& cascade, const HdlRequest& request) {
        << ": a frame takes one digit of K bits\n"
        << "                        a clock, least significant first; its last clock also\n"
        << "                        "
-       << (request.overflow == Overflow::Saturate ? "rounds and saturates" : "rounds and wraps")
+       << (plan.request.overflow == Overflow::Saturate ? "rounds and saturates" : "rounds and wraps")
        << ". The sections form a pipeline, one\n"
        << "                        frame each; a steady stream moves a sample a frame.\n"
        << "  Latency               " << path.latency() << " clock cycles in a steady stream ("
@@ -285,11 +337,17 @@ std::string readme(const DaCascade& cascade, const HdlRequest& request) {
          << "                        register stays full, the whole pipeline waits with its\n"
          << "                        state until the register can take the next result.\n";
   }
-  text << "\n"
-       << "Widths\n"
+  text << "\n";
+}
+
+// The word lengths and the arithmetic's scaling, rounding and overflow: what
+// reading the output codes needs.
+void readmeWidths(std::ostream& text, const HdlPlan& plan) {
+  const DaDatapath& path = plan.path;
+  text << "Widths\n"
        << "  Data words            B = " << path.dataBits
        << " bits, fractions: code k stands for k * 2^(1-B)\n"
-       << "  ROM words             W = " << path.wordLength << " bits, " << cascade.sections.size()
+       << "  ROM words             W = " << path.wordLength << " bits, " << plan.count
        << " ROM(s) of 32 words (8 for a first-order section)\n"
        << "  ROM integer bits      Er = " << path.romIntegerBits
        << ": word R stands for R * 2^(Er+1-W)\n"
@@ -299,30 +357,54 @@ std::string readme(const DaCascade& cascade, const HdlRequest& request) {
        << "  Rounding              half up, dropping " << std::max(0, path.shift)
        << " bits of the accumulator\n"
        << "  Overflow              "
-       << (request.overflow == Overflow::Saturate ? "saturate to the nearest end of the range"
-                                                  : "wrap modulo 2^B")
-       << "\n\n"
-       << "Reference model\n"
+       << (plan.request.overflow == Overflow::Saturate ? "saturate to the nearest end of the range"
+                                                       : "wrap modulo 2^B")
+       << "\n\n";
+}
+
+// Which model the vectors come from, and the headroom of every partial
+// cascade: a reader comparing against a floating-point filter otherwise sees
+// differences and cannot tell why.
+void readmeReferenceModel(std::ostream& text, const HdlPlan& plan) {
+  text << "Reference model\n"
        << "  The hardware adds up the ROM words, each entry rounded on its own, not the\n"
        << "  coefficient table of `iirdesign export --format sos` or `c`: no linear filter\n"
        << "  reproduces it bit for bit. `iirdesign simulate` with the same options is its\n"
        << "  bit-true model, and vectors_out.hex is that model's output.\n\n"
-       << wrapped(peakGainsLine(partialCascadeGains(cascade)), "  ", 78) << "\n"
-       << "How to simulate (prints PASS <n> samples, or the first mismatch and fails)\n";
+       << wrapped(peakGainsLine(partialCascadeGains(plan.cascade)), "  ", 78) << "\n";
+}
+
+// The simulator's command lines for this language and what the testbench checks.
+void readmeSimulation(std::ostream& text, const HdlPlan& plan) {
+  const HdlRequest& request = plan.request;
+  const bool verilog = request.language == HdlLanguage::Verilog;
+  text << "How to simulate (prints PASS <n> samples, or the first mismatch and fails)\n";
   if (verilog) {
-    text << "  iverilog -g2005 -o tb.vvp " << top << " " << bench << "\n"
+    text << "  iverilog -g2005 -o tb.vvp " << topFileName(request) << " "
+         << benchFileName(request) << "\n"
          << "  vvp -n tb.vvp\n";
   } else {
-    text << "  ghdl -a --std=08 " << top << " " << bench << "\n"
-         << "  ghdl -e --std=08 tb_" << name << "\n"
-         << "  ghdl -r --std=08 tb_" << name << "\n";
+    text << "  ghdl -a --std=08 " << topFileName(request) << " " << benchFileName(request) << "\n"
+         << "  ghdl -e --std=08 tb_" << request.name << "\n"
+         << "  ghdl -r --std=08 tb_" << request.name << "\n";
   }
   text << "Run it in this directory: the testbench reads the vectors from here. It streams\n"
        << "them twice: with random gaps at the input and random back-pressure at the\n"
        << "output (a fixed seed), then as a steady stream, where it also checks the\n"
-       << "latency and one sample per " << path.cyclesPerSample() << " cycles.\n";
+       << "latency and one sample per " << plan.path.cyclesPerSample() << " cycles.\n";
   if (!verilog)
     text << "(--ieee-asserts=disable-at-0 to the run silences the warnings of time 0.)\n";
+}
+
+std::string readme(const DaCascade& cascade, const HdlRequest& request) {
+  const HdlPlan plan = hdlPlan(cascade, request);
+  std::ostringstream text;
+  readmeFiles(text, plan);
+  readmeInterface(text, plan);
+  readmeTiming(text, plan);
+  readmeWidths(text, plan);
+  readmeReferenceModel(text, plan);
+  readmeSimulation(text, plan);
   return text.str();
 }
 
@@ -377,11 +459,10 @@ std::string hdlHeader(const DaCascade& cascade, const HdlRequest& request,
 
 std::vector<HdlFile> generateHdl(const DaCascade& cascade, const HdlRequest& request) {
   bool verilog = request.language == HdlLanguage::Verilog;
-  const std::string extension = verilog ? ".v" : ".vhd";
   std::vector<HdlFile> files;
-  files.push_back({request.name + extension,
+  files.push_back({topFileName(request),
                    verilog ? verilogCascade(cascade, request) : vhdlCascade(cascade, request)});
-  files.push_back({"tb_" + request.name + extension,
+  files.push_back({benchFileName(request),
                    verilog ? verilogTestbench(cascade, request) : vhdlTestbench(cascade, request)});
   files.push_back({"vectors_in.hex", hexVectors(request.input, request.dataBits)});
   files.push_back({"vectors_out.hex", hexVectors(request.expected, request.dataBits)});

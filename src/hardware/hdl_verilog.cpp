@@ -2,6 +2,7 @@
 #include <sstream>
 
 #include "hardware/hdl_generator.hpp"
+#include "hardware/hdl_phases.hpp"
 
 namespace iir::hw {
 
@@ -25,45 +26,29 @@ std::string verilogSizes(const DaDatapath& path) {
 }
 
 // The sum of `leaves` (names of AW-bit signed wires) and the AW-bit `carry`
-// (0 or 1, the first adder's carry in) as a balanced tree of two-input adders,
-// each level a set of wires named `prefix`L_I; returns the name of the root.
-std::string verilogAdderTree(std::ostringstream& v, std::vector<std::string> leaves,
+// (0 or 1, the first adder's carry in) as a tree of two-input adders, each
+// level a set of wires named `prefix`L_I; returns the name of the root.
+std::string verilogAdderTree(std::ostream& v, const std::vector<std::string>& leaves,
                              const std::string& prefix, const std::string& carry) {
-  for (int level = 0; leaves.size() > 1; ++level) {
-    std::vector<std::string> next;
-    for (std::size_t i = 0; i + 1 < leaves.size(); i += 2) {
-      std::string name = prefix + std::to_string(level) + "_" + std::to_string(i / 2);
-      v << "  wire signed [AW-1:0] " << name << " = " << leaves[i] << " + " << leaves[i + 1]
-        << (level == 0 && i == 0 ? " + " + carry : std::string()) << ";\n";
-      next.push_back(name);
-    }
-    if (leaves.size() % 2) next.push_back(leaves.back());
-    leaves = std::move(next);
+  const std::vector<AdderNode> nodes = adderTree(leaves, prefix);
+  for (const AdderNode& node : nodes) {
+    v << "  wire signed [AW-1:0] " << node.name << " = " << node.left << " + " << node.right
+      << (node.carryIn ? " + " + carry : std::string()) << ";\n";
   }
-  return leaves.front();
+  return nodes.back().name;
 }
 
-// A section module: second order (five word registers, 32-word ROMs) or first
-// order (three, 8 words). Its K ROM copies sit outside, copy t addressed by
-// rom_addr[t] and answering on rom_word[t].
-std::string verilogSection(const DaDatapath& path, const std::string& prefix, bool firstOrder,
-                           Overflow overflow) {
+// The section's ports and sizes. Its K ROM copies sit outside, copy t
+// addressed by rom_addr[t] and answering on rom_word[t], so that a ROM is a
+// module of its own that synthesis maps to a table.
+void verilogSectionPorts(std::ostream& v, const SectionPlan& section) {
+  const DaDatapath& path = section.path;
   const int B = path.dataBits;
   const int W = path.wordLength;
   const int K = path.bitsPerCycle;
-  const int C = path.digits();
-  const int S = path.shift;
-  const int AW = path.accumulatorBits;
-  const int AR = path.registerBits;
-  const int TT = path.totalBits();
-  const int RW = path.roundedBits;
-  const int LB = (C - 1) * K;  // the digits that fell out below the accumulator
-  const int addressBits = firstOrder ? 3 : 5;
-  const std::string name = prefix + (firstOrder ? "_section1" : "_section2");
-  auto second = [&](const std::string& text) { return firstOrder ? std::string() : text; };
-  std::ostringstream v;
-  v << "// One " << (firstOrder ? "first" : "second") << "-order section, K bits a clock.\n"
-    << "module " << name << " (\n"
+  const int addressBits = section.firstOrder ? 3 : 5;
+  v << "// One " << (section.firstOrder ? "first" : "second") << "-order section, K bits a clock.\n"
+    << "module " << section.name() << " (\n"
     << "  input  wire aclk,\n"
     << "  input  wire aresetn,\n"
     << "  input  wire first,   // the frame's first phase\n"
@@ -76,29 +61,50 @@ std::string verilogSection(const DaDatapath& path, const std::string& prefix, bo
     << "  output reg  y_valid,\n"
     << "  output wire signed [" << B - 1 << ":0] y_out\n"
     << ");\n"
-    << verilogSizes(path) << "\n  // x(n-1), y(n-1)" << second(", x(n-2), y(n-2)")
-    << " and, after the first clock,\n"
-    << "  // x(n), rotated right by K a clock: after the C clocks of a frame each word\n"
-    << "  // is back in place, so these registers are also the difference equation's state.\n"
-    << "  reg [XB-1:0] " << (C > 1 ? "sx0, " : "") << "sx1, sy1" << second(", sx2, sy2") << ";\n";
+    << verilogSizes(path);
+}
+
+// The word registers, which are the state as well, and the ROM addresses: bit
+// t of every word addresses copy t. With one digit a frame nothing rotates and
+// there is no x(n) register and no `busy`.
+void verilogSectionState(std::ostream& v, const SectionPlan& section) {
+  const DaDatapath& path = section.path;
+  const int K = path.bitsPerCycle;
+  const int C = path.digits();
+  const int LB = section.lowBits();
+  const int addressBits = section.firstOrder ? 3 : 5;
+  v << "\n  // x(n-1), y(n-1)" << section.second(", x(n-2), y(n-2)")
+    << " and, after the first clock,\n";
+  writeComment(v, "  // ", hdltext::kStateRotation);
+  v << "  reg [XB-1:0] " << (C > 1 ? "sx0, " : "") << "sx1, sy1" << section.second(", sx2, sy2")
+    << ";\n";
   if (C > 1) v << "  reg busy;\n";
   v << "  reg signed [AR-1:0] acc;\n";
   if (LB > 0) v << "  reg [" << LB - 1 << ":0] low;  // the digits below the accumulator\n";
   v << "  wire en = " << (C > 1 ? "start ? x_valid : busy" : "start && x_valid") << ";\n";
   const std::string extended =
-      B == path.extendedBits() ? std::string("x_in") : "{{(XB-B){x_in[B-1]}}, x_in}";
-  v << "  // x(n), sign-extended; in the first phase straight from the (registered) input,\n"
-    << "  // chosen by a register, not by the handshake, to keep the ROM's address short.\n"
-    << "  wire [XB-1:0] x0 = " << (C > 1 ? "first ? " + extended + " : sx0" : extended) << ";\n";
+      path.dataBits == path.extendedBits() ? std::string("x_in") : "{{(XB-B){x_in[B-1]}}, x_in}";
+  writeComment(v, "  // ", hdltext::kFirstPhaseInput);
+  v << "  wire [XB-1:0] x0 = " << (C > 1 ? "first ? " + extended + " : sx0" : extended) << ";\n";
   if (C == 1) v << "  wire unused_first = first;  // every clock is the first phase\n";
-  // The K copies' addresses: bit t of every word.
   for (int t = 0; t < K; ++t) {
     const std::string b = "[" + std::to_string(t) + "]";
     v << "  assign rom_addr[" << (t + 1) * addressBits - 1 << ":" << t * addressBits << "] = {"
-      << (firstOrder ? "sy1" + b + ", sx1" + b + ", x0" + b
-                     : "sy2" + b + ", sy1" + b + ", sx2" + b + ", sx1" + b + ", x0" + b)
+      << (section.firstOrder ? "sy1" + b + ", sx1" + b + ", x0" + b
+                             : "sy2" + b + ", sy1" + b + ", sx2" + b + ", sx1" + b + ", x0" + b)
       << "};\n";
   }
+}
+
+// A digit's sum: the K words, each sign-extended and weighted 2^t, and the
+// accumulator, added by a tree. The last digit's sign-bit word is subtracted
+// by complementing it and carrying in ones, so no separate subtractor is needed.
+void verilogDigitSum(std::ostream& v, const SectionPlan& section) {
+  const DaDatapath& path = section.path;
+  const int W = path.wordLength;
+  const int K = path.bitsPerCycle;
+  const int AW = path.accumulatorBits;
+  const int AR = path.registerBits;
   v << "\n  // The digit's words, sign-extended and weighted 2^t. In the last digit the\n"
     << "  // sign bit's word is subtracted: -R 2^(K-1) = (~R 2^(K-1) + 2^(K-1) - 1) + 1,\n"
     << "  // the ones' complement with K-1 ones below it, and the 1 as the tree's carry in.\n";
@@ -127,13 +133,27 @@ std::string verilogSection(const DaDatapath& path, const std::string& prefix, bo
   leaves.insert(leaves.begin(), "carried");
   const std::string sum = verilogAdderTree(v, leaves, "s", "one");
   v << "  wire signed [AW-1:0] sum = " << sum << ";\n";
+}
+
+// Rounding half up and the overflow mode: the sum and the digits below it are
+// A + 2^(SHIFT-1) (the constant is the accumulator's start), so rounding is
+// only dropping SHIFT bits; then saturate or wrap into B bits in the same clock.
+void verilogRounding(std::ostream& v, const SectionPlan& section) {
+  const DaDatapath& path = section.path;
+  const int B = path.dataBits;
+  const int S = path.shift;
+  const int AR = path.registerBits;
+  const int TT = path.totalBits();
+  const int RW = path.roundedBits;
+  const int LB = section.lowBits();
   if (S > 0) {
-    v << "  // The rounding constant 2^(SHIFT-1): the accumulator's value at each frame's start.\n"
-      << "  localparam [AR-1:0] HALF = " << AR << "'h" << hexPowerOfTwo(S - 1, AR) << ";\n";
+    writeComment(v, "  // ", hdltext::kRoundingConstant);
+    v << "  localparam [AR-1:0] HALF = " << AR << "'h" << hexPowerOfTwo(S - 1, AR) << ";\n";
   } else {
     v << "  localparam [AR-1:0] HALF = 0;  // SHIFT <= 0: nothing to round\n";
   }
-  v << "\n  // After the last digit the sum and the digits below it spell A + 2^(SHIFT-1).\n";
+  v << "\n";
+  writeComment(v, "  // ", hdltext::kTotal);
   v << "  wire signed [" << TT - 1 << ":0] total = " << (LB > 0 ? "{sum, low}" : std::string("sum"))
     << ";\n";
   if (S > 0) {
@@ -151,9 +171,9 @@ std::string verilogSection(const DaDatapath& path, const std::string& prefix, bo
       << (RW == B ? std::string("rounded")
                   : "{{" + std::to_string(B - RW) + "{rounded[" + top + "]}}, rounded}")
       << ";\n";
-  } else if (overflow == Overflow::Saturate) {
-    v << "  // It fits B bits when every bit from B-1 up repeats the sign; else saturate.\n"
-      << "  localparam [B-1:0] MOST_NEGATIVE = " << B << "'h" << hexPowerOfTwo(B - 1, B) << ";\n"
+  } else if (section.overflow == Overflow::Saturate) {
+    writeComment(v, "  // ", hdltext::kSaturate);
+    v << "  localparam [B-1:0] MOST_NEGATIVE = " << B << "'h" << hexPowerOfTwo(B - 1, B) << ";\n"
       << "  localparam [B-1:0] MOST_POSITIVE = " << B << "'h"
       << hexDigits((std::uint64_t{1} << (B - 1)) - 1, B) << ";\n"
       << "  wire fits = &rounded[" << top << ":B-1] | ~|rounded[" << top << ":B-1];\n"
@@ -164,15 +184,29 @@ std::string verilogSection(const DaDatapath& path, const std::string& prefix, bo
       << "  wire [B-1:0] y_next = rounded[B-1:0];\n"
       << "  wire unused_high_bits = |rounded[" << top << ":B];\n";
   }
+}
+
+// The clocked part: reset, the words rotating by K a clock, the accumulator
+// shifting right by K (the bits that fall out kept in `low`), and at a
+// frame's end x(n) and y(n) moving into the state. The output is read from
+// sy1, where y(n) waits anyway, so it needs no register of its own.
+void verilogSectionRegisters(std::ostream& v, const SectionPlan& section) {
+  const DaDatapath& path = section.path;
+  const int K = path.bitsPerCycle;
+  const int C = path.digits();
+  const int AW = path.accumulatorBits;
+  const int AR = path.registerBits;
+  const int LB = section.lowBits();
   auto rotate = [&](const std::string& r) {
     return C > 1 ? "{" + r + "[K-1:0], " + r + "[XB-1:K]}" : r;
   };
-  const std::string yExtended =
-      B == path.extendedBits() ? std::string("y_next") : "{{(XB-B){y_next[B-1]}}, y_next}";
+  const std::string yExtended = path.dataBits == path.extendedBits()
+                                    ? std::string("y_next")
+                                    : "{{(XB-B){y_next[B-1]}}, y_next}";
   v << "\n  always @(posedge aclk) begin\n"
     << "    if (!aresetn) begin\n"
     << "      " << (C > 1 ? "sx0 <= 0; " : "") << "sx1 <= 0; sy1 <= 0;"
-    << second(" sx2 <= 0; sy2 <= 0;") << "\n"
+    << section.second(" sx2 <= 0; sy2 <= 0;") << "\n"
     << "      " << (C > 1 ? "busy <= 1'b0; " : "") << "acc <= HALF;" << (LB > 0 ? " low <= 0;" : "")
     << " y_valid <= 1'b0;\n"
     << "    end else begin\n";
@@ -185,19 +219,20 @@ std::string verilogSection(const DaDatapath& path, const std::string& prefix, bo
                  : std::string("sum[K-1:0]"))
       << ";\n";
   }
-  v << "        if (finish) begin\n"
-    << "          // Every word is back in place: x(n) and y(n) move into the state.\n"
-    << "          sx1 <= " << rotate("x0") << ";\n"
+  v << "        if (finish) begin\n";
+  writeComment(v, "          // ", hdltext::kStateUpdate);
+  v << "          sx1 <= " << rotate("x0") << ";\n"
     << "          sy1 <= " << yExtended << ";\n"
-    << second("          sx2 <= " + rotate("sx1") + ";\n          sy2 <= " + rotate("sy1") + ";\n")
+    << section.second("          sx2 <= " + rotate("sx1") + ";\n          sy2 <= " +
+                      rotate("sy1") + ";\n")
     << "          acc <= HALF; y_valid <= 1'b1;\n";
   if (C > 1) {
     v << "        end else begin\n"
       << "          sx0 <= " << rotate("x0") << ";\n"
       << "          sx1 <= " << rotate("sx1") << ";\n"
       << "          sy1 <= " << rotate("sy1") << ";\n"
-      << second("          sx2 <= " + rotate("sx2") + ";\n          sy2 <= " + rotate("sy2") +
-                ";\n")
+      << section.second("          sx2 <= " + rotate("sx2") + ";\n          sy2 <= " +
+                        rotate("sy2") + ";\n")
       << "          acc <= "
       << (AR > AW - K ? "{{" + std::to_string(AR - (AW - K)) + "{sum[AW-1]}}, sum[AW-1:K]}"
                       : std::string("sum[AW-1:K]"))
@@ -206,10 +241,22 @@ std::string verilogSection(const DaDatapath& path, const std::string& prefix, bo
   v << "        end\n"
     << "      end\n"
     << "    end\n"
-    << "  end\n"
-    << "  // y(n) waits in place in sy1 until the next frame's first clock has read it.\n"
-    << "  assign y_out = sy1[B-1:0];\n"
+    << "  end\n";
+  writeComment(v, "  // ", hdltext::kOutputInPlace);
+  v << "  assign y_out = sy1[B-1:0];\n"
     << "endmodule\n\n";
+}
+
+// A section module, K bits a clock.
+std::string verilogSection(const DaDatapath& path, const std::string& prefix, bool firstOrder,
+                           Overflow overflow) {
+  const SectionPlan section{path, prefix, firstOrder, overflow};
+  std::ostringstream v;
+  verilogSectionPorts(v, section);
+  verilogSectionState(v, section);
+  verilogDigitSum(v, section);
+  verilogRounding(v, section);
+  verilogSectionRegisters(v, section);
   return v.str();
 }
 
@@ -246,28 +293,19 @@ int counterBits(int last) {
   return bits;
 }
 
-}  // namespace
+// After the header comment of both files: no implicit nets, so that a
+// misspelt name is an error rather than a new one-bit wire.
+constexpr const char* kPreamble = "`default_nettype none\n`timescale 1ns / 1ps\n\n";
 
-std::string verilogCascade(const DaCascade& cascade, const HdlRequest& request) {
-  DaDatapath path = daDatapath(cascade, request.dataBits, request.bitsPerCycle);
-  const int B = path.dataBits;
-  const int W = path.wordLength;
-  const int K = path.bitsPerCycle;
-  const int C = path.digits();
+// The top's ports, its sizes and the nets between the stages: v_i, d_i is
+// the handshake into section i (i = 0 the input register, i = count the
+// last section's result).
+void verilogTopPorts(std::ostream& v, const HdlPlan& plan) {
+  const int B = plan.path.dataBits;
+  const int C = plan.path.digits();
   const int phaseBits = counterBits(C - 1);
-  const std::string& name = request.name;
-  bool anyFirst = false, anySecond = false;
-  for (const DaSection& s : cascade.sections) (s.firstOrder ? anyFirst : anySecond) = true;
-
-  std::ostringstream v;
-  v << hdlHeader(cascade, request, "//") << "\n`default_nettype none\n`timescale 1ns / 1ps\n\n";
-  if (anySecond) v << verilogSection(path, name, false, request.overflow);
-  if (anyFirst) v << verilogSection(path, name, true, request.overflow);
-  for (std::size_t i = 0; i < cascade.sections.size(); ++i) v << verilogRom(cascade, name, i);
-
-  const std::size_t count = cascade.sections.size();
   v << "// The cascade with AXI4-Stream ports.\n"
-    << "module " << name << " (\n"
+    << "module " << plan.request.name << " (\n"
     << "  input  wire aclk,\n"
     << "  input  wire aresetn,  // synchronous, active low\n"
     << "  input  wire signed [" << B - 1 << ":0] s_axis_tdata,\n"
@@ -284,77 +322,84 @@ std::string verilogCascade(const DaCascade& cascade, const HdlRequest& request) 
       << "  localparam [PB-1:0] ONE = " << phaseBits << "'d1;\n";
   }
   v << "\n";
-  for (std::size_t i = 0; i <= count; ++i) v << "  wire v" << i << ";\n";
-  for (std::size_t i = 0; i <= count; ++i) v << "  wire signed [B-1:0] d" << i << ";\n";
+  for (std::size_t i = 0; i <= plan.count; ++i) v << "  wire v" << i << ";\n";
+  for (std::size_t i = 0; i <= plan.count; ++i) v << "  wire signed [B-1:0] d" << i << ";\n";
   v << "\n  reg out_valid;\n";
-  if (C > 1) {
-    v << "  // The frame: phases 0 .. C-1, one digit each, the last one also rounds. The\n"
-      << "  // next frame starts at once unless the output register stays full; then the\n"
-      << "  // sections wait with their state (`waiting`) until the register can take\n"
-      << "  // the last section's result (or there is none).\n"
-      << "  // `first` and `last` are phase 0 and the last phase, in registers of their own.\n"
-      << "  reg [PB-1:0] phase;\n"
-      << "  reg first, last, waiting;\n"
-      << "  wire start = first;\n"
-      << "  wire finish = last;\n"
-      << "  wire stays_full = out_valid && !m_axis_tready;\n"
-      << "  always @(posedge aclk) begin\n"
-      << "    if (!aresetn) begin\n"
-      << "      phase <= 0; first <= 1'b1; last <= 1'b0; waiting <= 1'b0;\n"
-      << "    end else if (last) begin\n"
-      << "      phase <= 0; last <= 1'b0;\n"
-      << "      first <= !stays_full; waiting <= stays_full;\n"
-      << "    end else if (waiting) begin\n"
-      << "      if (!(v" << count << " && out_valid)) begin\n"
-      << "        first <= 1'b1; waiting <= 1'b0;\n"
-      << "      end\n"
-      << "    end else begin\n"
-      << "      phase <= phase + ONE; first <= 1'b0; last <= phase == BEFORE_LAST;\n"
-      << "    end\n"
-      << "  end\n\n"
-      << "  // The input register: it takes a sample whenever it is empty and hands it\n"
-      << "  // to the first section when a frame starts. Its ready is a register too.\n"
-      << "  reg in_full, in_ready;\n"
-      << "  reg signed [B-1:0] in_data;\n"
-      << "  wire take = s_axis_tvalid && in_ready;\n"
-      << "  wire full_next = take || (in_full && !start);\n"
-      << "  always @(posedge aclk) begin\n"
-      << "    if (!aresetn) begin\n"
-      << "      in_full <= 1'b0; in_ready <= 1'b0; in_data <= 0;\n"
-      << "    end else begin\n"
-      << "      if (take) in_data <= s_axis_tdata;\n"
-      << "      in_full <= full_next;\n"
-      << "      in_ready <= !full_next;\n"
-      << "    end\n"
-      << "  end\n"
-      << "  assign s_axis_tready = in_ready;\n";
-  } else {
-    v << "  // A frame is one clock: every clock is a frame's start and its end, unless\n"
-      << "  // the last section holds a result that the output register, full and not\n"
-      << "  // taken in this clock, cannot take; then every section holds its state.\n"
-      << "  wire start = !(v" << count << " && out_valid && !m_axis_tready);\n"
-      << "  wire first = 1'b1;\n"
-      << "  wire finish = 1'b1;\n\n"
-      << "  // The input register: it takes a sample when it is empty or hands its\n"
-      << "  // sample to the first section in this clock, so a sample a clock passes.\n"
-      << "  reg in_full;\n"
-      << "  reg signed [B-1:0] in_data;\n"
-      << "  wire in_ready = !in_full || start;\n"
-      << "  wire take = s_axis_tvalid && in_ready;\n"
-      << "  always @(posedge aclk) begin\n"
-      << "    if (!aresetn) begin\n"
-      << "      in_full <= 1'b0; in_data <= 0;\n"
-      << "    end else begin\n"
-      << "      if (take) in_data <= s_axis_tdata;\n"
-      << "      in_full <= take || (in_full && !start);\n"
-      << "    end\n"
-      << "  end\n"
-      << "  assign s_axis_tready = in_ready;\n";
-  }
+}
+
+// A frame of C > 1 clocks: the phase counter, with `first` and `last` in
+// registers of their own so that the sections' control comes from flip-flops,
+// and the input register, whose ready is a register too.
+void verilogFramedControl(std::ostream& v, const HdlPlan& plan) {
+  writeComment(v, "  // ", hdltext::kFrameSequencer);
+  v << "  reg [PB-1:0] phase;\n"
+    << "  reg first, last, waiting;\n"
+    << "  wire start = first;\n"
+    << "  wire finish = last;\n"
+    << "  wire stays_full = out_valid && !m_axis_tready;\n"
+    << "  always @(posedge aclk) begin\n"
+    << "    if (!aresetn) begin\n"
+    << "      phase <= 0; first <= 1'b1; last <= 1'b0; waiting <= 1'b0;\n"
+    << "    end else if (last) begin\n"
+    << "      phase <= 0; last <= 1'b0;\n"
+    << "      first <= !stays_full; waiting <= stays_full;\n"
+    << "    end else if (waiting) begin\n"
+    << "      if (!(v" << plan.count << " && out_valid)) begin\n"
+    << "        first <= 1'b1; waiting <= 1'b0;\n"
+    << "      end\n"
+    << "    end else begin\n"
+    << "      phase <= phase + ONE; first <= 1'b0; last <= phase == BEFORE_LAST;\n"
+    << "    end\n"
+    << "  end\n\n";
+  writeComment(v, "  // ", hdltext::kFramedInputRegister);
+  v << "  reg in_full, in_ready;\n"
+    << "  reg signed [B-1:0] in_data;\n"
+    << "  wire take = s_axis_tvalid && in_ready;\n"
+    << "  wire full_next = take || (in_full && !start);\n"
+    << "  always @(posedge aclk) begin\n"
+    << "    if (!aresetn) begin\n"
+    << "      in_full <= 1'b0; in_ready <= 1'b0; in_data <= 0;\n"
+    << "    end else begin\n"
+    << "      if (take) in_data <= s_axis_tdata;\n"
+    << "      in_full <= full_next;\n"
+    << "      in_ready <= !full_next;\n"
+    << "    end\n"
+    << "  end\n"
+    << "  assign s_axis_tready = in_ready;\n";
+}
+
+// A frame of one clock: no counter, and the input register's ready passes
+// the output's back-pressure through logic, so a sample can move every clock.
+void verilogOneClockControl(std::ostream& v, const HdlPlan& plan) {
+  writeComment(v, "  // ", hdltext::kOneClockFrame);
+  v << "  wire start = !(v" << plan.count << " && out_valid && !m_axis_tready);\n"
+    << "  wire first = 1'b1;\n"
+    << "  wire finish = 1'b1;\n\n";
+  writeComment(v, "  // ", hdltext::kOneClockInputRegister);
+  v << "  reg in_full;\n"
+    << "  reg signed [B-1:0] in_data;\n"
+    << "  wire in_ready = !in_full || start;\n"
+    << "  wire take = s_axis_tvalid && in_ready;\n"
+    << "  always @(posedge aclk) begin\n"
+    << "    if (!aresetn) begin\n"
+    << "      in_full <= 1'b0; in_data <= 0;\n"
+    << "    end else begin\n"
+    << "      if (take) in_data <= s_axis_tdata;\n"
+    << "      in_full <= take || (in_full && !start);\n"
+    << "    end\n"
+    << "  end\n"
+    << "  assign s_axis_tready = in_ready;\n";
+}
+
+// Every section with its K ROM copies, chained by the v_i, d_i nets.
+void verilogSectionInstances(std::ostream& v, const HdlPlan& plan) {
+  const int W = plan.path.wordLength;
+  const int K = plan.path.bitsPerCycle;
+  const std::string& name = plan.request.name;
   v << "  assign v0 = in_full;\n"
     << "  assign d0 = in_data;\n\n";
-  for (std::size_t i = 0; i < count; ++i) {
-    bool first = cascade.sections[i].firstOrder;
+  for (std::size_t i = 0; i < plan.count; ++i) {
+    bool first = plan.cascade.sections[i].firstOrder;
     const int addressBits = first ? 3 : 5;
     v << "  wire [" << K * addressBits - 1 << ":0] addr" << i << ";\n"
       << "  wire [" << K * W - 1 << ":0] word" << i << ";\n";
@@ -369,14 +414,18 @@ std::string verilogCascade(const DaCascade& cascade, const HdlRequest& request) 
       << "), .rom_word(word" << i << "),\n"
       << "    .y_valid(v" << i + 1 << "), .y_out(d" << i + 1 << "));\n\n";
   }
-  v << "  // The output register: it takes the last section's result when a frame\n"
-    << "  // starts and holds it until the sink is ready.\n"
-    << "  reg signed [B-1:0] out_data;\n"
+}
+
+// The output register, which makes m_axis_tvalid and m_axis_tdata come
+// straight from flip-flops, and the end of the file.
+void verilogOutputRegister(std::ostream& v, const HdlPlan& plan) {
+  writeComment(v, "  // ", hdltext::kOutputRegister);
+  v << "  reg signed [B-1:0] out_data;\n"
     << "  always @(posedge aclk) begin\n"
     << "    if (!aresetn) begin\n"
     << "      out_valid <= 1'b0; out_data <= 0;\n"
-    << "    end else if (start && v" << count << ") begin\n"
-    << "      out_valid <= 1'b1; out_data <= d" << count << ";\n"
+    << "    end else if (start && v" << plan.count << ") begin\n"
+    << "      out_valid <= 1'b1; out_data <= d" << plan.count << ";\n"
     << "    end else if (m_axis_tready) begin\n"
     << "      out_valid <= 1'b0;\n"
     << "    end\n"
@@ -385,34 +434,27 @@ std::string verilogCascade(const DaCascade& cascade, const HdlRequest& request) 
     << "  assign m_axis_tdata = out_data;\n"
     << "endmodule\n\n"
     << "`default_nettype wire\n";
-  return v.str();
 }
 
-std::string verilogTestbench(const DaCascade& cascade, const HdlRequest& request) {
-  DaDatapath path = daDatapath(cascade, request.dataBits, request.bitsPerCycle);
-  const int B = path.dataBits;
-  const std::size_t N = request.input.size();
-  const std::string& name = request.name;
-  std::ostringstream v;
-  v << hdlHeader(cascade, request, "//")
-    << "//\n// Testbench: streams vectors_in.hex twice, first with random gaps at the\n"
-    << "// input and random back-pressure at the output (a fixed seed), then as a\n"
-    << "// steady stream; compares every output with vectors_out.hex (the bit-true\n"
-    << "// model's) and counts them, checks that a stalled output holds, and in the\n"
-    << "// steady stream the latency and the cycles per sample. Prints PASS <n>\n"
-    << "// samples or the first difference, and fails.\n\n"
-    << "`default_nettype none\n"
-    << "`timescale 1ns / 1ps\n\n"
-    << "module tb_" << name << ";\n"
-    << "  localparam B = " << B << ";\n"
-    << "  localparam N = " << N << ";\n"
-    << "  localparam CYCLES_PER_SAMPLE = " << path.cyclesPerSample() << ";\n"
-    << "  localparam LATENCY = " << path.latency()
+// The testbench's sizes: N vectors and the timing the header promises,
+// which the steady pass checks to the clock.
+void verilogBenchConstants(std::ostream& v, const HdlPlan& plan) {
+  v << "module tb_" << plan.request.name << ";\n"
+    << "  localparam B = " << plan.path.dataBits << ";\n"
+    << "  localparam N = " << plan.request.input.size() << ";\n"
+    << "  localparam CYCLES_PER_SAMPLE = " << plan.path.cyclesPerSample() << ";\n"
+    << "  localparam LATENCY = " << plan.path.latency()
     << ";  // cycles in a steady stream, as the header states\n"
-    << "  localparam TIMEOUT = 8 * CYCLES_PER_SAMPLE * (N + " << path.sections + 2
+    << "  localparam TIMEOUT = 8 * CYCLES_PER_SAMPLE * (N + " << plan.path.sections + 2
     << ");  // cycles a pass may take\n"
-    << "  localparam DRAIN = LATENCY + 2 * CYCLES_PER_SAMPLE;  // cycles watched after the last\n\n"
-    << "  reg aclk = 1'b0;\n"
+    << "  localparam DRAIN = LATENCY + 2 * CYCLES_PER_SAMPLE;  // cycles watched after the last\n\n";
+}
+
+// The bench's signals and bookkeeping, the filter under test, the clock, and
+// the tasks: a xorshift32 that the VHDL bench repeats step for step, so both
+// languages see the same gaps and stalls, and a failure that ends the run.
+void verilogBenchSetup(std::ostream& v, const HdlPlan& plan) {
+  v << "  reg aclk = 1'b0;\n"
     << "  reg aresetn = 1'b0;\n"
     << "  reg [B-1:0] s_axis_tdata = 0;\n"
     << "  reg s_axis_tvalid = 1'b0, m_axis_tready = 1'b0;\n"
@@ -425,7 +467,7 @@ std::string verilogTestbench(const DaCascade& cascade, const HdlRequest& request
     << "  reg steady, taken, held;\n"
     << "  reg [B-1:0] held_data;\n"
     << "  reg [31:0] rng;\n\n"
-    << "  " << name << " dut (.aclk(aclk), .aresetn(aresetn),\n"
+    << "  " << plan.request.name << " dut (.aclk(aclk), .aresetn(aresetn),\n"
     << "    .s_axis_tdata(s_axis_tdata), .s_axis_tvalid(s_axis_tvalid), "
        ".s_axis_tready(s_axis_tready),\n"
     << "    .m_axis_tdata(m_axis_tdata), .m_axis_tvalid(m_axis_tvalid), "
@@ -443,9 +485,15 @@ std::string verilogTestbench(const DaCascade& cascade, const HdlRequest& request
     << "    begin\n"
     << "      $fatal(1);\n"
     << "    end\n"
-    << "  endtask\n\n"
-    << "  // Inputs change on the falling edge; the rising edge is watched.\n"
-    << "  initial begin\n"
+    << "  endtask\n\n";
+}
+
+// The start of each of the two passes: the vectors read, the bookkeeping
+// cleared and three clocks of reset, so the second pass starts from the
+// same state as the first.
+void verilogBenchPassStart(std::ostream& v) {
+  writeComment(v, "  // ", hdltext::kEdges);
+  v << "  initial begin\n"
     << "    $readmemh(\"vectors_in.hex\", stimulus);\n"
     << "    $readmemh(\"vectors_out.hex\", expected);\n"
     << "    rng = 32'h2545f491;\n"
@@ -456,23 +504,35 @@ std::string verilogTestbench(const DaCascade& cascade, const HdlRequest& request
     << "      taken = 1'b0; held = 1'b0; held_data = 0;\n"
     << "      stop_at = TIMEOUT;\n"
     << "      repeat (3) @(negedge aclk);\n"
-    << "      aresetn = 1'b1;\n"
-    << "      while (cycles < stop_at) begin\n"
-    << "        step_rng;\n"
-    << "        // A word on offer stays until taken; then maybe a gap, of one cycle\n"
-    << "        // or now and then up to three frames.\n"
-    << "        if (!s_axis_tvalid || taken) begin\n"
+    << "      aresetn = 1'b1;\n";
+}
+
+// The stimulus of one clock, set at the falling edge: the source offers the
+// next word (with random gaps in the first pass; noise on the data while not
+// valid, so that the filter cannot depend on it) and the sink's ready (random
+// back-pressure in the first pass).
+void verilogBenchStimulus(std::ostream& v) {
+  v << "      while (cycles < stop_at) begin\n"
+    << "        step_rng;\n";
+  writeComment(v, "        // ", hdltext::kSource);
+  v << "        if (!s_axis_tvalid || taken) begin\n"
     << "          if (gap > 0) gap = gap - 1;\n"
     << "          else if (!steady && rng[3:0] == 0) gap = rng[11:4] % (3 * CYCLES_PER_SAMPLE);\n"
     << "          s_axis_tvalid = sent < N && (steady || (gap == 0 && rng[12]));\n"
     << "          s_axis_tdata = s_axis_tvalid ? stimulus[sent] : rng[31:32-B];\n"
-    << "        end\n"
-    << "        // The sink: ready half the time, now and then not for up to three frames.\n"
-    << "        if (stall > 0) stall = stall - 1;\n"
+    << "        end\n";
+  writeComment(v, "        // ", hdltext::kSink);
+  v << "        if (stall > 0) stall = stall - 1;\n"
     << "        else if (!steady && rng[16:13] == 0) stall = rng[24:17] % (3 * "
        "CYCLES_PER_SAMPLE);\n"
-    << "        m_axis_tready = steady || (stall == 0 && rng[25]);\n"
-    << "        @(posedge aclk);\n"
+    << "        m_axis_tready = steady || (stall == 0 && rng[25]);\n";
+}
+
+// The checks at the rising edge: a stalled output holds, no output beyond
+// the N expected, every output equals the model's, and in the steady pass
+// the latency and the spacing of the outputs.
+void verilogBenchChecks(std::ostream& v) {
+  v << "        @(posedge aclk);\n"
     << "        cycles = cycles + 1;\n"
     << "        taken = s_axis_tvalid && s_axis_tready;\n"
     << "        if (taken) begin\n"
@@ -512,8 +572,13 @@ std::string verilogTestbench(const DaCascade& cascade, const HdlRequest& request
     << "        held = m_axis_tvalid && !m_axis_tready;\n"
     << "        held_data = m_axis_tdata;\n"
     << "        @(negedge aclk);\n"
-    << "      end\n"
-    << "      if (received < N) begin\n"
+    << "      end\n";
+}
+
+// The end of a pass and of the run: every output must have come (else a
+// timeout), and PASS with the count, the line the test scripts look for.
+void verilogBenchSummary(std::ostream& v) {
+  v << "      if (received < N) begin\n"
     << "        $display(\"TIMEOUT: %0d of %0d samples out after %0d cycles\", received, N, "
        "cycles);\n"
     << "        fail;\n"
@@ -524,6 +589,40 @@ std::string verilogTestbench(const DaCascade& cascade, const HdlRequest& request
     << "  end\n"
     << "endmodule\n\n"
     << "`default_nettype wire\n";
+}
+
+}  // namespace
+
+std::string verilogCascade(const DaCascade& cascade, const HdlRequest& request) {
+  const HdlPlan plan = hdlPlan(cascade, request);
+  std::ostringstream v;
+  v << hdlHeader(cascade, request, "//") << "\n" << kPreamble;
+  if (plan.anySecondOrder) v << verilogSection(plan.path, request.name, false, request.overflow);
+  if (plan.anyFirstOrder) v << verilogSection(plan.path, request.name, true, request.overflow);
+  for (std::size_t i = 0; i < plan.count; ++i) v << verilogRom(cascade, request.name, i);
+  verilogTopPorts(v, plan);
+  if (plan.path.digits() > 1) {
+    verilogFramedControl(v, plan);
+  } else {
+    verilogOneClockControl(v, plan);
+  }
+  verilogSectionInstances(v, plan);
+  verilogOutputRegister(v, plan);
+  return v.str();
+}
+
+std::string verilogTestbench(const DaCascade& cascade, const HdlRequest& request) {
+  const HdlPlan plan = hdlPlan(cascade, request);
+  std::ostringstream v;
+  v << hdlHeader(cascade, request, "//") << "//\n";
+  writeComment(v, "// ", hdltext::kTestbenchSummary);
+  v << "\n" << kPreamble;
+  verilogBenchConstants(v, plan);
+  verilogBenchSetup(v, plan);
+  verilogBenchPassStart(v);
+  verilogBenchStimulus(v);
+  verilogBenchChecks(v);
+  verilogBenchSummary(v);
   return v.str();
 }
 
