@@ -2,31 +2,26 @@
 #include <sstream>
 
 #include "hardware/hdl_generator.hpp"
+#include "hardware/hdl_phases.hpp"
 
 namespace iir::hw {
 
 namespace {
 
-// A section entity: second order (five word registers, 32-word ROM) or first
-// order (three, 8 words); the ROM comes in as a generic, read K times a clock.
-std::string vhdlSection(const DaDatapath& path, const std::string& prefix, bool firstOrder,
-                        Overflow overflow) {
-  const int B = path.dataBits;
-  const int K = path.bitsPerCycle;
-  const int C = path.digits();
-  const int S = path.shift;
-  const int RW = path.roundedBits;
-  const int LB = (C - 1) * K;  // the digits that fell out below the accumulator
-  const std::string name = prefix + (firstOrder ? "_section1" : "_section2");
-  std::ostringstream v;
-  auto second = [&](const std::string& text) { return firstOrder ? std::string() : text; };
-  v << "-- One " << (firstOrder ? "first" : "second") << "-order section, K bits a clock.\n"
-    << "library ieee;\n"
-    << "use ieee.std_logic_1164.all;\n"
-    << "use ieee.numeric_std.all;\n"
-    << "use work." << prefix << "_pkg.all;\n\n"
-    << "entity " << name << " is\n"
-    << "  generic (ROM : rom_t);  -- " << (firstOrder ? 8 : 32) << " words\n"
+// The libraries every unit of the design uses (the package, the sections,
+// the top and the testbench each name them again, as VHDL wants).
+constexpr const char* kLibraries =
+    "library ieee;\n"
+    "use ieee.std_logic_1164.all;\n"
+    "use ieee.numeric_std.all;\n";
+
+// The section's entity and the start of its architecture. The ROM comes in as
+// a generic, so one entity serves every section of its kind.
+void vhdlSectionEntity(std::ostream& v, const SectionPlan& section) {
+  v << "-- One " << (section.firstOrder ? "first" : "second") << "-order section, K bits a clock.\n"
+    << kLibraries << "use work." << section.prefix << "_pkg.all;\n\n"
+    << "entity " << section.name() << " is\n"
+    << "  generic (ROM : rom_t);  -- " << (section.firstOrder ? 8 : 32) << " words\n"
     << "  port (\n"
     << "    aclk     : in std_logic;\n"
     << "    aresetn  : in std_logic;  -- synchronous, active low\n"
@@ -39,11 +34,21 @@ std::string vhdlSection(const DaDatapath& path, const std::string& prefix, bool 
     << "    y_valid  : out std_logic;\n"
     << "    y_out    : out signed(B - 1 downto 0));\n"
     << "end entity;\n\n"
-    << "architecture rtl of " << name << " is\n"
-    << "  -- x(n-1), y(n-1)" << second(", x(n-2), y(n-2)") << " and, after the first clock,\n"
-    << "  -- x(n), rotated right by K a clock: after the C clocks of a frame each word\n"
-    << "  -- is back in place, so these registers are also the difference equation's state.\n"
-    << "  signal " << (C > 1 ? "sx0, " : "") << "sx1, sy1" << second(", sx2, sy2")
+    << "architecture rtl of " << section.name() << " is\n";
+}
+
+// The architecture's signals: the word registers, which are the state as
+// well, the K ROM reads and weighted words, and every node of the adder tree
+// (VHDL declares them before the body that drives them).
+void vhdlSectionSignals(std::ostream& v, const SectionPlan& section,
+                        const std::vector<AdderNode>& tree) {
+  const DaDatapath& path = section.path;
+  const int C = path.digits();
+  const int LB = section.lowBits();
+  v << "  -- x(n-1), y(n-1)" << section.second(", x(n-2), y(n-2)")
+    << " and, after the first clock,\n";
+  writeComment(v, "  -- ", hdltext::kStateRotation);
+  v << "  signal " << (C > 1 ? "sx0, " : "") << "sx1, sy1" << section.second(", sx2, sy2")
     << " : std_logic_vector(XB - 1 downto 0) := (others => '0');\n"
     << "  signal " << (C > 1 ? "busy, " : "") << "valid : std_logic := '0';\n"
     << "  signal acc : signed(AR - 1 downto 0) := HALF;\n";
@@ -52,41 +57,34 @@ std::string vhdlSection(const DaDatapath& path, const std::string& prefix, bool 
       << " downto 0) := (others => '0');  -- the digits below the accumulator\n";
   v << "  signal en : std_logic;\n"
     << "  signal x0 : std_logic_vector(XB - 1 downto 0);\n";
-  for (int t = 0; t < K; ++t) {
-    v << "  signal addr" << t << " : unsigned(" << (firstOrder ? 2 : 4) << " downto 0);\n"
+  for (int t = 0; t < path.bitsPerCycle; ++t) {
+    v << "  signal addr" << t << " : unsigned(" << (section.firstOrder ? 2 : 4) << " downto 0);\n"
       << "  signal w" << t << " : signed(W - 1 downto 0);\n"
       << "  signal p" << t << " : signed(AW - 1 downto 0);\n";
   }
-  // The adder tree's wires, named as the Verilog generator names them.
-  std::vector<std::string> leaves = {"carried"};
-  for (int t = 0; t < K; ++t) leaves.push_back("p" + std::to_string(t));
-  std::ostringstream tree;
-  std::vector<std::string> sums;
-  for (int level = 0; leaves.size() > 1; ++level) {
-    std::vector<std::string> next;
-    for (std::size_t i = 0; i + 1 < leaves.size(); i += 2) {
-      std::string node = "s" + std::to_string(level) + "_" + std::to_string(i / 2);
-      tree << "  " << node << " <= " << leaves[i] << " + " << leaves[i + 1]
-           << (level == 0 && i == 0 ? " + one" : "") << ";\n";
-      sums.push_back(node);
-      next.push_back(node);
-    }
-    if (leaves.size() % 2) next.push_back(leaves.back());
-    leaves = std::move(next);
-  }
   v << "  signal carried, one, sum";
-  for (const std::string& node : sums) v << ", " << node;
+  for (const AdderNode& node : tree) v << ", " << node.name;
   v << " : signed(AW - 1 downto 0);\n"
     << "  signal total : signed(TT - 1 downto 0);\n"
     << "  signal rounded : signed(RW - 1 downto 0);\n"
-    << (RW > B && overflow == Overflow::Saturate ? "  signal high : signed(RW - B downto 0);\n"
-                                                 : "")
+    << (path.roundedBits > path.dataBits && section.overflow == Overflow::Saturate
+            ? "  signal high : signed(RW - B downto 0);\n"
+            : "")
     << "  signal y_next : signed(B - 1 downto 0);\n"
-    << "begin\n"
-    << "  en <= " << (C > 1 ? "x_valid when start = '1' else busy" : "start and x_valid") << ";\n"
-    << "  -- x(n), sign-extended; in the first phase straight from the (registered) input,\n"
-    << "  -- chosen by a register, not by the handshake, to keep the ROM's address short.\n"
-    << "  x0 <= std_logic_vector(resize(x_in, XB))" << (C > 1 ? " when first = '1' else sx0" : "")
+    << "begin\n";
+}
+
+// A digit's sum: x(n) chosen, bit t of every word addressing ROM read t, the
+// K words weighted 2^t and the accumulator added by the tree. The last
+// digit's sign-bit word is subtracted by complementing it and carrying in
+// ones, so no separate subtractor is needed.
+void vhdlDigitSum(std::ostream& v, const SectionPlan& section,
+                  const std::vector<AdderNode>& tree) {
+  const int K = section.path.bitsPerCycle;
+  const int C = section.path.digits();
+  v << "  en <= " << (C > 1 ? "x_valid when start = '1' else busy" : "start and x_valid") << ";\n";
+  writeComment(v, "  -- ", hdltext::kFirstPhaseInput);
+  v << "  x0 <= std_logic_vector(resize(x_in, XB))" << (C > 1 ? " when first = '1' else sx0" : "")
     << ";\n\n"
     << "  -- Bit t of every word addresses ROM read t. The digit's words, sign-extended\n"
     << "  -- and weighted 2^t; in the last digit the sign bit's word is subtracted:\n"
@@ -96,8 +94,8 @@ std::string vhdlSection(const DaDatapath& path, const std::string& prefix, bool 
     const std::string b = "(" + std::to_string(t) + ")";
     const std::string n = std::to_string(t);
     v << "  addr" << n << " <= unsigned'("
-      << (firstOrder ? "sy1" + b + " & sx1" + b + " & x0" + b
-                     : "sy2" + b + " & sy1" + b + " & sx2" + b + " & sx1" + b + " & x0" + b)
+      << (section.firstOrder ? "sy1" + b + " & sx1" + b + " & x0" + b
+                             : "sy2" + b + " & sy1" + b + " & sx2" + b + " & sx1" + b + " & x0" + b)
       << ");\n";
     if (t == K - 1) {
       v << "  w" << n << " <= ROM(to_integer(addr" << n << ")) xor (W - 1 downto 0 => finish);\n"
@@ -109,10 +107,22 @@ std::string vhdlSection(const DaDatapath& path, const std::string& prefix, bool 
     }
   }
   v << "  carried <= resize(acc, AW);\n"
-    << "  one <= (0 => finish, others => '0');\n"
-    << tree.str() << "  sum <= " << leaves.front() << ";\n\n"
-    << "  -- After the last digit the sum and the digits below it spell A + 2^(SHIFT-1).\n"
-    << "  total <= " << (LB > 0 ? "sum & signed(low)" : "sum") << ";\n";
+    << "  one <= (0 => finish, others => '0');\n";
+  for (const AdderNode& node : tree) {
+    v << "  " << node.name << " <= " << node.left << " + " << node.right
+      << (node.carryIn ? " + one" : "") << ";\n";
+  }
+  v << "  sum <= " << tree.back().name << ";\n\n";
+}
+
+// Rounding half up and the overflow mode: the sum and the digits below it are
+// A + 2^(SHIFT-1) (the constant is the accumulator's start), so rounding is
+// only dropping SHIFT bits; then saturate or wrap into B bits in the same clock.
+void vhdlRounding(std::ostream& v, const SectionPlan& section) {
+  const DaDatapath& path = section.path;
+  const int S = path.shift;
+  writeComment(v, "  -- ", hdltext::kTotal);
+  v << "  total <= " << (section.lowBits() > 0 ? "sum & signed(low)" : "sum") << ";\n";
   if (S > 0) {
     v << "  rounded <= total(TT - 1 downto SHIFT);\n";
   } else if (S == 0) {
@@ -120,11 +130,11 @@ std::string vhdlSection(const DaDatapath& path, const std::string& prefix, bool 
   } else {
     v << "  rounded <= shift_left(resize(total, RW), -SHIFT);  -- exact\n";
   }
-  if (RW <= B) {
+  if (path.roundedBits <= path.dataBits) {
     v << "  y_next <= resize(rounded, B);  -- it always fits\n\n";
-  } else if (overflow == Overflow::Saturate) {
-    v << "  -- It fits B bits when every bit from B-1 up repeats the sign; else saturate.\n"
-      << "  high <= rounded(RW - 1 downto B - 1);\n"
+  } else if (section.overflow == Overflow::Saturate) {
+    writeComment(v, "  -- ", hdltext::kSaturate);
+    v << "  high <= rounded(RW - 1 downto B - 1);\n"
       << "  y_next <= rounded(B - 1 downto 0) when (and high) = '1' or (nor high) = '1'\n"
       << "            else MOST_NEGATIVE when rounded(RW - 1) = '1'\n"
       << "            else MOST_POSITIVE;\n\n";
@@ -132,6 +142,16 @@ std::string vhdlSection(const DaDatapath& path, const std::string& prefix, bool 
     v << "  -- Wrap: keep the low B bits.\n"
       << "  y_next <= rounded(B - 1 downto 0);\n\n";
   }
+}
+
+// The clocked process: reset, the words rotating by K a clock, the
+// accumulator shifting right by K (the bits that fall out kept in `low`),
+// and at a frame's end x(n) and y(n) moving into the state. The output is
+// read from sy1, where y(n) waits anyway, so it needs no register of its own.
+void vhdlSectionRegisters(std::ostream& v, const SectionPlan& section) {
+  const int K = section.path.bitsPerCycle;
+  const int C = section.path.digits();
+  const int LB = section.lowBits();
   auto rotate = [&](const std::string& r) {
     return C > 1 ? r + "(K - 1 downto 0) & " + r + "(XB - 1 downto K)" : r;
   };
@@ -141,7 +161,7 @@ std::string vhdlSection(const DaDatapath& path, const std::string& prefix, bool 
     << "      if aresetn = '0' then\n"
     << "        " << (C > 1 ? "sx0 <= (others => '0'); " : "")
     << "sx1 <= (others => '0'); sy1 <= (others => '0');\n"
-    << second("        sx2 <= (others => '0'); sy2 <= (others => '0');\n") << "        "
+    << section.second("        sx2 <= (others => '0'); sy2 <= (others => '0');\n") << "        "
     << (C > 1 ? "busy <= '0'; " : "") << "acc <= HALF;"
     << (LB > 0 ? " low <= (others => '0');" : "") << " valid <= '0';\n"
     << "      else\n";
@@ -158,20 +178,20 @@ std::string vhdlSection(const DaDatapath& path, const std::string& prefix, bool 
     v << "          low <= std_logic_vector(sum(K - 1 downto 0))"
       << (LB > K ? " & low(" + std::to_string(LB - 1) + " downto K)" : std::string()) << ";\n";
   }
-  v << "          if finish = '1' then\n"
-    << "            -- Every word is back in place: x(n) and y(n) move into the state.\n"
-    << "            sx1 <= " << rotate("x0") << ";\n"
+  v << "          if finish = '1' then\n";
+  writeComment(v, "            -- ", hdltext::kStateUpdate);
+  v << "            sx1 <= " << rotate("x0") << ";\n"
     << "            sy1 <= std_logic_vector(resize(y_next, XB));\n"
-    << second("            sx2 <= " + rotate("sx1") + ";\n            sy2 <= " + rotate("sy1") +
-              ";\n")
+    << section.second("            sx2 <= " + rotate("sx1") + ";\n            sy2 <= " +
+                      rotate("sy1") + ";\n")
     << "            acc <= HALF; valid <= '1';\n";
   if (C > 1) {
     v << "          else\n"
       << "            sx0 <= " << rotate("x0") << ";\n"
       << "            sx1 <= " << rotate("sx1") << ";\n"
       << "            sy1 <= " << rotate("sy1") << ";\n"
-      << second("            sx2 <= " + rotate("sx2") + ";\n            sy2 <= " + rotate("sy2") +
-                ";\n")
+      << section.second("            sx2 <= " + rotate("sx2") + ";\n            sy2 <= " +
+                        rotate("sy2") + ";\n")
       << "            acc <= resize(sum(AW - 1 downto K), AR);\n";
   }
   v << "          end if;\n"
@@ -179,32 +199,37 @@ std::string vhdlSection(const DaDatapath& path, const std::string& prefix, bool 
     << "      end if;\n"
     << "    end if;\n"
     << "  end process;\n"
-    << "  y_valid <= valid;\n"
-    << "  -- y(n) waits in place in sy1 until the next frame's first clock has read it.\n"
-    << "  y_out <= signed(sy1(B - 1 downto 0));\n"
+    << "  y_valid <= valid;\n";
+  writeComment(v, "  -- ", hdltext::kOutputInPlace);
+  v << "  y_out <= signed(sy1(B - 1 downto 0));\n"
     << "end architecture;\n\n";
+}
+
+// A section entity, K bits a clock; its adder tree is named as the Verilog
+// generator names it, so the two netlists read alike.
+std::string vhdlSection(const DaDatapath& path, const std::string& prefix, bool firstOrder,
+                        Overflow overflow) {
+  const SectionPlan section{path, prefix, firstOrder, overflow};
+  std::vector<std::string> leaves = {"carried"};
+  for (int t = 0; t < path.bitsPerCycle; ++t) leaves.push_back("p" + std::to_string(t));
+  const std::vector<AdderNode> tree = adderTree(leaves, "s");
+  std::ostringstream v;
+  vhdlSectionEntity(v, section);
+  vhdlSectionSignals(v, section, tree);
+  vhdlDigitSum(v, section, tree);
+  vhdlRounding(v, section);
+  vhdlSectionRegisters(v, section);
   return v.str();
 }
 
-}  // namespace
-
-std::string vhdlCascade(const DaCascade& cascade, const HdlRequest& request) {
-  DaDatapath path = daDatapath(cascade, request.dataBits, request.bitsPerCycle);
-  const int W = path.wordLength;
-  const int C = path.digits();
-  const std::string& name = request.name;
-  bool anyFirst = false, anySecond = false;
-  for (const DaSection& s : cascade.sections) (s.firstOrder ? anyFirst : anySecond) = true;
-  const std::size_t count = cascade.sections.size();
-
-  std::ostringstream v;
-  v << hdlHeader(cascade, request, "--") << "\n"
-    << "library ieee;\n"
-    << "use ieee.std_logic_1164.all;\n"
-    << "use ieee.numeric_std.all;\n\n"
-    << "package " << name << "_pkg is\n"
+// The package's constants: the sizes the entities are written in, named
+// once, so that one section entity's text serves every section of its kind.
+void vhdlPackageConstants(std::ostream& v, const HdlPlan& plan) {
+  const DaDatapath& path = plan.path;
+  v << kLibraries << "\n"
+    << "package " << plan.request.name << "_pkg is\n"
     << "  constant B : positive := " << path.dataBits << ";  -- data bits\n"
-    << "  constant W : positive := " << W << ";  -- ROM word bits\n"
+    << "  constant W : positive := " << path.wordLength << ";  -- ROM word bits\n"
     << "  constant ER : integer := " << path.romIntegerBits
     << ";  -- ROM integer bits: word R stands for R 2^(ER+1-W)\n"
     << "  constant K : positive := " << path.bitsPerCycle << ";  -- bits of every word per clock\n"
@@ -217,16 +242,22 @@ std::string vhdlCascade(const DaCascade& cascade, const HdlRequest& request) {
     << ")\n"
     << "  constant TT : positive := " << path.totalBits()
     << ";  -- the sum and the digits below it\n"
-    << "  constant RW : positive := " << path.roundedBits << ";  -- rounded result\n"
-    << "  -- The rounding constant 2^(SHIFT-1): the accumulator's value at each frame's start.\n"
-    << "  constant HALF : signed(AR - 1 downto 0) := "
+    << "  constant RW : positive := " << path.roundedBits << ";  -- rounded result\n";
+  writeComment(v, "  -- ", hdltext::kRoundingConstant);
+  v << "  constant HALF : signed(AR - 1 downto 0) := "
     << (path.shift > 0 ? "(SHIFT - 1 => '1', others => '0')" : "(others => '0')") << ";\n"
     << "  constant MOST_NEGATIVE : signed(B - 1 downto 0) := (B - 1 => '1', others => '0');\n"
-    << "  constant MOST_POSITIVE : signed(B - 1 downto 0) := (B - 1 => '0', others => '1');\n"
-    << "  subtype rom_word_t is signed(W - 1 downto 0);\n"
+    << "  constant MOST_POSITIVE : signed(B - 1 downto 0) := (B - 1 => '0', others => '1');\n";
+}
+
+// The ROMs as constants of the package, in binary (VHDL's string literal of
+// a signed vector), each word's value beside it; the package ends here.
+void vhdlRoms(std::ostream& v, const HdlPlan& plan) {
+  const int W = plan.path.wordLength;
+  v << "  subtype rom_word_t is signed(W - 1 downto 0);\n"
     << "  type rom_t is array (natural range <>) of rom_word_t;\n";
-  for (std::size_t i = 0; i < count; ++i) {
-    const DaSection& section = cascade.sections[i];
+  for (std::size_t i = 0; i < plan.count; ++i) {
+    const DaSection& section = plan.cascade.sections[i];
     const std::vector<std::int64_t> words = memoryWords(section);
     v << "  -- ROM of section " << i << (section.firstOrder ? " (first order)" : "") << "\n"
       << "  constant ROM_S" << i << " : rom_t(0 to " << words.size() - 1 << ") := (\n";
@@ -238,22 +269,25 @@ std::string vhdlCascade(const DaCascade& cascade, const HdlRequest& request) {
     v << "  );\n";
   }
   v << "end package;\n\n";
-  if (anySecond) v << vhdlSection(path, name, false, request.overflow);
-  if (anyFirst) v << vhdlSection(path, name, true, request.overflow);
+}
 
+// The top's entity and its signals: d(i), v(i) is the handshake into section
+// i (i = 0 the input register, i = count the last section's result). With a
+// frame of C > 1 clocks the phase, `first` and the input's ready are
+// registers; with one clock they are logic.
+void vhdlTopEntity(std::ostream& v, const HdlPlan& plan) {
+  const int C = plan.path.digits();
+  const std::string& name = plan.request.name;
   v << "-- The cascade with AXI4-Stream ports.\n"
-    << "library ieee;\n"
-    << "use ieee.std_logic_1164.all;\n"
-    << "use ieee.numeric_std.all;\n"
-    << "use work." << name << "_pkg.all;\n\n"
+    << kLibraries << "use work." << name << "_pkg.all;\n\n"
     << "entity " << name << " is\n"
     << "  port (\n"
     << "    aclk          : in std_logic;\n"
     << "    aresetn       : in std_logic;  -- synchronous, active low\n"
-    << "    s_axis_tdata  : in signed(" << path.dataBits - 1 << " downto 0);\n"
+    << "    s_axis_tdata  : in signed(" << plan.path.dataBits - 1 << " downto 0);\n"
     << "    s_axis_tvalid : in std_logic;\n"
     << "    s_axis_tready : out std_logic;\n"
-    << "    m_axis_tdata  : out signed(" << path.dataBits - 1 << " downto 0);\n"
+    << "    m_axis_tdata  : out signed(" << plan.path.dataBits - 1 << " downto 0);\n"
     << "    m_axis_tvalid : out std_logic;\n"
     << "    m_axis_tready : in std_logic);\n"
     << "end entity;\n\n"
@@ -266,104 +300,112 @@ std::string vhdlCascade(const DaCascade& cascade, const HdlRequest& request) {
     << "  signal in_full, " << (C > 1 ? "in_ready, " : "") << "out_valid : std_logic := '0';\n"
     << (C > 1 ? "" : "  signal in_ready, first : std_logic;\n")
     << "  signal in_data, out_data : signed(B - 1 downto 0) := (others => '0');\n"
-    << "  type data_t is array (0 to " << count << ") of signed(B - 1 downto 0);\n"
+    << "  type data_t is array (0 to " << plan.count << ") of signed(B - 1 downto 0);\n"
     << "  signal d : data_t;\n"
-    << "  signal v : std_logic_vector(0 to " << count << ");\n"
+    << "  signal v : std_logic_vector(0 to " << plan.count << ");\n"
     << "begin\n";
-  if (C > 1) {
-    v << "  -- The frame: phases 0 .. C-1, one digit each, the last one also rounds. The\n"
-      << "  -- next frame starts at once unless the output register stays full; then the\n"
-      << "  -- sections wait with their state (`waiting`) until the register can take\n"
-      << "  -- the last section's result (or there is none).\n"
-      << "  -- `first` and `last` are phase 0 and the last phase, in registers of their own.\n"
-      << "  start <= first;\n"
-      << "  finish <= last;\n"
-      << "  stays_full <= out_valid and not m_axis_tready;\n"
-      << "  process (aclk)\n"
-      << "  begin\n"
-      << "    if rising_edge(aclk) then\n"
-      << "      if aresetn = '0' then\n"
-      << "        phase <= 0; first <= '1'; last <= '0'; waiting <= '0';\n"
-      << "      elsif last = '1' then\n"
-      << "        phase <= 0; last <= '0';\n"
-      << "        first <= not stays_full; waiting <= stays_full;\n"
-      << "      elsif waiting = '1' then\n"
-      << "        if not (v(" << count << ") = '1' and out_valid = '1') then\n"
-      << "          first <= '1'; waiting <= '0';\n"
-      << "        end if;\n"
-      << "      else\n"
-      << "        phase <= phase + 1; first <= '0';\n"
-      << "        last <= '1' when phase = " << C - 2 << " else '0';\n"
-      << "      end if;\n"
-      << "    end if;\n"
-      << "  end process;\n\n"
-      << "  -- The input register: it takes a sample whenever it is empty and hands it\n"
-      << "  -- to the first section when a frame starts. Its ready is a register too.\n"
-      << "  take <= s_axis_tvalid and in_ready;\n"
-      << "  full_next <= take or (in_full and not start);\n"
-      << "  process (aclk)\n"
-      << "  begin\n"
-      << "    if rising_edge(aclk) then\n"
-      << "      if aresetn = '0' then\n"
-      << "        in_full <= '0'; in_ready <= '0'; in_data <= (others => '0');\n"
-      << "      else\n"
-      << "        if take = '1' then\n"
-      << "          in_data <= s_axis_tdata;\n"
-      << "        end if;\n"
-      << "        in_full <= full_next;\n"
-      << "        in_ready <= not full_next;\n"
-      << "      end if;\n"
-      << "    end if;\n"
-      << "  end process;\n";
-  } else {
-    v << "  -- A frame is one clock: every clock is a frame's start and its end, unless\n"
-      << "  -- the last section holds a result that the output register, full and not\n"
-      << "  -- taken in this clock, cannot take; then every section holds its state.\n"
-      << "  start <= not (v(" << count << ") and out_valid and not m_axis_tready);\n"
-      << "  first <= '1';\n"
-      << "  finish <= '1';\n\n"
-      << "  -- The input register: it takes a sample when it is empty or hands its\n"
-      << "  -- sample to the first section in this clock, so a sample a clock passes.\n"
-      << "  in_ready <= not in_full or start;\n"
-      << "  take <= s_axis_tvalid and in_ready;\n"
-      << "  full_next <= take or (in_full and not start);\n"
-      << "  process (aclk)\n"
-      << "  begin\n"
-      << "    if rising_edge(aclk) then\n"
-      << "      if aresetn = '0' then\n"
-      << "        in_full <= '0'; in_data <= (others => '0');\n"
-      << "      else\n"
-      << "        if take = '1' then\n"
-      << "          in_data <= s_axis_tdata;\n"
-      << "        end if;\n"
-      << "        in_full <= full_next;\n"
-      << "      end if;\n"
-      << "    end if;\n"
-      << "  end process;\n";
-  }
+}
+
+// A frame of C > 1 clocks: the phase counter, with `first` and `last` in
+// registers of their own so that the sections' control comes from flip-flops,
+// and the input register, whose ready is a register too.
+void vhdlFramedControl(std::ostream& v, const HdlPlan& plan) {
+  writeComment(v, "  -- ", hdltext::kFrameSequencer);
+  v << "  start <= first;\n"
+    << "  finish <= last;\n"
+    << "  stays_full <= out_valid and not m_axis_tready;\n"
+    << "  process (aclk)\n"
+    << "  begin\n"
+    << "    if rising_edge(aclk) then\n"
+    << "      if aresetn = '0' then\n"
+    << "        phase <= 0; first <= '1'; last <= '0'; waiting <= '0';\n"
+    << "      elsif last = '1' then\n"
+    << "        phase <= 0; last <= '0';\n"
+    << "        first <= not stays_full; waiting <= stays_full;\n"
+    << "      elsif waiting = '1' then\n"
+    << "        if not (v(" << plan.count << ") = '1' and out_valid = '1') then\n"
+    << "          first <= '1'; waiting <= '0';\n"
+    << "        end if;\n"
+    << "      else\n"
+    << "        phase <= phase + 1; first <= '0';\n"
+    << "        last <= '1' when phase = " << plan.path.digits() - 2 << " else '0';\n"
+    << "      end if;\n"
+    << "    end if;\n"
+    << "  end process;\n\n";
+  writeComment(v, "  -- ", hdltext::kFramedInputRegister);
+  v << "  take <= s_axis_tvalid and in_ready;\n"
+    << "  full_next <= take or (in_full and not start);\n"
+    << "  process (aclk)\n"
+    << "  begin\n"
+    << "    if rising_edge(aclk) then\n"
+    << "      if aresetn = '0' then\n"
+    << "        in_full <= '0'; in_ready <= '0'; in_data <= (others => '0');\n"
+    << "      else\n"
+    << "        if take = '1' then\n"
+    << "          in_data <= s_axis_tdata;\n"
+    << "        end if;\n"
+    << "        in_full <= full_next;\n"
+    << "        in_ready <= not full_next;\n"
+    << "      end if;\n"
+    << "    end if;\n"
+    << "  end process;\n";
+}
+
+// A frame of one clock: no counter, and the input register's ready passes
+// the output's back-pressure through logic, so a sample can move every clock.
+void vhdlOneClockControl(std::ostream& v, const HdlPlan& plan) {
+  writeComment(v, "  -- ", hdltext::kOneClockFrame);
+  v << "  start <= not (v(" << plan.count << ") and out_valid and not m_axis_tready);\n"
+    << "  first <= '1';\n"
+    << "  finish <= '1';\n\n";
+  writeComment(v, "  -- ", hdltext::kOneClockInputRegister);
+  v << "  in_ready <= not in_full or start;\n"
+    << "  take <= s_axis_tvalid and in_ready;\n"
+    << "  full_next <= take or (in_full and not start);\n"
+    << "  process (aclk)\n"
+    << "  begin\n"
+    << "    if rising_edge(aclk) then\n"
+    << "      if aresetn = '0' then\n"
+    << "        in_full <= '0'; in_data <= (others => '0');\n"
+    << "      else\n"
+    << "        if take = '1' then\n"
+    << "          in_data <= s_axis_tdata;\n"
+    << "        end if;\n"
+    << "        in_full <= full_next;\n"
+    << "      end if;\n"
+    << "    end if;\n"
+    << "  end process;\n";
+}
+
+// Every section, its ROM passed as a generic, chained by the d(i), v(i) signals.
+void vhdlSectionInstances(std::ostream& v, const HdlPlan& plan) {
   v << "  s_axis_tready <= in_ready;\n"
     << "  v(0) <= in_full;\n"
     << "  d(0) <= in_data;\n\n";
-  for (std::size_t i = 0; i < count; ++i) {
-    bool first = cascade.sections[i].firstOrder;
-    v << "  section" << i << " : entity work." << name << (first ? "_section1" : "_section2")
-      << "\n"
+  for (std::size_t i = 0; i < plan.count; ++i) {
+    bool first = plan.cascade.sections[i].firstOrder;
+    v << "  section" << i << " : entity work." << plan.request.name
+      << (first ? "_section1" : "_section2") << "\n"
       << "    generic map (ROM => ROM_S" << i << ")\n"
       << "    port map (aclk => aclk, aresetn => aresetn, first => first, start => start,\n"
       << "              finish => finish,\n"
       << "              x_valid => v(" << i << "), x_in => d(" << i << "), y_valid => v(" << i + 1
       << "), y_out => d(" << i + 1 << "));\n";
   }
-  v << "\n"
-    << "  -- The output register: it takes the last section's result when a frame\n"
-    << "  -- starts and holds it until the sink is ready.\n"
-    << "  process (aclk)\n"
+  v << "\n";
+}
+
+// The output register, which makes m_axis_tvalid and m_axis_tdata come
+// straight from flip-flops, and the end of the file.
+void vhdlOutputRegister(std::ostream& v, const HdlPlan& plan) {
+  writeComment(v, "  -- ", hdltext::kOutputRegister);
+  v << "  process (aclk)\n"
     << "  begin\n"
     << "    if rising_edge(aclk) then\n"
     << "      if aresetn = '0' then\n"
     << "        out_valid <= '0'; out_data <= (others => '0');\n"
-    << "      elsif start = '1' and v(" << count << ") = '1' then\n"
-    << "        out_valid <= '1'; out_data <= d(" << count << ");\n"
+    << "      elsif start = '1' and v(" << plan.count << ") = '1' then\n"
+    << "        out_valid <= '1'; out_data <= d(" << plan.count << ");\n"
     << "      elsif m_axis_tready = '1' then\n"
     << "        out_valid <= '0';\n"
     << "      end if;\n"
@@ -372,39 +414,33 @@ std::string vhdlCascade(const DaCascade& cascade, const HdlRequest& request) {
     << "  m_axis_tvalid <= out_valid;\n"
     << "  m_axis_tdata <= out_data;\n"
     << "end architecture;\n";
-  return v.str();
 }
 
-std::string vhdlTestbench(const DaCascade& cascade, const HdlRequest& request) {
-  DaDatapath path = daDatapath(cascade, request.dataBits, request.bitsPerCycle);
-  const std::size_t N = request.input.size();
-  const std::string& name = request.name;
-  std::ostringstream v;
-  v << hdlHeader(cascade, request, "--")
-    << "--\n-- Testbench: streams vectors_in.hex twice, first with random gaps at the\n"
-    << "-- input and random back-pressure at the output (a fixed seed), then as a\n"
-    << "-- steady stream; compares every output with vectors_out.hex (the bit-true\n"
-    << "-- model's) and counts them, checks that a stalled output holds, and in the\n"
-    << "-- steady stream the latency and the cycles per sample. Prints PASS <n>\n"
-    << "-- samples or the first difference, and fails.\n\n"
-    << "library ieee;\n"
-    << "use ieee.std_logic_1164.all;\n"
-    << "use ieee.numeric_std.all;\n"
-    << "use std.textio.all;\n"
+// The testbench's entity and sizes: N vectors and the timing the header
+// promises, which the steady pass checks to the clock.
+void vhdlBenchConstants(std::ostream& v, const HdlPlan& plan) {
+  const std::string& name = plan.request.name;
+  v << kLibraries << "use std.textio.all;\n"
     << "use work." << name << "_pkg.all;\n\n"
     << "entity tb_" << name << " is\n"
     << "end entity;\n\n"
     << "architecture sim of tb_" << name << " is\n"
-    << "  constant N : positive := " << N << ";\n"
-    << "  constant CYCLES_PER_SAMPLE : positive := " << path.cyclesPerSample() << ";\n"
-    << "  constant LATENCY : natural := " << path.latency()
+    << "  constant N : positive := " << plan.request.input.size() << ";\n"
+    << "  constant CYCLES_PER_SAMPLE : positive := " << plan.path.cyclesPerSample() << ";\n"
+    << "  constant LATENCY : natural := " << plan.path.latency()
     << ";  -- cycles in a steady stream, as the header states\n"
-    << "  constant TIMEOUT : natural := 8 * CYCLES_PER_SAMPLE * (N + " << path.sections + 2
+    << "  constant TIMEOUT : natural := 8 * CYCLES_PER_SAMPLE * (N + " << plan.path.sections + 2
     << ");  -- cycles a pass may take\n"
     << "  constant DRAIN : natural := LATENCY + 2 * CYCLES_PER_SAMPLE;  -- cycles watched after "
        "the last\n"
-    << "  type words_t is array (0 to N - 1) of signed(B - 1 downto 0);\n\n"
-    << "  -- One hexadecimal B-bit two's-complement word a line.\n"
+    << "  type words_t is array (0 to N - 1) of signed(B - 1 downto 0);\n\n";
+}
+
+// A reader of the hex vector files, a digit at a time into a word four bits
+// wider than B whose low B bits are the code: like $readmemh it takes any B
+// and digits of either case, and it fails loudly on a file that is too short.
+void vhdlBenchReader(std::ostream& v) {
+  v << "  -- One hexadecimal B-bit two's-complement word a line.\n"
     << "  procedure read_words(path : string; words : out words_t) is\n"
     << "    file f : text open read_mode is path;\n"
     << "    variable l : line;\n"
@@ -426,8 +462,14 @@ std::string vhdlTestbench(const DaCascade& cascade, const HdlRequest& request) {
     << "      end loop;\n"
     << "      words(i) := signed(value(B - 1 downto 0));\n"
     << "    end loop;\n"
-    << "  end procedure;\n\n"
-    << "  signal aclk : std_logic := '0';\n"
+    << "  end procedure;\n\n";
+}
+
+// The bench's signals, a line printer and a failure that ends the run with
+// an error status, then the filter under test and the clock, which stops
+// when the run is done so that the simulator has nothing left to do.
+void vhdlBenchSetup(std::ostream& v, const HdlPlan& plan) {
+  v << "  signal aclk : std_logic := '0';\n"
     << "  signal aresetn : std_logic := '0';\n"
     << "  signal s_axis_tvalid, s_axis_tready, m_axis_tvalid, m_axis_tready : std_logic := '0';\n"
     << "  signal s_axis_tdata, m_axis_tdata : signed(B - 1 downto 0) := (others => '0');\n"
@@ -444,14 +486,21 @@ std::string vhdlTestbench(const DaCascade& cascade, const HdlRequest& request) {
     << "    std.env.stop(1);\n"
     << "  end procedure;\n"
     << "begin\n"
-    << "  dut : entity work." << name << "\n"
+    << "  dut : entity work." << plan.request.name << "\n"
     << "    port map (aclk => aclk, aresetn => aresetn,\n"
     << "              s_axis_tdata => s_axis_tdata, s_axis_tvalid => s_axis_tvalid,\n"
     << "              s_axis_tready => s_axis_tready, m_axis_tdata => m_axis_tdata,\n"
     << "              m_axis_tvalid => m_axis_tvalid, m_axis_tready => m_axis_tready);\n\n"
-    << "  aclk <= not aclk after 5 ns when not done;\n\n"
-    << "  -- Inputs change on the falling edge; the rising edge is watched.\n"
-    << "  run : process\n"
+    << "  aclk <= not aclk after 5 ns when not done;\n\n";
+}
+
+// The run's variables and its xorshift32, which the Verilog bench repeats
+// step for step so that both languages see the same gaps and stalls; then
+// the start of each of the two passes: the vectors read, the bookkeeping
+// cleared and three clocks of reset.
+void vhdlBenchPassStart(std::ostream& v) {
+  writeComment(v, "  -- ", hdltext::kEdges);
+  v << "  run : process\n"
     << "    type cycles_t is array (0 to N - 1) of natural;\n"
     << "    variable accepted_at : cycles_t;\n"
     << "    variable stimulus, expected : words_t;\n"
@@ -479,12 +528,18 @@ std::string vhdlTestbench(const DaCascade& cascade, const HdlRequest& request) {
     << "      for i in 1 to 3 loop\n"
     << "        wait until falling_edge(aclk);\n"
     << "      end loop;\n"
-    << "      aresetn <= '1';\n"
-    << "      while cycles < stop_at loop\n"
-    << "        step_rng;\n"
-    << "        -- A word on offer stays until taken; then maybe a gap, of one cycle\n"
-    << "        -- or now and then up to three frames.\n"
-    << "        if s_axis_tvalid = '0' or taken then\n"
+    << "      aresetn <= '1';\n";
+}
+
+// The stimulus of one clock, set at the falling edge: the source offers the
+// next word (with random gaps in the first pass; noise on the data while not
+// valid, so that the filter cannot depend on it) and the sink's ready (random
+// back-pressure in the first pass).
+void vhdlBenchStimulus(std::ostream& v) {
+  v << "      while cycles < stop_at loop\n"
+    << "        step_rng;\n";
+  writeComment(v, "        -- ", hdltext::kSource);
+  v << "        if s_axis_tvalid = '0' or taken then\n"
     << "          if gap > 0 then\n"
     << "            gap := gap - 1;\n"
     << "          elsif not steady and rng(3 downto 0) = 0 then\n"
@@ -500,9 +555,9 @@ std::string vhdlTestbench(const DaCascade& cascade, const HdlRequest& request) {
     << "          else\n"
     << "            s_axis_tdata <= signed(rng(31 downto 32 - B));\n"
     << "          end if;\n"
-    << "        end if;\n"
-    << "        -- The sink: ready half the time, now and then not for up to three frames.\n"
-    << "        if stall > 0 then\n"
+    << "        end if;\n";
+  writeComment(v, "        -- ", hdltext::kSink);
+  v << "        if stall > 0 then\n"
     << "          stall := stall - 1;\n"
     << "        elsif not steady and rng(16 downto 13) = 0 then\n"
     << "          stall := to_integer(rng(24 downto 17)) mod (3 * CYCLES_PER_SAMPLE);\n"
@@ -511,8 +566,14 @@ std::string vhdlTestbench(const DaCascade& cascade, const HdlRequest& request) {
     << "          m_axis_tready <= '1';\n"
     << "        else\n"
     << "          m_axis_tready <= '0';\n"
-    << "        end if;\n"
-    << "        wait until rising_edge(aclk);\n"
+    << "        end if;\n";
+}
+
+// The checks at the rising edge: a stalled output holds, no output beyond
+// the N expected, every output equals the model's, and in the steady pass
+// the latency and the spacing of the outputs.
+void vhdlBenchChecks(std::ostream& v) {
+  v << "        wait until rising_edge(aclk);\n"
     << "        cycles := cycles + 1;\n"
     << "        taken := s_axis_tvalid = '1' and s_axis_tready = '1';\n"
     << "        if taken then\n"
@@ -552,8 +613,14 @@ std::string vhdlTestbench(const DaCascade& cascade, const HdlRequest& request) {
     << "        held := m_axis_tvalid = '1' and m_axis_tready = '0';\n"
     << "        held_data := m_axis_tdata;\n"
     << "        wait until falling_edge(aclk);\n"
-    << "      end loop;\n"
-    << "      if received < N then\n"
+    << "      end loop;\n";
+}
+
+// The end of a pass and of the run: every output must have come (else a
+// timeout), and PASS with the count, the line the test scripts look for;
+// `done` stops the clock so the simulation ends cleanly.
+void vhdlBenchSummary(std::ostream& v) {
+  v << "      if received < N then\n"
     << "        fail(\"TIMEOUT: \" & integer'image(received) & \" of \" & integer'image(N) &\n"
     << "             \" samples out after \" & integer'image(cycles) & \" cycles\");\n"
     << "      end if;\n"
@@ -563,6 +630,42 @@ std::string vhdlTestbench(const DaCascade& cascade, const HdlRequest& request) {
     << "    std.env.finish;\n"
     << "  end process;\n"
     << "end architecture;\n";
+}
+
+}  // namespace
+
+std::string vhdlCascade(const DaCascade& cascade, const HdlRequest& request) {
+  const HdlPlan plan = hdlPlan(cascade, request);
+  std::ostringstream v;
+  v << hdlHeader(cascade, request, "--") << "\n";
+  vhdlPackageConstants(v, plan);
+  vhdlRoms(v, plan);
+  if (plan.anySecondOrder) v << vhdlSection(plan.path, request.name, false, request.overflow);
+  if (plan.anyFirstOrder) v << vhdlSection(plan.path, request.name, true, request.overflow);
+  vhdlTopEntity(v, plan);
+  if (plan.path.digits() > 1) {
+    vhdlFramedControl(v, plan);
+  } else {
+    vhdlOneClockControl(v, plan);
+  }
+  vhdlSectionInstances(v, plan);
+  vhdlOutputRegister(v, plan);
+  return v.str();
+}
+
+std::string vhdlTestbench(const DaCascade& cascade, const HdlRequest& request) {
+  const HdlPlan plan = hdlPlan(cascade, request);
+  std::ostringstream v;
+  v << hdlHeader(cascade, request, "--") << "--\n";
+  writeComment(v, "-- ", hdltext::kTestbenchSummary);
+  v << "\n";
+  vhdlBenchConstants(v, plan);
+  vhdlBenchReader(v);
+  vhdlBenchSetup(v, plan);
+  vhdlBenchPassStart(v);
+  vhdlBenchStimulus(v);
+  vhdlBenchChecks(v);
+  vhdlBenchSummary(v);
   return v.str();
 }
 
