@@ -196,7 +196,8 @@ std::string hexVectors(std::span<const std::int64_t> codes, int dataBits) {
 HdlPlan hdlPlan(const DaCascade& cascade, const HdlRequest& request) {
   HdlPlan plan{cascade, request, daDatapath(cascade, request.dataBits, request.bitsPerCycle)};
   plan.count = cascade.sections.size();
-  for (const DaSection& s : cascade.sections) (s.firstOrder ? plan.anyFirstOrder : plan.anySecondOrder) = true;
+  for (const DaSection& s : cascade.sections)
+    (s.firstOrder ? plan.anyFirstOrder : plan.anySecondOrder) = true;
   return plan;
 }
 
@@ -260,9 +261,9 @@ void readmeFiles(std::ostream& text, const HdlPlan& plan) {
   const DaDatapath& path = plan.path;
   const bool verilog = request.language == HdlLanguage::Verilog;
   const std::string& name = request.name;
-  const int firstOrder = static_cast<int>(
-      std::count_if(plan.cascade.sections.begin(), plan.cascade.sections.end(),
-                    [](const DaSection& s) { return s.firstOrder; }));
+  const int firstOrder =
+      static_cast<int>(std::count_if(plan.cascade.sections.begin(), plan.cascade.sections.end(),
+                                     [](const DaSection& s) { return s.firstOrder; }));
   text << name << ": " << request.description << "\n"
        << "A cascade of " << path.sections << (path.sections == 1 ? " section" : " sections")
        << (firstOrder ? " (the last of first order)" : "")
@@ -272,8 +273,8 @@ void readmeFiles(std::ostream& text, const HdlPlan& plan) {
        << "Files\n"
        << "  " << column(topFileName(request)) << "the whole filter: top "
        << (verilog ? "module " : "entity ") << name << ",\n"
-       << "  " << column("") << "every other " << (verilog ? "module" : "unit") << " named "
-       << name << "_*\n"
+       << "  " << column("") << "every other " << (verilog ? "module" : "unit") << " named " << name
+       << "_*\n"
        << "  " << column(benchFileName(request)) << "self-checking testbench\n"
        << "  " << column("vectors_in.hex") << request.input.size()
        << " input codes, B-bit two's complement, hexadecimal\n"
@@ -318,7 +319,8 @@ void readmeTiming(std::ostream& text, const HdlPlan& plan) {
        << ": a frame takes one digit of K bits\n"
        << "                        a clock, least significant first; its last clock also\n"
        << "                        "
-       << (plan.request.overflow == Overflow::Saturate ? "rounds and saturates" : "rounds and wraps")
+       << (plan.request.overflow == Overflow::Saturate ? "rounds and saturates"
+                                                       : "rounds and wraps")
        << ". The sections form a pipeline, one\n"
        << "                        frame each; a steady stream moves a sample a frame.\n"
        << "  Latency               " << path.latency() << " clock cycles in a steady stream ("
@@ -380,8 +382,8 @@ void readmeSimulation(std::ostream& text, const HdlPlan& plan) {
   const bool verilog = request.language == HdlLanguage::Verilog;
   text << "How to simulate (prints PASS <n> samples, or the first mismatch and fails)\n";
   if (verilog) {
-    text << "  iverilog -g2005 -o tb.vvp " << topFileName(request) << " "
-         << benchFileName(request) << "\n"
+    text << "  iverilog -g2005 -o tb.vvp " << topFileName(request) << " " << benchFileName(request)
+         << "\n"
          << "  vvp -n tb.vvp\n";
   } else {
     text << "  ghdl -a --std=08 " << topFileName(request) << " " << benchFileName(request) << "\n"

@@ -223,16 +223,16 @@ void verilogSectionRegisters(std::ostream& v, const SectionPlan& section) {
   writeComment(v, "          // ", hdltext::kStateUpdate);
   v << "          sx1 <= " << rotate("x0") << ";\n"
     << "          sy1 <= " << yExtended << ";\n"
-    << section.second("          sx2 <= " + rotate("sx1") + ";\n          sy2 <= " +
-                      rotate("sy1") + ";\n")
+    << section.second("          sx2 <= " + rotate("sx1") + ";\n          sy2 <= " + rotate("sy1") +
+                      ";\n")
     << "          acc <= HALF; y_valid <= 1'b1;\n";
   if (C > 1) {
     v << "        end else begin\n"
       << "          sx0 <= " << rotate("x0") << ";\n"
       << "          sx1 <= " << rotate("sx1") << ";\n"
       << "          sy1 <= " << rotate("sy1") << ";\n"
-      << section.second("          sx2 <= " + rotate("sx2") + ";\n          sy2 <= " +
-                        rotate("sy2") + ";\n")
+      << section.second("          sx2 <= " + rotate("sx2") +
+                        ";\n          sy2 <= " + rotate("sy2") + ";\n")
       << "          acc <= "
       << (AR > AW - K ? "{{" + std::to_string(AR - (AW - K)) + "{sum[AW-1]}}, sum[AW-1:K]}"
                       : std::string("sum[AW-1:K]"))
@@ -447,7 +447,8 @@ void verilogBenchConstants(std::ostream& v, const HdlPlan& plan) {
     << ";  // cycles in a steady stream, as the header states\n"
     << "  localparam TIMEOUT = 8 * CYCLES_PER_SAMPLE * (N + " << plan.path.sections + 2
     << ");  // cycles a pass may take\n"
-    << "  localparam DRAIN = LATENCY + 2 * CYCLES_PER_SAMPLE;  // cycles watched after the last\n\n";
+    << "  localparam DRAIN = LATENCY + 2 * CYCLES_PER_SAMPLE;  // cycles watched after the "
+       "last\n\n";
 }
 
 // The bench's signals and bookkeeping, the filter under test, the clock, and

@@ -78,8 +78,7 @@ void vhdlSectionSignals(std::ostream& v, const SectionPlan& section,
 // K words weighted 2^t and the accumulator added by the tree. The last
 // digit's sign-bit word is subtracted by complementing it and carrying in
 // ones, so no separate subtractor is needed.
-void vhdlDigitSum(std::ostream& v, const SectionPlan& section,
-                  const std::vector<AdderNode>& tree) {
+void vhdlDigitSum(std::ostream& v, const SectionPlan& section, const std::vector<AdderNode>& tree) {
   const int K = section.path.bitsPerCycle;
   const int C = section.path.digits();
   v << "  en <= " << (C > 1 ? "x_valid when start = '1' else busy" : "start and x_valid") << ";\n";
@@ -182,16 +181,16 @@ void vhdlSectionRegisters(std::ostream& v, const SectionPlan& section) {
   writeComment(v, "            -- ", hdltext::kStateUpdate);
   v << "            sx1 <= " << rotate("x0") << ";\n"
     << "            sy1 <= std_logic_vector(resize(y_next, XB));\n"
-    << section.second("            sx2 <= " + rotate("sx1") + ";\n            sy2 <= " +
-                      rotate("sy1") + ";\n")
+    << section.second("            sx2 <= " + rotate("sx1") +
+                      ";\n            sy2 <= " + rotate("sy1") + ";\n")
     << "            acc <= HALF; valid <= '1';\n";
   if (C > 1) {
     v << "          else\n"
       << "            sx0 <= " << rotate("x0") << ";\n"
       << "            sx1 <= " << rotate("sx1") << ";\n"
       << "            sy1 <= " << rotate("sy1") << ";\n"
-      << section.second("            sx2 <= " + rotate("sx2") + ";\n            sy2 <= " +
-                        rotate("sy2") + ";\n")
+      << section.second("            sx2 <= " + rotate("sx2") +
+                        ";\n            sy2 <= " + rotate("sy2") + ";\n")
       << "            acc <= resize(sum(AW - 1 downto K), AR);\n";
   }
   v << "          end if;\n"
