@@ -28,6 +28,11 @@ struct HdlPlan {
 
 HdlPlan hdlPlan(const DaCascade& cascade, const HdlRequest& request);
 
+// The module or entity of a section kind: NAME_section2 or NAME_section1.
+inline std::string sectionUnitName(const std::string& prefix, bool firstOrder) {
+  return prefix + (firstOrder ? "_section1" : "_section2");
+}
+
 // One section module or entity being written: second order (five word
 // registers, 32-word ROMs) or first order (three, 8 words).
 struct SectionPlan {
@@ -36,7 +41,7 @@ struct SectionPlan {
   bool firstOrder = false;
   Overflow overflow = Overflow::Saturate;
 
-  std::string name() const { return prefix + (firstOrder ? "_section1" : "_section2"); }
+  std::string name() const { return sectionUnitName(prefix, firstOrder); }
   // The bits of the digits that fell out below the accumulator: (C - 1) K.
   int lowBits() const { return (path.digits() - 1) * path.bitsPerCycle; }
   // `text` where the section is of second order, else nothing (x(n-2), y(n-2)).

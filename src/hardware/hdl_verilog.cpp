@@ -408,7 +408,7 @@ void verilogSectionInstances(std::ostream& v, const HdlPlan& plan) {
         << (t + 1) * addressBits - 1 << ":" << t * addressBits << "]), .word(word" << i << "["
         << (t + 1) * W - 1 << ":" << t * W << "]));\n";
     }
-    v << "  " << name << (first ? "_section1" : "_section2") << " section" << i
+    v << "  " << sectionUnitName(name, first) << " section" << i
       << " (.aclk(aclk), .aresetn(aresetn), .first(first), .start(start),\n"
       << "    .finish(finish), .x_valid(v" << i << "), .x_in(d" << i << "), .rom_addr(addr" << i
       << "), .rom_word(word" << i << "),\n"

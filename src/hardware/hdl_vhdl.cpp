@@ -383,8 +383,7 @@ void vhdlSectionInstances(std::ostream& v, const HdlPlan& plan) {
     << "  d(0) <= in_data;\n\n";
   for (std::size_t i = 0; i < plan.count; ++i) {
     bool first = plan.cascade.sections[i].firstOrder;
-    v << "  section" << i << " : entity work." << plan.request.name
-      << (first ? "_section1" : "_section2") << "\n"
+    v << "  section" << i << " : entity work." << sectionUnitName(plan.request.name, first) << "\n"
       << "    generic map (ROM => ROM_S" << i << ")\n"
       << "    port map (aclk => aclk, aresetn => aresetn, first => first, start => start,\n"
       << "              finish => finish,\n"
