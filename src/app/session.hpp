@@ -18,7 +18,8 @@ struct Session {
       : options(std::move(startOptions)),
         printer(options.printerPath),
         copyChannel(state.ModeSettings, printer, reportFile,
-                    [this](int message, int drive) { return ShowAlert(program, message, drive); }) {}
+                    [this](int message, int drive) { return ShowAlert(program, message, drive); }) {
+  }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 

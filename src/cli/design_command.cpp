@@ -1,17 +1,17 @@
 #include "cli/design_command.hpp"
 
 #include <CLI/CLI.hpp>
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "hardware/hdl_generator.hpp"
-#include "cli/simulate_command.hpp"
-#include "hardware/headroom.hpp"
-#include "engine/design_filter.hpp"
-#include "hardware/word_length.hpp"
 #include "cli/refusal.hpp"
+#include "cli/simulate_command.hpp"
+#include "engine/design_filter.hpp"
+#include "hardware/hdl_generator.hpp"
+#include "hardware/headroom.hpp"
+#include "hardware/word_length.hpp"
 #include "realise/realise.hpp"
 #include "report_text/cp866.hpp"
 #include "report_text/report_lines.hpp"
@@ -164,9 +164,9 @@ int runDesign(const DesignOptions& options, std::ostream& out, std::ostream& err
     if (shortest.romWords != 0) {
       nlohmann::ordered_json more;
       more["min_word_length"] = shortest.romWords;
-      more["min_word_length_coefficients"] =
-          shortest.coefficientTable != 0 ? nlohmann::ordered_json(shortest.coefficientTable)
-                                         : nlohmann::ordered_json(nullptr);
+      more["min_word_length_coefficients"] = shortest.coefficientTable != 0
+                                                 ? nlohmann::ordered_json(shortest.coefficientTable)
+                                                 : nlohmann::ordered_json(nullptr);
       more.update(peakGainsJson(gains));
       const std::string keys = more.dump();
       json.insert(json.rfind('}'), "," + keys.substr(1, keys.size() - 2));
@@ -218,17 +218,18 @@ CLI::App* addDesignCommand(CLI::App& app, DesignOptions& options) {
                  "Print the design as one JSON object instead (a refusal as {\"error\": ...})")
       ->excludes(report)
       ->excludes(encoding);
-  design->add_flag("--min-word-length", options.minWordLength,
-                   "Quantise at the shortest word (2..63) at which the filter the ROM words "
-                   "hold, with every longer word, still meets the mask; also find that word for "
-                   "the coefficient table and the headroom of each partial cascade. Text mode "
-                   "prints them first; the JSON gets min_word_length, "
-                   "min_word_length_coefficients and peak_gains")
+  design
+      ->add_flag("--min-word-length", options.minWordLength,
+                 "Quantise at the shortest word (2..63) at which the filter the ROM words "
+                 "hold, with every longer word, still meets the mask; also find that word for "
+                 "the coefficient table and the headroom of each partial cascade. Text mode "
+                 "prints them first; the JSON gets min_word_length, "
+                 "min_word_length_coefficients and peak_gains")
       ->excludes(design->get_option("--word-length"));
   design->footer(
       std::string(kNumberSyntaxHelp) + "\n" + kDesignDomainHelp + "\n" +
-      exitCodesHelp({kExitOk, kExitContradiction, kExitRefused, kExitWordLength, kExitUsage,
-                     kExitIoError}) +
+      exitCodesHelp(
+          {kExitOk, kExitContradiction, kExitRefused, kExitWordLength, kExitUsage, kExitIoError}) +
       "\nExample:\n"
       "  iirdesign design --type bandpass --approx elliptic \\\n"
       "      --fa1 0.2 --fp1 0.3 --fp2 0.7 --fa2 0.8 --ap 0.1 --aa 45 --report coefficients\n"

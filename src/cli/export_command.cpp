@@ -32,8 +32,8 @@ std::string designLabel(const Specification& spec) {
                       std::string(filterTypeName(spec.type));
   const Edges& e = spec.edges;
   if (isBand(spec.type)) {
-    label += ", Fa1 " + number(e[kFa1]) + ", Fp1 " + number(e[kFp1]) + ", Fp2 " +
-             number(e[kFp2]) + ", Fa2 " + number(e[kFa2]);
+    label += ", Fa1 " + number(e[kFa1]) + ", Fp1 " + number(e[kFp1]) + ", Fp2 " + number(e[kFp2]) +
+             ", Fa2 " + number(e[kFa2]);
   } else {
     label += ", Fa " + number(e[kFa1]) + ", Fp " + number(e[kFp1]);
   }
@@ -70,8 +70,8 @@ CLI::App* addExportCommand(CLI::App& app, ExportOptions& options) {
           "reproduces the ROM's multi-bit entries bit for bit.\n"
           "The set is written whole or not at all (see --force).\n") +
       kNumberSyntaxHelp + "\n" +
-      exitCodesHelp({kExitOk, kExitContradiction, kExitRefused, kExitUsage, kExitCantCreate,
-                     kExitIoError}) +
+      exitCodesHelp(
+          {kExitOk, kExitContradiction, kExitRefused, kExitUsage, kExitCantCreate, kExitIoError}) +
       "\nExample:\n"
       "  iirdesign export --type lowpass --approx elliptic --fa 0.3 --fp 0.2 \\\n"
       "      --ap 1 --aa 60 --word-length 16 --format coe --out rom");

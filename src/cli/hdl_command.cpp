@@ -116,8 +116,7 @@ CLI::App* addHdlCommand(CLI::App& app, HdlOptions& o) {
 }
 
 int runHdl(const HdlOptions& o, std::ostream& out, std::ostream& err) {
-  if (o.wordLength &&
-      (*o.wordLength < hw::kShortestWord || *o.wordLength > kMaxWordLength)) {
+  if (o.wordLength && (*o.wordLength < hw::kShortestWord || *o.wordLength > kMaxWordLength)) {
     return hdlUsage(err, "--word-length must be " + std::to_string(hw::kShortestWord) + ".." +
                              std::to_string(kMaxWordLength));
   }

@@ -186,8 +186,9 @@ void addSpecOptions(CLI::App& command, SpecOptions& options, bool* searchWordLen
   presetOrRequired(command.add_option("--aa", options.aa,
                                       "Minimum stop-band attenuation Aa, dB (Ap < Aa < 150)"),
                    options.aa);
-  decimalInteger(*command.add_option("--word-length", options.wordLength,
-                                     "Re-quantise at W bits, 1..255 (64..255 mean 63; default 63)"));
+  decimalInteger(
+      *command.add_option("--word-length", options.wordLength,
+                          "Re-quantise at W bits, 1..255 (64..255 mean 63; default 63)"));
 
   // With a file, what the command line must give may come from the file
   // instead; the check of those options moves to the end of parsing.
@@ -260,8 +261,8 @@ BatchDesign readSpecOptions(const SpecOptions& options, std::ostream& err) {
     const std::optional<Real> parsed = parseNumber(text);
     if (!parsed) {
       usage(std::string(name) + " '" + text +
-            "' is not a number (sign, digits, optional point and decimals, optional "
-            "exponent such as 2.5E-3)",
+                "' is not a number (sign, digits, optional point and decimals, optional "
+                "exponent such as 2.5E-3)",
             name);
       return false;
     }
@@ -318,7 +319,6 @@ std::string optionOf(SpecValue value, FilterType type) {
   return "";
 }
 
-
 }  // namespace
 
 void designSpecification(BatchDesign& batch, std::optional<int> wordLength, std::ostream& err) {
@@ -331,8 +331,7 @@ void designSpecification(BatchDesign& batch, std::optional<int> wordLength, std:
   }
   batch.record = std::move(checked.record);
   if (batch.record->refused()) {
-    batch.refusal = {kExitRefused, "Количество звеньев больше 20",
-                     orderReason(batch.spec), ""};
+    batch.refusal = {kExitRefused, "Количество звеньев больше 20", orderReason(batch.spec), ""};
     batch.exitCode = sayRefusal(batch.refusal, batch.command, err);
     return;
   }

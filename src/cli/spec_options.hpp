@@ -17,7 +17,7 @@
 namespace CLI {
 class App;
 class Option;
-}
+}  // namespace CLI
 
 namespace iir::cli {
 
@@ -29,7 +29,7 @@ struct SpecOptions {
   std::string approximation;       // butterworth | chebyshev | elliptic
   std::optional<std::string> fa, fp, fa1, fp1, fp2, fa2;
   std::string ap, aa;
-  std::optional<int> wordLength;  // 1..255; 64..255 mean 63
+  std::optional<int> wordLength;        // 1..255; 64..255 mean 63
   std::optional<std::string> specFile;  // --spec: a JSON specification under the options
   // What is not given takes the program's default specification (an elliptic
   // band-pass filter) instead of being required; --fa and --fp, which the

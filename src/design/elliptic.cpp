@@ -222,8 +222,8 @@ AnaloguePrototype ellipticPrototype(AnaloguePrototype p, bool exactPoleArgument)
   // The usual Λ, unless the nome is the accurate one, the driver asks for
   // the exact pole argument, or the usual Λ lies at or beyond ln(1/q)/2,
   // where the series quotient for σ0 no longer stands for sc.
-  Real lambda =
-      std::log((Power(10.0L, 0.05L * ap) + 1.0L) / (Power(10.0L, 0.05L * ap) - 1.0L)) / 2.0L / realN;
+  Real lambda = std::log((Power(10.0L, 0.05L * ap) + 1.0L) / (Power(10.0L, 0.05L * ap) - 1.0L)) /
+                2.0L / realN;
   p.exactPoles = !nome.series || exactPoleArgument || !(lambda < nome.logInverse / 2.0L);
   if (p.exactPoles) lambda = exactLambda(nome, N, ap);
   const int terms = p.exactPoles ? accurateTerms(nome.logInverse) : nome.terms;

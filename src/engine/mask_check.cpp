@@ -194,10 +194,10 @@ MaskMeasure measureMask(const DigitalCascade& record) {
     const Real peakLimit = record.spec.ap + kMaskToleranceDb - kNearLimitDb;
     const Real dipLimit = (b.pass ? -kMaskToleranceDb : aa - kMaskToleranceDb) + kNearLimitDb;
     for (std::size_t j = 0; j < at.size() && std::isfinite(highest) && std::isfinite(lowest); ++j) {
-      const bool peak = (j == 0 || value[j - 1] <= value[j]) &&
-                        (j + 1 == at.size() || value[j + 1] <= value[j]);
-      const bool dip = (j == 0 || value[j - 1] >= value[j]) &&
-                       (j + 1 == at.size() || value[j + 1] >= value[j]);
+      const bool peak =
+          (j == 0 || value[j - 1] <= value[j]) && (j + 1 == at.size() || value[j + 1] <= value[j]);
+      const bool dip =
+          (j == 0 || value[j - 1] >= value[j]) && (j + 1 == at.size() || value[j + 1] >= value[j]);
       if (b.pass && peak && value[j] >= peakLimit) highest = std::max(highest, refine(j, 1.0L));
       if (dip && value[j] <= dipLimit) lowest = std::min(lowest, refine(j, -1.0L));
     }

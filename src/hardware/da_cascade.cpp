@@ -141,8 +141,7 @@ BitTrueCascade::BitTrueCascade(const DaCascade& cascade, int dataBits, Overflow 
     : cascade_(&cascade), B_(dataBits), overflow_(overflow) {
   if (dataBits < kMinDataBits || dataBits > kMaxDataBits) {
     throw std::invalid_argument("data word length " + std::to_string(dataBits) + " is outside " +
-                                std::to_string(kMinDataBits) + ".." +
-                                std::to_string(kMaxDataBits));
+                                std::to_string(kMinDataBits) + ".." + std::to_string(kMaxDataBits));
   }
   const int B = dataBits;
   lowest_ = -(std::int64_t{1} << (B - 1));

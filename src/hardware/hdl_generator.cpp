@@ -51,8 +51,7 @@ DaDatapath daDatapath(const DaCascade& cascade, int dataBits, int bitsPerCycle) 
 std::string hdlRefusal(const DaCascade& cascade, int dataBits, int bitsPerCycle) {
   std::ostringstream why;
   if (dataBits < kMinDataBits || dataBits > kMaxDataBits) {
-    why << "--data-bits must be " << kMinDataBits << ".." << kMaxDataBits << ", not "
-        << dataBits;
+    why << "--data-bits must be " << kMinDataBits << ".." << kMaxDataBits << ", not " << dataBits;
   } else if (bitsPerCycle < 1 || bitsPerCycle > dataBits) {
     why << "--bits-per-cycle must be 1.." << dataBits << " (the data bits), not " << bitsPerCycle;
   } else if (cascade.wordLength < kShortestWord || cascade.wordLength > kMaxWordLength) {

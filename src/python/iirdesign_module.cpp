@@ -188,7 +188,6 @@ Request readRequest(const py::handle& type, const py::handle& approximation,
   return request;
 }
 
-
 // The complete design a request asks for, or DesignError.
 FilterRecord designRequest(const Request& request, bool searchWordLength,
                            hw::MinWordLengths* foundWordLengths) {

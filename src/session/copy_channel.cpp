@@ -59,7 +59,8 @@ bool CopyChannel::deliver(OutputKind kind, std::string_view bytes) {
     // What went out stays out; a retry sends only the rest.
     bytes.remove_prefix(result.written);
     if (result.ok()) return true;
-    if (alert_(device::alertNumber(device::writeErrorAlert(result.error, kind)), drive) == AlertAnswer::GiveUp) {
+    if (alert_(device::alertNumber(device::writeErrorAlert(result.error, kind)), drive) ==
+        AlertAnswer::GiveUp) {
       switchOff(kind);
       return false;
     }

@@ -131,8 +131,8 @@ std::optional<BrokenRule> brokenAgreement(const Specification& spec) {
     const std::string name = edgeName(spec.type, edges[i]);
     if (i + 1 < edges.size()) {
       if (!(edge < edgeValue(spec, edges[i + 1]))) {
-        return BrokenRule{name + " must lie below " + edgeName(spec.type, edges[i + 1]) +
-                              " for " + typePhrase(spec.type),
+        return BrokenRule{name + " must lie below " + edgeName(spec.type, edges[i + 1]) + " for " +
+                              typePhrase(spec.type),
                           edges[i]};
       }
     } else if (!(edge < bound)) {

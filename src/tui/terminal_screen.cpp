@@ -253,7 +253,8 @@ class TerminalScreen : public Screen {
         char drain[64];
         bool continued = false;
         for (ssize_t got; (got = ::read(gWakePipe[0], drain, sizeof drain)) > 0;)
-          continued = continued || std::memchr(drain, 'c', static_cast<std::size_t>(got)) != nullptr;
+          continued =
+              continued || std::memchr(drain, 'c', static_cast<std::size_t>(got)) != nullptr;
         if (continued && colourMode_ == ColourMode::Redefined) setVgaPalette();
         if (continued && ownPalette_) setAnsiPalette();
         readSize();
@@ -374,8 +375,8 @@ class TerminalScreen : public Screen {
     const Cell pattern{kLightShade, colors::kDesktop};
     for (int y = 0; y < LINES; ++y) {
       for (int x = 0; x < COLS; ++x) {
-        const bool inside = x >= origin_.x && x < origin_.x + width_ && y >= origin_.y &&
-                            y < origin_.y + height_;
+        const bool inside =
+            x >= origin_.x && x < origin_.x + width_ && y >= origin_.y && y < origin_.y + height_;
         if (!inside) put(x, y, pattern);
       }
     }
@@ -457,7 +458,8 @@ class TerminalScreen : public Screen {
       return;
     }
     std::array<int, 16> entries{};
-    for (int i = 0; i < 16; ++i) entries[static_cast<std::size_t>(i)] = colourNumber(static_cast<Color>(i));
+    for (int i = 0; i < 16; ++i)
+      entries[static_cast<std::size_t>(i)] = colourNumber(static_cast<Color>(i));
     paletteEntries_ = entries;
   }
 

@@ -167,8 +167,7 @@ TEST(CliDesign, ContradictionsExitTwoAndNameTheRule) {
     r = run(c.options);
     EXPECT_EQ(r.code, kExitContradiction) << c.reason;
     const nlohmann::json error = nlohmann::json::parse(r.out).at("error");
-    nlohmann::json expected{
-        {"exit", 2}, {"alert", "Противоречие в данных"}, {"reason", c.reason}};
+    nlohmann::json expected{{"exit", 2}, {"alert", "Противоречие в данных"}, {"reason", c.reason}};
     // A rule that no single option breaks blames none.
     if (*c.option != '\0') expected["option"] = c.option;
     EXPECT_EQ(error, expected);

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/design_filter.hpp"
 #include "cli/command_line.hpp"
 #include "cli/design_command.hpp"
 #include "cli/exit_codes.hpp"
 #include "cli/export_command.hpp"
 #include "cli/output_files.hpp"
 #include "cli/simulate_command.hpp"
+#include "engine/design_filter.hpp"
 #include "hardware/da_cascade.hpp"
 #include "hardware/signals.hpp"
 #include "hardware/word_length.hpp"
@@ -80,8 +80,9 @@ TEST(CliSimulate, JsonIsTheBitTrueModelOfTheDesign) {
     auto record = ellipticLowPassRecord(14);
     const hw::DaCascade c = hw::daCascade(record);
     const hw::Signal s = hw::makeSignal({"sine:0.1", 0.5, 64, 40}, 12);
-    const hw::SimulationResult want = hw::simulate(
-        c, s.codes, 12, std::string(overflow) == "wrap" ? hw::Overflow::Wrap : hw::Overflow::Saturate);
+    const hw::SimulationResult want =
+        hw::simulate(c, s.codes, 12,
+                     std::string(overflow) == "wrap" ? hw::Overflow::Wrap : hw::Overflow::Saturate);
     EXPECT_EQ(j["data_bits"], 12);
     EXPECT_EQ(j["word_length"], 14);
     EXPECT_EQ(j["input"].get<std::vector<std::int64_t>>(), s.codes);
@@ -143,7 +144,6 @@ TEST(CliSimulate, BadSignalFilesAndRequests) {
   o = simulateOptions();
   o.ap = "70";  // Ap above Aa: the design's own refusal comes first
   EXPECT_EQ(simulate(o).code, kExitContradiction);
-
 }
 
 // ---- export ---------------------------------------------------------------

@@ -100,7 +100,9 @@ TEST(SpecCheck, DesignableAddsTheEnginesRefusals) {
       {"Chebyshev pass band to 1e-12",
        {"", 1, 0, "0.98", "1e-12", "0", "0", "0.1", "45", true},
        false},
-      {"Chebyshev pass band to 1e-3", {"", 1, 0, "0.98", "1e-3", "0", "0", "0.1", "45", true}, true},
+      {"Chebyshev pass band to 1e-3",
+       {"", 1, 0, "0.98", "1e-3", "0", "0", "0.1", "45", true},
+       true},
       {"hidden edges ignored", {"", 2, 0, "0.3", "0.2", "-5", "-7", "0.1", "45", true}, true},
   };
   for (const auto& c : cases) {

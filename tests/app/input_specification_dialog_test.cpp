@@ -22,10 +22,8 @@ using namespace iir::tui;
 constexpr int kDialogTop = 1;
 constexpr int kBottomRow = 24;
 
-
 class SpecificationDialogTest : public iir::testing::ScreenTest {
  protected:
-
   // Runs the dialog on `settings_` with the input script already fed.
   Command run() {
     SpecificationDialog dialog(settings_);

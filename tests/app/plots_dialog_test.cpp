@@ -28,7 +28,6 @@ using namespace iir::tui;
 
 constexpr int kDialogTop = 1;  // the desktop starts on screen row 1
 
-
 using ProgramTest = iir::testing::ScreenTest;
 
 class PlotRangeDialogTest : public ProgramTest {

@@ -11,9 +11,9 @@
 
 #include "design/filter_record.hpp"
 #include "engine/design_filter.hpp"
-#include "reports/result_window.hpp"
 #include "report_text/cp866.hpp"
 #include "report_text/report_lines.hpp"
+#include "reports/result_window.hpp"
 #include "reports/text_reports.hpp"
 #include "session/copy_channel.hpp"
 #include "support/files.hpp"
@@ -53,8 +53,8 @@ class ReportWindowsTest : public iir::testing::ScreenTest {
     std::ofstream(dir_ / "printer").close();
     printer_ = std::make_unique<device::Printer>((dir_ / "printer").string());
     printer_->setStatusSource(std::make_unique<ReadyPrinter>());
-    channel_ =
-        std::make_unique<CopyChannel>(settings_, *printer_, file_, [](int, int) { return AlertAnswer::GiveUp; });
+    channel_ = std::make_unique<CopyChannel>(settings_, *printer_, file_,
+                                             [](int, int) { return AlertAnswer::GiveUp; });
     ASSERT_EQ(file_.create((dir_ / "vord.out").string()), 0);
     settings_.copy = kCopyToPrinter | kCopyToFile;
   }

@@ -83,7 +83,9 @@ TEST_F(AlertTest, AGraphicsPageGivesWayForTheQuestionAndComesBack) {
   EXPECT_TRUE(screen_->suspended());
 }
 
-TEST(AlertWithoutProgram, GivesUpAtOnce) { EXPECT_EQ(ShowAlert(nullptr, 10, 2), AlertAnswer::GiveUp); }
+TEST(AlertWithoutProgram, GivesUpAtOnce) {
+  EXPECT_EQ(ShowAlert(nullptr, 10, 2), AlertAnswer::GiveUp);
+}
 
 }  // namespace
 }  // namespace iir

@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 #include <numbers>
+#include <vector>
 
 #include "design/design_stages.hpp"
 #include "design/filter_record.hpp"

@@ -249,8 +249,8 @@ void forEachRun(const DesignCase& d, Run run) {
       for (const char* kind : {"impulse", "step", "negstep", "sine", "noise"}) {
         const auto in = testSignal(kind, B, 80);
         for (Overflow o : {Overflow::Saturate, Overflow::Wrap}) {
-          const std::string name = std::string(d.name) + " W=" + std::to_string(W) + " B=" +
-                                   std::to_string(B) + " " + kind +
+          const std::string name = std::string(d.name) + " W=" + std::to_string(W) +
+                                   " B=" + std::to_string(B) + " " + kind +
                                    (o == Overflow::Wrap ? " wrap" : " saturate");
           run(c, in, B, o, name);
         }
