@@ -412,15 +412,25 @@ class TerminalScreen : public Screen {
   // it would print the question it does not know.
   void askForPalette() {
     const char* term = std::getenv("TERM");
-    shownColours_ = assumedTerminalColours(term != nullptr ? term : "");
-    if (*shownColours_ == kVgaRgb) return;
-    const std::optional<std::string> reply =
-        terminalReply(STDIN_FILENO, STDOUT_FILENO, "\x1b]4;1;?\x07");
-    if (reply && reply->find("\x1b]4;1;") != std::string::npos) {
-      shownColours_.reset();
-      ownPalette_ = true;
-      setAnsiPalette();
+    const std::array<Rgb, 16> shown = assumedTerminalColours(term != nullptr ? term : "");
+    if (shown != kVgaRgb) {
+      const std::optional<std::string> reply =
+          terminalReply(STDIN_FILENO, STDOUT_FILENO, "\x1b]4;1;?\x07");
+      if (reply && reply->find("\x1b]4;1;") != std::string::npos) {
+        ownPalette_ = true;
+        setAnsiPalette();
+        return;
+      }
     }
+    // The choice depends on the attribute alone: made once for each of the
+    // 256, not for every cell drawn.
+    std::array<Color, 256> readable{};
+    for (int a = 0; a < 256; ++a) {
+      const Attr attr = static_cast<Attr>(a);
+      readable[static_cast<std::size_t>(a)] = readableForeground(
+          foreground(attr), background(attr), shown, colourMode_ == ColourMode::Ansi8);
+    }
+    shownForeground_ = readable;
   }
 
   // ANSI colours 0..15 to the sixteen VGA colours.
@@ -469,10 +479,7 @@ class TerminalScreen : public Screen {
       if (background(a) != Black) extra |= A_REVERSE;
       return 0;
     }
-    const Color fg = shownColours_
-                         ? readableForeground(foreground(a), background(a), *shownColours_,
-                                              colourMode_ == ColourMode::Ansi8)
-                         : foreground(a);
+    const Color fg = shownForeground_ ? (*shownForeground_)[a] : foreground(a);
     if (colourMode_ == ColourMode::Ansi8 && (fg & 8) != 0) extra |= A_BOLD;
     const int key = (background(a) << 4) | fg;
     auto it = pairs_.find(key);
@@ -496,8 +503,9 @@ class TerminalScreen : public Screen {
   SCREEN* screen_ = nullptr;
   ColourMode colourMode_ = ColourMode::Mono;
   bool ownPalette_ = false;  // the ANSI colours set to the VGA's by our escapes
-  // The colours of a terminal whose ANSI colours could not be set.
-  std::optional<std::array<Rgb, 16>> shownColours_;
+  // The foreground each attribute is shown with where the terminal's ANSI
+  // colours could not be set (readable in the terminal's own colours).
+  std::optional<std::array<Color, 256>> shownForeground_;
   // The palette entries of the sixteen colours, when they are not the ANSI ones.
   std::optional<std::array<int, 16>> paletteEntries_;
   bool mouse_ = false;
