@@ -23,6 +23,20 @@ std::unique_ptr<PtyScreen> startIn(int rows, int cols, std::vector<std::string> 
   return s;
 }
 
+// The program in a 25 × 80 terminal of type `term` (xterm-256color where
+// empty), its menu bar shown and the output settled; null when the menu bar
+// never came. `answer`: the terminal answers colour queries, as xterm does.
+std::unique_ptr<PtyScreen> startAtMenuBar(const std::string& term = {}, bool answer = false) {
+  auto s = startIn(25, 80, term.empty() ? std::vector<std::string>{} : std::vector{"TERM=" + term});
+  if (answer) s->answerColourQueries();
+  if (!s->waitForRow(0, "Выход")) {
+    ADD_FAILURE() << "no menu bar:\n" << s->text();
+    return nullptr;
+  }
+  s->settle();
+  return s;
+}
+
 void quit(PtyScreen& s) {
   s.pressAlt('x');
   EXPECT_EQ(s.waitExit(), 0);
@@ -33,9 +47,8 @@ void quit(PtyScreen& s) {
 // VGA colours, so the menu bar's light grey is 170, 170, 170 and not the
 // terminal's own colour 7; at the end the terminal's palette is put back.
 TEST(ScreenColoursE2E, A256ColourTerminalGetsTheExactVgaValues) {
-  auto s = startIn(25, 80);
-  ASSERT_TRUE(s->waitForRow(0, "Выход"));
-  s->settle();
+  auto s = startAtMenuBar();
+  ASSERT_TRUE(s);
   const std::string& out = s->output();
   EXPECT_NE(out.find("\x1b]4;23;rgb:AA/AA/AA\x1b\\"), std::string::npos) << "light grey";
   EXPECT_NE(out.find("\x1b]4;17;rgb:00/00/AA\x1b\\"), std::string::npos) << "blue";
@@ -78,9 +91,8 @@ double xtermContrast(const ScreenCell& cell) {
 // still reads, the focused white label on the grey dialog included, which
 // would be #ffffff on #e5e5e5 as it stands.
 TEST(ScreenColoursE2E, ASilentEightColourTerminalKeepsItsColoursAndEveryTextReads) {
-  auto s = startIn(25, 80, {"TERM=xterm"});
-  ASSERT_TRUE(s->waitForRow(0, "Выход"));
-  s->settle();
+  auto s = startAtMenuBar("xterm");
+  ASSERT_TRUE(s);
   EXPECT_EQ(s->output().find("rgb:"), std::string::npos) << "no colour was set";
   EXPECT_EQ(s->cell(0, 79).bg, 7);
   EXPECT_EQ(s->cell(12, 40).fg, 4);  // ANSI blue
@@ -108,10 +120,8 @@ TEST(ScreenColoursE2E, ASilentEightColourTerminalKeepsItsColoursAndEveryTextRead
 // VGA's values for its sixteen ANSI colours, and gets its own back when the
 // program stops (Ctrl-Z) and ends; a continue sets them again.
 TEST(ScreenColoursE2E, AnEightColourTerminalThatAnswersGetsTheVgaValues) {
-  auto s = startIn(25, 80, {"TERM=xterm"});
-  s->answerColourQueries();
-  ASSERT_TRUE(s->waitForRow(0, "Выход"));
-  s->settle();
+  auto s = startAtMenuBar("xterm", true);
+  ASSERT_TRUE(s);
   const std::string& out = s->output();
   EXPECT_NE(out.find("\x1b]4;1;?"), std::string::npos) << "asked";
   EXPECT_NE(out.find("\x1b]4;7;rgb:AA/AA/AA\x1b\\"), std::string::npos) << "light grey";
@@ -136,10 +146,8 @@ TEST(ScreenColoursE2E, AnEightColourTerminalThatAnswersGetsTheVgaValues) {
 // The Linux console shows the VGA's colours already and would print a
 // colour query it does not know: it is not asked, and keeps every colour.
 TEST(ScreenColoursE2E, TheLinuxConsoleIsNotAskedAboutItsColours) {
-  auto s = startIn(25, 80, {"TERM=linux"});
-  s->answerColourQueries();
-  ASSERT_TRUE(s->waitForRow(0, "Выход"));
-  s->settle();
+  auto s = startAtMenuBar("linux", true);
+  ASSERT_TRUE(s);
   EXPECT_EQ(s->output().find("\x1b]4;"), std::string::npos);
   EXPECT_EQ(s->cell(0, 79).bg, 7);
   quit(*s);
@@ -147,10 +155,8 @@ TEST(ScreenColoursE2E, TheLinuxConsoleIsNotAskedAboutItsColours) {
 
 // Killed by a signal, it puts the terminal's colours back as well.
 TEST(ScreenColoursE2E, AFatalSignalPutsTheEightColourTerminalsColoursBack) {
-  auto s = startIn(25, 80, {"TERM=xterm"});
-  s->answerColourQueries();
-  ASSERT_TRUE(s->waitForRow(0, "Выход"));
-  s->settle();
+  auto s = startAtMenuBar("xterm", true);
+  ASSERT_TRUE(s);
   const std::size_t before = s->output().size();
   s->signal(SIGTERM);
   s->waitExit();
@@ -163,9 +169,8 @@ TEST(ScreenColoursE2E, AFatalSignalPutsTheEightColourTerminalsColoursBack) {
 TEST(ScreenColoursE2E, ALargerTerminalCentresTheScreenInTheDesktopPattern) {
   std::vector<std::u32string> layout;
   {
-    auto plain = startIn(25, 80);
-    ASSERT_TRUE(plain->waitForRow(0, "Выход"));
-    plain->settle();
+    auto plain = startAtMenuBar();
+    ASSERT_TRUE(plain);
     for (int r = 0; r < 25; ++r) layout.push_back(plain->row32(r));
     quit(*plain);
   }
@@ -207,9 +212,8 @@ namespace {
 // Suspended with Ctrl-Z (SIGTSTP) and continued: the terminal got its own
 // palette back meanwhile, and the program sets the VGA values again.
 TEST(ScreenColoursE2E, ThePaletteComesBackAfterASuspension) {
-  auto s = startIn(25, 80);
-  ASSERT_TRUE(s->waitForRow(0, "Выход"));
-  s->settle();
+  auto s = startAtMenuBar();
+  ASSERT_TRUE(s);
   s->signal(SIGTSTP);
   s->settle(300);
   const std::size_t stopped = s->output().size();
