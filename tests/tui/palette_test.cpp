@@ -98,7 +98,9 @@ TEST(ReadableColours, TheLinuxConsoleKeepsEveryColour) {
   const std::array<Rgb, 16> console = assumedTerminalColours("linux");
   EXPECT_EQ(console, kVgaRgb);
   for (Attr a : everyAttribute())
-    EXPECT_EQ(readableForeground(foreground(a), background(a), console, false), foreground(a));
+    for (bool eight : {true, false})
+      EXPECT_EQ(readableForeground(foreground(a), background(a), console, eight), foreground(a))
+          << int(a) << (eight ? " (8)" : " (16)");
   EXPECT_NEAR(contrastRatio({0, 0, 0}, {255, 255, 255}), 21.0, 1e-9);
   EXPECT_DOUBLE_EQ(contrastRatio(kVgaRgb[Blue], kVgaRgb[Blue]), 1.0);
 }
