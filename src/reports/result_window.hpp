@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "report_text/report_lines.hpp"
 #include "session/copy_channel.hpp"
 #include "tui/window.hpp"
 
@@ -17,7 +18,7 @@ namespace iir::reports {
 // interior rows are 1..21 and every line spans interior columns 1..77.
 inline constexpr int kResultWidth = 80;
 inline constexpr int kResultHeight = 23;
-inline constexpr int kLastInteriorRow = 21;
+inline constexpr int kLastInteriorRow = text::kLastWindowRow;
 inline constexpr int kLineWidth = 77;
 
 // A result window. Lines put below the last interior row (a coefficient
