@@ -280,13 +280,17 @@ class ImagePresenter : public Presenter {
   // place on; empty on failure.
   virtual std::string encode(const Canvas& canvas, const TerminalSize& size) = 0;
 
-  // Asks the terminal (once) a question about its pixels, answered with the
-  // window's size or nothing; `extra` is asked along.
-  std::optional<std::string> ask(std::string_view extra) {
-    return terminalReply(fd(), fd(), std::string("\x1b[14t") + std::string(extra));
+  // What the terminal answers (asked once, on first need) about its pixels:
+  // the window's size (CSI 14 t) and whatever extraQuestion() adds; empty
+  // when it answers nothing.
+  const std::string& terminalAnswer() {
+    if (!asked_) {
+      asked_ = true;
+      reply_ = terminalReply(fd(), fd(), std::string("\x1b[14t") + std::string(extraQuestion()))
+                   .value_or(std::string{});
+    }
+    return reply_;
   }
-  std::string reply_;  // what the terminal answered, once asked
-  bool asked_ = false;
 
   // The cursor to the placement's cell.
   static std::string moveTo(const ImagePlacement& p) {
@@ -300,11 +304,7 @@ class ImagePresenter : public Presenter {
     TerminalSize size = sizeFor(fd(), size_);
     if (size.pixelWidth > 0 && size.pixelHeight > 0) return size;
     if (size_.cols > 0 && size_.rows > 0) return size;  // fixed by the caller
-    if (!asked_) {
-      asked_ = true;
-      reply_ = ask(extraQuestion()).value_or(std::string{});
-    }
-    if (const std::optional<PixelSize> window = parseWindowPixels(reply_)) {
+    if (const std::optional<PixelSize> window = parseWindowPixels(terminalAnswer())) {
       size.pixelWidth = window->width;
       size.pixelHeight = window->height;
     }
@@ -315,6 +315,8 @@ class ImagePresenter : public Presenter {
   TerminalSize size_;
   TextColours colours_;
   TextPresenter blocks_;
+  std::string reply_;
+  bool asked_ = false;
 };
 
 class SixelPresenter : public ImagePresenter {
@@ -328,15 +330,8 @@ class SixelPresenter : public ImagePresenter {
     // A sixel image is drawn at its pixel size from the cursor: enlarged by
     // whole factors, every pixel stays a sharp square; shrunk to fit a
     // small window. The terminal's largest image bounds both.
-    if (!limitAsked_) {
-      limitAsked_ = true;
-      if (!asked_ && ::isatty(fd()) != 0) {
-        asked_ = true;
-        reply_ = ask(kLimitQuestion).value_or(std::string{});
-      }
-      limit_ = parseSixelLimit(reply_).value_or(PixelSize{});
-    }
-    const ImagePlacement p = placeImage(canvas.width(), canvas.height(), size, true, limit_);
+    const PixelSize limit = parseSixelLimit(terminalAnswer()).value_or(PixelSize{});
+    const ImagePlacement p = placeImage(canvas.width(), canvas.height(), size, true, limit);
     std::string sixel;
     if (p.width > canvas.width()) {
       sixel = encodeSixel(enlargeCanvas(canvas, p.width / canvas.width()));
@@ -359,8 +354,6 @@ class SixelPresenter : public ImagePresenter {
   static constexpr std::string_view kFromTheCursor = "\x1b[?80s\x1b[?80l";
   static constexpr std::string_view kModeBack = "\x1b[?80r";
   static constexpr std::string_view kLimitQuestion = "\x1b[?2;1;0S";
-  bool limitAsked_ = false;
-  PixelSize limit_;
 };
 
 class KittyPresenter : public ImagePresenter {
