@@ -10,6 +10,7 @@
 #include <vterm.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -127,11 +128,6 @@ void PtyScreen::readAvailable(int timeoutMs) {
 // Each OSC 4 query (ESC ] 4 ; n ; ? BEL) answered with xterm's default
 // colour n, before libvterm answers whatever follows it in the same chunk.
 void PtyScreen::replyToColourQueries(std::string_view chunk) {
-  static const char* const kXtermColours[16] = {
-      "0000/0000/0000", "cdcd/0000/0000", "0000/cdcd/0000", "cdcd/cdcd/0000",
-      "0000/0000/eeee", "cdcd/0000/cdcd", "0000/cdcd/cdcd", "e5e5/e5e5/e5e5",
-      "7f7f/7f7f/7f7f", "ffff/0000/0000", "0000/ffff/0000", "ffff/ffff/0000",
-      "5c5c/5c5c/ffff", "ffff/0000/ffff", "0000/ffff/ffff", "ffff/ffff/ffff"};
   for (auto at = chunk.find("\x1b]4;"); at != std::string_view::npos;
        at = chunk.find("\x1b]4;", at + 1)) {
     std::size_t i = at + 4;
@@ -139,9 +135,15 @@ void PtyScreen::replyToColourQueries(std::string_view chunk) {
     while (i < chunk.size() && chunk[i] >= '0' && chunk[i] <= '9')
       entry = entry * 10 + (chunk[i++] - '0');
     if (chunk.substr(i, 2) != ";?" || entry > 15) continue;
-    const std::string reply =
-        "\x1b]4;" + std::to_string(entry) + ";rgb:" + kXtermColours[entry] + "\x07";
-    outputCallback(reply.data(), reply.size(), this);
+    // Each component in four hex digits, its byte twice, as xterm answers.
+    const unsigned r = kXtermColours[entry] >> 16;
+    const unsigned g = (kXtermColours[entry] >> 8) & 0xFF;
+    const unsigned b = kXtermColours[entry] & 0xFF;
+    char reply[48];
+    const int n = std::snprintf(reply, sizeof reply,
+                                "\x1b]4;%d;rgb:%02x%02x/%02x%02x/%02x%02x\x07", entry, r, r, g,
+                                g, b, b);
+    outputCallback(reply, static_cast<std::size_t>(n), this);
   }
 }
 

@@ -15,6 +15,12 @@ namespace iir::test {
 
 struct PtyScreenAccess;
 
+// xterm's default colours, by ANSI number, as 0xRRGGBB: what the terminal
+// answers colour queries with, and what a test of its own colours uses.
+inline constexpr std::uint32_t kXtermColours[16] = {
+    0x000000, 0xcd0000, 0x00cd00, 0xcdcd00, 0x0000ee, 0xcd00cd, 0x00cdcd, 0xe5e5e5,
+    0x7f7f7f, 0xff0000, 0x00ff00, 0xffff00, 0x5c5cff, 0xff00ff, 0x00ffff, 0xffffff};
+
 // Keys as the terminal would send them; libvterm encodes them according to
 // the modes the program has set (application cursor keys and so on).
 enum class Key {

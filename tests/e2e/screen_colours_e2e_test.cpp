@@ -66,14 +66,11 @@ TEST(ScreenColoursE2E, A256ColourTerminalGetsTheExactVgaValues) {
 
 // xterm's default colours, by ANSI number, as relative luminances.
 double xtermLuminance(int ansi) {
-  static const std::uint32_t kXterm[16] = {
-      0x000000, 0xcd0000, 0x00cd00, 0xcdcd00, 0x0000ee, 0xcd00cd, 0x00cdcd, 0xe5e5e5,
-      0x7f7f7f, 0xff0000, 0x00ff00, 0xffff00, 0x5c5cff, 0xff00ff, 0x00ffff, 0xffffff};
   auto linear = [](std::uint32_t v) {
     const double s = v / 255.0;
     return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
   };
-  const std::uint32_t c = kXterm[ansi & 15];
+  const std::uint32_t c = kXtermColours[ansi & 15];
   return 0.2126 * linear(c >> 16) + 0.7152 * linear((c >> 8) & 0xFF) + 0.0722 * linear(c & 0xFF);
 }
 
