@@ -124,6 +124,7 @@ TEST(MagnitudePlot, OnATextPageTheStopBandLobesSitOnTheirLabelsRow) {
       for (int c = l.axisCol + (l.rightCol - l.axisCol) * 36 / 100; c <= l.rightCol; ++c)
         if (lobeRow < 0 && text.at(c, r).fg == gfx::kWhite) lobeRow = r;
     }
+    ASSERT_GE(labelRow, 0) << "the 64 dB label, " << cols << "x" << rows;
     EXPECT_EQ(lobeRow, labelRow) << cols << "x" << rows;
   }
 }
