@@ -223,9 +223,12 @@ TEST_P(EveryDesign, PhaseIsTheWholeFiltersArgumentUnwrapped) {
     } else if (!GetParam().zerosOnlyAtTheEnds) {
       // A zero on the circle between two points turns the phase by π, a
       // multiple one by mπ; its whole turns are left out, so no step between
-      // neighbours exceeds π.
+      // neighbours exceeds π, and a jump left is always the same way.
       const Real step = phase.value[p] - previousPhase;
       EXPECT_LE(std::fabs(step), kPi + 1e-9L) << "f = " << grid[p];
+      if (std::fabs(step) > kPi / 2) {
+        EXPECT_GT(step, kPi / 2) << "f = " << grid[p];
+      }
     } else {
       // Without zeros of transmission inside the band the phase is smooth,
       // and unwrapping the direct values point by point gives the same curve.
