@@ -153,9 +153,13 @@ Color readableForeground(Color fg, Color bg, const std::array<Rgb, 16>& shown,
   if (contrastRatio(shown[fg & 15], back) >= wanted) return fg;
   int best = -1;
   int strongest = 0;
+  double strongestContrast = 0;
   for (int c = 0; c < 16; ++c) {
     const double contrast = contrastRatio(shown[static_cast<std::size_t>(c)], back);
-    if (contrast > contrastRatio(shown[static_cast<std::size_t>(strongest)], back)) strongest = c;
+    if (contrast > strongestContrast) {
+      strongest = c;
+      strongestContrast = contrast;
+    }
     if (contrast < wanted) continue;
     if (best < 0 || distance2(shown[static_cast<std::size_t>(c)], kVgaRgb[fg & 15]) <
                         distance2(shown[static_cast<std::size_t>(best)], kVgaRgb[fg & 15]))
