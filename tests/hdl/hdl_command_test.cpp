@@ -16,16 +16,12 @@ namespace iir {
 namespace {
 
 namespace fs = std::filesystem;
-using hdltest::runIn;
+using hdltest::iirdesign;
 using hdltest::ScratchDir;
 using ::testing::HasSubstr;
 
 const char* const kFileSet[] = {"step_filter.v", "tb_step_filter.v", "vectors_in.hex",
                                 "vectors_out.hex", "README.txt"};
-
-hdltest::ToolRun iirdesign(const ScratchDir& dir, const std::string& arguments) {
-  return runIn(dir.path(), std::string(IIR_BINARY) + " hdl " + arguments);
-}
 
 std::vector<std::string> entries(const fs::path& dir) {
   std::vector<std::string> names;
