@@ -70,14 +70,8 @@ TEST(HdlCommand, WritesTheFileSetWithTheBitTrueModelsVectorsAndItPasses) {
   ASSERT_NE(readme.find("\n  Headroom: "), std::string::npos) << readme;
   std::string headroom = readme.substr(readme.find("\n  Headroom: ") + 1);
   headroom = headroom.substr(0, headroom.find("\n\n"));
-  for (const std::string& line : [&] {
-         std::vector<std::string> lines;
-         std::istringstream in(headroom);
-         for (std::string l; std::getline(in, l);) lines.push_back(l);
-         return lines;
-       }()) {
-    EXPECT_LE(line.size(), 78u) << line;
-  }
+  std::istringstream lines(headroom);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 78u) << line;
   std::string joined;
   std::istringstream words(headroom);
   for (std::string w; words >> w;) joined += (joined.empty() ? "" : " ") + w;
