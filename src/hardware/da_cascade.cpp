@@ -332,7 +332,7 @@ LimitCycle findLimitCycle(std::span<const std::int64_t> output, std::size_t zero
   cycle.checked = true;
   // The second half of the zeros: the transient of the signal's end has had
   // the first half to die away.
-  const std::size_t length = std::max<std::size_t>(1, zeros / 2);
+  const std::size_t length = limitCycleTailLength(zeros);
   const std::span<const std::int64_t> tail = output.subspan(output.size() - length);
   for (std::int64_t code : tail) cycle.peak = std::max(cycle.peak, code < 0 ? -code : code);
   if (cycle.peak == 0) {

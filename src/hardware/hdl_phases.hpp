@@ -33,6 +33,10 @@ inline std::string sectionUnitName(const std::string& prefix, bool firstOrder) {
   return prefix + (firstOrder ? "_section1" : "_section2");
 }
 
+// The address bits of a section kind's ROM: 5 for the 32 words of a second-
+// order section (X0, X1, X2, Y1, Y2), 3 for the 8 of a first-order one.
+inline int romAddressBits(bool firstOrder) { return firstOrder ? 3 : 5; }
+
 // One section module or entity being written: second order (five word
 // registers, 32-word ROMs) or first order (three, 8 words).
 struct SectionPlan {
@@ -42,6 +46,7 @@ struct SectionPlan {
   Overflow overflow = Overflow::Saturate;
 
   std::string name() const { return sectionUnitName(prefix, firstOrder); }
+  int addressBits() const { return romAddressBits(firstOrder); }
   // The bits of the digits that fell out below the accumulator: (C - 1) K.
   int lowBits() const { return (path.digits() - 1) * path.bitsPerCycle; }
   // `text` where the section is of second order, else nothing (x(n-2), y(n-2)).

@@ -46,7 +46,7 @@ void verilogSectionPorts(std::ostream& v, const SectionPlan& section) {
   const int B = path.dataBits;
   const int W = path.wordLength;
   const int K = path.bitsPerCycle;
-  const int addressBits = section.firstOrder ? 3 : 5;
+  const int addressBits = section.addressBits();
   v << "// One " << (section.firstOrder ? "first" : "second") << "-order section, K bits a clock.\n"
     << "module " << section.name() << " (\n"
     << "  input  wire aclk,\n"
@@ -72,7 +72,7 @@ void verilogSectionState(std::ostream& v, const SectionPlan& section) {
   const int K = path.bitsPerCycle;
   const int C = path.digits();
   const int LB = section.lowBits();
-  const int addressBits = section.firstOrder ? 3 : 5;
+  const int addressBits = section.addressBits();
   v << "\n  // x(n-1), y(n-1)" << section.second(", x(n-2), y(n-2)")
     << " and, after the first clock,\n";
   writeComment(v, "  // ", hdltext::kStateRotation);
@@ -264,7 +264,7 @@ std::string verilogRom(const DaCascade& cascade, const std::string& prefix, std:
   const DaSection& section = cascade.sections[index];
   const int W = cascade.wordLength;
   const std::vector<std::int64_t> words = memoryWords(section);
-  const int addressBits = section.firstOrder ? 3 : 5;
+  const int addressBits = romAddressBits(section.firstOrder);
   std::ostringstream v;
   v << "// ROM of section " << index << ": " << words.size() << " words of " << W
     << " bits, two's complement.\n"
@@ -400,7 +400,7 @@ void verilogSectionInstances(std::ostream& v, const HdlPlan& plan) {
     << "  assign d0 = in_data;\n\n";
   for (std::size_t i = 0; i < plan.count; ++i) {
     bool first = plan.cascade.sections[i].firstOrder;
-    const int addressBits = first ? 3 : 5;
+    const int addressBits = romAddressBits(first);
     v << "  wire [" << K * addressBits - 1 << ":0] addr" << i << ";\n"
       << "  wire [" << K * W - 1 << ":0] word" << i << ";\n";
     for (int t = 0; t < K; ++t) {

@@ -21,7 +21,7 @@ void vhdlSectionEntity(std::ostream& v, const SectionPlan& section) {
   v << "-- One " << (section.firstOrder ? "first" : "second") << "-order section, K bits a clock.\n"
     << kLibraries << "use work." << section.prefix << "_pkg.all;\n\n"
     << "entity " << section.name() << " is\n"
-    << "  generic (ROM : rom_t);  -- " << (section.firstOrder ? 8 : 32) << " words\n"
+    << "  generic (ROM : rom_t);  -- " << (1 << section.addressBits()) << " words\n"
     << "  port (\n"
     << "    aclk     : in std_logic;\n"
     << "    aresetn  : in std_logic;  -- synchronous, active low\n"
@@ -58,7 +58,7 @@ void vhdlSectionSignals(std::ostream& v, const SectionPlan& section,
   v << "  signal en : std_logic;\n"
     << "  signal x0 : std_logic_vector(XB - 1 downto 0);\n";
   for (int t = 0; t < path.bitsPerCycle; ++t) {
-    v << "  signal addr" << t << " : unsigned(" << (section.firstOrder ? 2 : 4) << " downto 0);\n"
+    v << "  signal addr" << t << " : unsigned(" << section.addressBits() - 1 << " downto 0);\n"
       << "  signal w" << t << " : signed(W - 1 downto 0);\n"
       << "  signal p" << t << " : signed(AW - 1 downto 0);\n";
   }

@@ -170,12 +170,15 @@ std::int64_t SignalSource::sineCode(std::size_t n) const {
   constexpr std::size_t kAnchor = 256;
   constexpr Real kNearHalf = 1e-5L;
   if (!rotating_) {
-    // c and its split depend on F alone: taken once, not per sample.
+    // c, its split and its rotation depend on F alone: taken once, not per
+    // sample or anchor.
     step_ = std::numbers::pi_v<Real> * frequency;
     int e = 0;
     const Real m = std::frexp(step_, &e);
     stepHead_ = std::ldexp(std::floor(std::ldexp(m, 40)), e - 40);
     stepTail_ = step_ - stepHead_;
+    sinStep_ = std::sin(step_);
+    cosStep_ = std::cos(step_);
   }
   const Real c = step_;
   const Real x = c * static_cast<Real>(n);
@@ -184,8 +187,6 @@ std::int64_t SignalSource::sineCode(std::size_t n) const {
     const Real sx = std::sin(x), cx = std::cos(x);
     sin_ = sx - cx * d;  // sin(c·n) = sin(x_n − d_n)
     cos_ = cx + sx * d;
-    sinStep_ = std::sin(c);
-    cosStep_ = std::cos(c);
     rotating_ = true;
   }
   const Real scaled = full * (sin_ + cos_ * d) + 0.5L;

@@ -14,6 +14,7 @@
 
 #include "design/filter_record.hpp"
 #include "engine/design_filter.hpp"
+#include "hardware/hardware_support.hpp"
 #include "realise/realise.hpp"
 #include "support/design_case.hpp"
 
@@ -22,12 +23,7 @@ namespace {
 
 __extension__ typedef __int128 Wide;  // exact sums of up to ~100 bits
 
-// Digital section (a0 + a1·z⁻¹ + a2·z⁻²)/(1 + b1·z⁻¹ + b2·z⁻²), quantised at W.
-FilterRecord oneSection(Real a0, Real a1, Real a2, Real b1, Real b2, int W) {
-  DigitalCascade cascade;
-  cascade.sections[0] = {a2, a1, a0, b2, b1, 1};
-  return quantised(cascade, W);
-}
+using hwtest::oneSection;
 
 // Bit j of the B-bit word of value k (j = 0 the sign, j ≥ 1 weighing 2^−j),
 // read from the value: the unsigned pattern u = k mod 2^B, digit B−1−j.

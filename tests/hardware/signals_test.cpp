@@ -15,6 +15,7 @@
 
 #include "engine/design_filter.hpp"
 #include "hardware/da_cascade.hpp"
+#include "hardware/hardware_support.hpp"
 #include "realise/realise.hpp"
 #include "support/files.hpp"
 
@@ -177,12 +178,7 @@ TEST(Signals, MalformedRequestsAreUsageErrors) {
 
 // ---- the ideal cascade and the accuracy -----------------------------------
 
-// Digital section (a0 + a1·z⁻¹ + a2·z⁻²)/(1 + b1·z⁻¹ + b2·z⁻²), quantised at W.
-FilterRecord oneSection(Real a0, Real a1, Real a2, Real b1, Real b2, int W) {
-  DigitalCascade cascade;
-  cascade.sections[0] = {a2, a1, a0, b2, b1, 1};
-  return quantised(cascade, W);
-}
+using hwtest::oneSection;
 
 TEST(Accuracy, HalfGainErrorIsHalfAStep) {
   const FilterRecord record = oneSection(0.5L, 0, 0, 0, 0, 8);

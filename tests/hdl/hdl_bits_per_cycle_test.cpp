@@ -14,6 +14,7 @@
 namespace iir {
 namespace {
 
+using hdltest::iirdesign;
 using hdltest::ScratchDir;
 using ::testing::HasSubstr;
 
@@ -110,17 +111,22 @@ hw::HdlRequest request(const KCase& c, hw::HdlLanguage language, hw::DaCascade& 
 class BitsPerCycle : public ::testing::TestWithParam<KCase> {};
 class BitsPerCycleVhdl : public ::testing::TestWithParam<KCase> {};
 
+// The case in `language` written to dir: its testbench passes in the
+// simulator with every one of the model's samples.
+void expectTestbenchPasses(const KCase& c, hw::HdlLanguage language, const ScratchDir& dir) {
+  hw::DaCascade cascade;
+  hw::HdlRequest r = request(c, language, cascade);
+  hdltest::writeFiles(dir.path(), hw::generateHdl(cascade, r));
+  hdltest::ToolRun run = hdltest::runTestbench(language, dir.path());
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("PASS " + std::to_string(r.input.size()) + " samples"));
+}
+
 TEST_P(BitsPerCycle, TheBitTrueVectorsPassInIcarusAndTheVerilogLintsClean) {
   IIR_REQUIRE_TOOL("iverilog");
   IIR_REQUIRE_TOOL("verilator");
-  const KCase& c = GetParam();
-  hw::DaCascade cascade;
-  hw::HdlRequest r = request(c, hw::HdlLanguage::Verilog, cascade);
   ScratchDir dir;
-  hdltest::writeFiles(dir.path(), hw::generateHdl(cascade, r));
-  hdltest::ToolRun run = hdltest::runVerilog(dir.path());
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_THAT(run.output, HasSubstr("PASS " + std::to_string(r.input.size()) + " samples"));
+  expectTestbenchPasses(GetParam(), hw::HdlLanguage::Verilog, dir);
   hdltest::ToolRun lint =
       hdltest::runIn(dir.path(), "verilator --lint-only -Wall -Wno-DECLFILENAME iir_da_cascade.v");
   EXPECT_EQ(lint.exitCode, 0) << lint.output;
@@ -128,28 +134,15 @@ TEST_P(BitsPerCycle, TheBitTrueVectorsPassInIcarusAndTheVerilogLintsClean) {
 }
 
 TEST_P(BitsPerCycleVhdl, TheBitTrueVectorsPassInGhdl) {
-  const KCase& c = GetParam();
   IIR_REQUIRE_TOOL("ghdl");
-  hw::DaCascade cascade;
-  hw::HdlRequest r = request(c, hw::HdlLanguage::Vhdl, cascade);
   ScratchDir dir;
-  hdltest::writeFiles(dir.path(), hw::generateHdl(cascade, r));
-  hdltest::ToolRun run = hdltest::runVhdl(dir.path());
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_THAT(run.output, HasSubstr("PASS " + std::to_string(r.input.size()) + " samples"));
+  expectTestbenchPasses(GetParam(), hw::HdlLanguage::Vhdl, dir);
 }
 
-std::vector<KCase> vhdlCases() {
-  std::vector<KCase> cases;
-  for (const KCase& c : kCases)
-    if (c.vhdl) cases.push_back(c);
-  return cases;
-}
-
-std::string caseName(const ::testing::TestParamInfo<KCase>& info) { return info.param.name; }
-
-INSTANTIATE_TEST_SUITE_P(Designs, BitsPerCycle, ::testing::ValuesIn(kCases), caseName);
-INSTANTIATE_TEST_SUITE_P(Designs, BitsPerCycleVhdl, ::testing::ValuesIn(vhdlCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(Designs, BitsPerCycle, ::testing::ValuesIn(kCases),
+                         hdltest::caseName<KCase>);
+INSTANTIATE_TEST_SUITE_P(Designs, BitsPerCycleVhdl, ::testing::ValuesIn(hdltest::vhdlCases(kCases)),
+                         hdltest::caseName<KCase>);
 
 TEST(BitsPerCycleTiming, ASampleTakesCeilBOverKClocks) {
   hw::DaCascade cascade;
@@ -163,10 +156,6 @@ TEST(BitsPerCycleTiming, ASampleTakesCeilBOverKClocks) {
     EXPECT_EQ(path.cyclesPerSample(), row.cycles) << row.bits << " bits, K " << row.k;
     EXPECT_EQ(path.latency(), row.latency) << row.bits << " bits, K " << row.k;
   }
-}
-
-hdltest::ToolRun iirdesign(const ScratchDir& dir, const std::string& arguments) {
-  return hdltest::runIn(dir.path(), std::string(IIR_BINARY) + " hdl " + arguments);
 }
 
 TEST(BitsPerCycleCommand, AKOutsideOneToBIsAUsageError) {

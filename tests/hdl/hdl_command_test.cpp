@@ -16,16 +16,12 @@ namespace iir {
 namespace {
 
 namespace fs = std::filesystem;
-using hdltest::runIn;
+using hdltest::iirdesign;
 using hdltest::ScratchDir;
 using ::testing::HasSubstr;
 
 const char* const kFileSet[] = {"step_filter.v", "tb_step_filter.v", "vectors_in.hex",
                                 "vectors_out.hex", "README.txt"};
-
-hdltest::ToolRun iirdesign(const ScratchDir& dir, const std::string& arguments) {
-  return runIn(dir.path(), std::string(IIR_BINARY) + " hdl " + arguments);
-}
 
 std::vector<std::string> entries(const fs::path& dir) {
   std::vector<std::string> names;
@@ -74,14 +70,8 @@ TEST(HdlCommand, WritesTheFileSetWithTheBitTrueModelsVectorsAndItPasses) {
   ASSERT_NE(readme.find("\n  Headroom: "), std::string::npos) << readme;
   std::string headroom = readme.substr(readme.find("\n  Headroom: ") + 1);
   headroom = headroom.substr(0, headroom.find("\n\n"));
-  for (const std::string& line : [&] {
-         std::vector<std::string> lines;
-         std::istringstream in(headroom);
-         for (std::string l; std::getline(in, l);) lines.push_back(l);
-         return lines;
-       }()) {
-    EXPECT_LE(line.size(), 78u) << line;
-  }
+  std::istringstream lines(headroom);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 78u) << line;
   std::string joined;
   std::istringstream words(headroom);
   for (std::string w; words >> w;) joined += (joined.empty() ? "" : " ") + w;

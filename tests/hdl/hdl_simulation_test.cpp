@@ -15,6 +15,7 @@ void PrintTo(HdlLanguage language, std::ostream* os) {
 }  // namespace hw
 namespace {
 
+using hdltest::runTestbench;
 using hdltest::ScratchDir;
 using hw::Overflow;
 
@@ -159,13 +160,6 @@ std::string passLine(const Generated& g) {
 class VerilogSimulation : public ::testing::TestWithParam<HdlCase> {};
 class VhdlSimulation : public ::testing::TestWithParam<HdlCase> {};
 
-// The testbench of the design `name` in dir run in the language's simulator.
-hdltest::ToolRun runTestbench(hw::HdlLanguage language, const std::filesystem::path& dir,
-                              const std::string& name) {
-  return language == hw::HdlLanguage::Verilog ? hdltest::runVerilog(dir, name)
-                                              : hdltest::runVhdl(dir, name);
-}
-
 // The design `name` in dir through the language's linter: Verilator with every
 // warning, or GHDL's analysis with every warning (the testbench's too).
 hdltest::ToolRun lint(hw::HdlLanguage language, const std::filesystem::path& dir,
@@ -204,17 +198,10 @@ TEST_P(VhdlSimulation, AnalysesQuietlyAndMatchesTheBitTrueModelInGhdl) {
   expectTestbenchPasses(GetParam(), hw::HdlLanguage::Vhdl);
 }
 
-std::vector<HdlCase> vhdlCases() {
-  std::vector<HdlCase> cases;
-  for (const HdlCase& c : kCases)
-    if (c.vhdl) cases.push_back(c);
-  return cases;
-}
-
-std::string caseName(const ::testing::TestParamInfo<HdlCase>& info) { return info.param.name; }
-
-INSTANTIATE_TEST_SUITE_P(Designs, VerilogSimulation, ::testing::ValuesIn(kCases), caseName);
-INSTANTIATE_TEST_SUITE_P(Designs, VhdlSimulation, ::testing::ValuesIn(vhdlCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(Designs, VerilogSimulation, ::testing::ValuesIn(kCases),
+                         hdltest::caseName<HdlCase>);
+INSTANTIATE_TEST_SUITE_P(Designs, VhdlSimulation, ::testing::ValuesIn(hdltest::vhdlCases(kCases)),
+                         hdltest::caseName<HdlCase>);
 
 // A testbench that cannot fail proves nothing: one wrong expected word, a
 // wrong latency, missing outputs and a design that ignores the handshake must

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -97,6 +98,32 @@ inline ToolRun runVhdl(const fs::path& dir, const std::string& name = hw::kHdlDe
   return runIn(dir, "ghdl -a --std=08 " + name + ".vhd tb_" + name +
                         ".vhd && ghdl -e --std=08 tb_" + name + " && ghdl -r --std=08 tb_" + name +
                         " --ieee-asserts=disable-at-0");
+}
+
+// The testbench of the design `name` in dir, in the language's simulator.
+inline ToolRun runTestbench(hw::HdlLanguage language, const fs::path& dir,
+                            const std::string& name = hw::kHdlDefaultName) {
+  return language == hw::HdlLanguage::Verilog ? runVerilog(dir, name) : runVhdl(dir, name);
+}
+
+// `iirdesign hdl arguments`, the real binary, run in dir.
+inline ToolRun iirdesign(const ScratchDir& dir, const std::string& arguments) {
+  return runIn(dir.path(), std::string(IIR_BINARY) + " hdl " + arguments);
+}
+
+// A table's cases that are also simulated in GHDL (its elaboration is the
+// slow part), and a case's name as its test's name.
+template <typename Case, std::size_t N>
+std::vector<Case> vhdlCases(const Case (&cases)[N]) {
+  std::vector<Case> chosen;
+  for (const Case& c : cases)
+    if (c.vhdl) chosen.push_back(c);
+  return chosen;
+}
+
+template <typename Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+  return info.param.name;
 }
 
 // Every warning GHDL's analyser knows (this GHDL has no -Wall: its warnings
