@@ -16,9 +16,9 @@
 #include <cstdlib>
 
 #include "design/filter_record.hpp"
-#include "engine/design_filter.hpp"
-#include "input/spec_check.hpp"
+#include "engine/design_expect.hpp"
 #include "realise/realise.hpp"
+#include "specification/specification.hpp"
 #include "support/binary128_loss.hpp"
 
 namespace {
@@ -50,36 +50,22 @@ Real lossDb(const iir::FilterRecord& r, Real f) {
   return -10 * std::log10(g);
 }
 
-// Whether f lies in the pass band (or the stop band) of the record's type;
-// edges in the record's order Fa1, Fa2, Fp1, Fp2.
-bool inBand(const iir::FilterRecord& r, const std::array<Real, 4>& e, Real f, bool pass) {
-  switch (r.filterType) {
-    case iir::kLowPass:
-      return pass ? f <= e[iir::kFp1] : f >= e[iir::kFa1];
-    case iir::kHighPass:
-      return pass ? f >= e[iir::kFp1] : f <= e[iir::kFa1];
-    case iir::kBandPass:
-      return pass ? f >= e[iir::kFp1] && f <= e[iir::kFp2]
-                  : f <= e[iir::kFa1] || f >= e[iir::kFa2];
-    default:
-      return pass ? f <= e[iir::kFp1] || f >= e[iir::kFp2]
-                  : f >= e[iir::kFa1] && f <= e[iir::kFa2];
-  }
-}
-
 // Samples every band uniformly and geometrically towards each edge; a
 // sampled loss outside the mask (beyond the engine's 0.01 dB and the
 // rounding of this measurement) is a design that should have been refused.
-bool meetsMask(const iir::FilterRecord& r, const std::array<Real, 4>& e, Real ap, Real aa) {
+bool meetsMask(const iir::FilterRecord& r) {
+  const iir::Edges& e = r.spec.edges;
+  const iir::FilterType type = r.spec.type;
   constexpr Real kTolerance = 0.01L + 1e-6L;
   bool ok = true;
   auto sample = [&](Real f) {
     if (!(f > 0 && f < 1)) return;
     const Real loss = lossDb(r, f);
-    if (inBand(r, e, f, true) && !(loss >= -kTolerance && loss <= ap + kTolerance)) ok = false;
-    if (inBand(r, e, f, false) && !(loss >= aa - kTolerance)) ok = false;
+    const bool inPass = iir::test::inPassBand(type, e, f);
+    if (inPass && !(loss >= -kTolerance && loss <= r.spec.ap + kTolerance)) ok = false;
+    if (iir::test::inStopBand(type, e, f) && !(loss >= r.spec.aa - kTolerance)) ok = false;
   };
-  const bool band = iir::isBand(r.filterType);
+  const bool band = iir::isBand(type);
   for (int i = 0; i < 4; ++i) {
     if (!band && (i == iir::kFa2 || i == iir::kFp2)) continue;
     for (int t = 0; t <= 120; ++t) {
@@ -98,15 +84,16 @@ bool meetsMask(const iir::FilterRecord& r, const std::array<Real, 4>& e, Real ap
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
-  iir::SpecValues spec;
-  spec.filterType = in.ConsumeIntegralInRange<std::uint16_t>(0, 3);
-  spec.approximation = in.ConsumeIntegralInRange<std::uint16_t>(0, 2);
+  iir::Specification spec;
+  const std::size_t type = in.ConsumeIntegralInRange<std::size_t>(0, 3);
+  spec.type = iir::kFilterTypes[type];
+  spec.approximation = iir::kApproximations[in.ConsumeIntegralInRange<std::size_t>(0, 2)];
   std::array<Real, 4> e;
   for (auto& v : e) v = pick(in, kEdgeValues.data(), kEdgeValues.size(), -0.1L, 1.2L);
   if (in.ConsumeBool()) {
     // Order them as the type wants, so most inputs reach the arithmetic.
     std::sort(e.begin(), e.end());
-    switch (spec.filterType) {
+    switch (type) {
       case 0: spec.edges = {e[1], e[3], e[0], e[2]}; break;  // Fp < Fa
       case 1: spec.edges = {e[0], e[3], e[1], e[2]}; break;  // Fa < Fp
       case 2: spec.edges = {e[0], e[3], e[1], e[2]}; break;  // Fa1 < Fp1 < Fp2 < Fa2
@@ -119,33 +106,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   spec.aa = pick(in, kDbValues.data(), kDbValues.size(), -1.0L, 160.0L);
   if (spec.aa <= spec.ap && in.ConsumeBool()) std::swap(spec.aa, spec.ap);
 
-  if (!iir::specificationDesignable(spec)) return 0;  // "Противоречие в данных"
-  auto rec = iir::designFilter(static_cast<iir::Approximation>(spec.approximation),
-                               static_cast<std::uint8_t>(spec.filterType + 1), spec.edges,
-                               spec.ap, spec.aa);
-  if (!rec) std::abort();
-  if (rec->refused()) {  // "Количество звеньев больше 20"
-    if (rec->lastSection != iir::kRefusedOrder) std::abort();
+  if (!iir::designable(spec)) return 0;  // "Противоречие в данных"
+  iir::FilterRecord rec = iir::design(spec);
+  if (rec.refused()) {  // "Количество звеньев больше 20"
+    if (rec.lastSection != iir::kRefusedOrder) std::abort();
     return 0;
   }
-  const int S = rec->lastSection;
+  const int S = rec.lastSection;
   if (S < 0 || S >= iir::kSectionSlots) std::abort();
-  if (!std::isfinite(rec->achievedAttenuation)) std::abort();
+  if (!std::isfinite(rec.achievedAttenuation)) std::abort();
   for (int i = 0; i <= S; ++i) {
-    const auto& d = rec->sections[i];
-    const auto& q = rec->quantised[i];
+    const auto& d = rec.sections[i];
+    const auto& q = rec.quantised[i];
     if (!finite(d) || !finite(q)) std::abort();
     const bool secondOrder = d[iir::kDen2] == 1.0L;
     if (i < S && !secondOrder) std::abort();  // only the last may be first-order
     if (secondOrder && q[iir::kDen2] != 1.0L) std::abort();
   }
-  if (!meetsMask(*rec, spec.edges, spec.ap, spec.aa)) std::abort();
+  if (!meetsMask(rec)) std::abort();
   // Re-quantising at any word length keeps everything finite and b0 at 1.
   const int W = in.ConsumeIntegralInRange<int>(1, 255);
-  iir::quantise(*rec, W);
+  rec = iir::quantised(rec, W);
   for (int i = 0; i <= S; ++i) {
-    if (!finite(rec->quantised[i])) std::abort();
-    if (rec->sections[i][iir::kDen2] == 1.0L && rec->quantised[i][iir::kDen2] != 1.0L) std::abort();
+    if (!finite(rec.quantised[i])) std::abort();
+    if (rec.sections[i][iir::kDen2] == 1.0L && rec.quantised[i][iir::kDen2] != 1.0L) std::abort();
   }
   return 0;
 }

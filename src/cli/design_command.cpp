@@ -63,6 +63,12 @@ nlohmann::ordered_json sectionJson(const Sextet& s) {
   return section;
 }
 
+// Adds the keys of the (non-empty) JSON object text keys at the end of the
+// object text object, whose own text stays as it stands.
+void appendKeys(std::string& object, const std::string& keys) {
+  object.insert(object.rfind('}'), "," + keys.substr(1, keys.size() - 2));
+}
+
 }  // namespace
 
 std::string designJson(const FilterRecord& record, const std::array<bool, 4>& entered) {
@@ -168,13 +174,9 @@ int runDesign(const DesignOptions& options, std::ostream& out, std::ostream& err
                                                  ? nlohmann::ordered_json(shortest.coefficientTable)
                                                  : nlohmann::ordered_json(nullptr);
       more.update(peakGainsJson(gains));
-      const std::string keys = more.dump();
-      json.insert(json.rfind('}'), "," + keys.substr(1, keys.size() - 2));
+      appendKeys(json, more.dump());
     }
-    if (design.record && design.exitCode != kExitOk) {
-      const std::string error = refusalJson(design.refusal);
-      json.insert(json.rfind('}'), "," + error.substr(1, error.size() - 2));
-    }
+    if (design.record && design.exitCode != kExitOk) appendKeys(json, refusalJson(design.refusal));
     out << json << '\n';
   }
   if (design.exitCode != kExitOk || options.json) return design.exitCode;

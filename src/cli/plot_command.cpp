@@ -43,21 +43,20 @@ constexpr struct {
   std::string_view minf = "0", maxf = "1", maxy = "80";
 } kRangeDefaults;
 
-// The rule of the plot range that the values break, in words.
-std::string rangeReason(const plots::MagnitudeRange& r, const Specification& spec) {
-  const Real limit = plots::maxfLimit(static_cast<std::uint16_t>(spec.approximation));
-  if (!(r.minf < r.maxf)) return "minf must lie below maxf";
-  if (!(r.maxf <= limit)) {
-    return spec.approximation == Approximation::Butterworth ? "maxf must be at most 1E9"
-                                                            : "maxf must be at most 2";
+// The refusal of a plot range: the rule that the values break, in words,
+// and the option to mend.
+Refusal rangeRefusal(const plots::MagnitudeRange& r, const Specification& spec) {
+  auto broken = [](std::string reason, std::string option) {
+    return Refusal{kExitContradiction, "Противоречие в данных", std::move(reason),
+                   std::move(option)};
+  };
+  if (!(r.minf < r.maxf)) return broken("minf must lie below maxf", "--minf");
+  if (!(r.maxf <= plots::maxfLimit(static_cast<std::uint16_t>(spec.approximation)))) {
+    return broken(spec.approximation == Approximation::Butterworth ? "maxf must be at most 1E9"
+                                                                   : "maxf must be at most 2",
+                  "--maxf");
   }
-  return "maxy must lie above 0 and below 200";
-}
-
-std::string rangeBlame(const plots::MagnitudeRange& r, const Specification& spec) {
-  if (!(r.minf < r.maxf)) return "--minf";
-  if (!(r.maxf <= plots::maxfLimit(static_cast<std::uint16_t>(spec.approximation)))) return "--maxf";
-  return "--maxy";
+  return broken("maxy must lie above 0 and below 200", "--maxy");
 }
 
 // The quantised cascade passes nothing at this word length.
@@ -90,7 +89,8 @@ bool drawMagnitude(const PlotInputs& in, std::vector<plots::CsvTable>& tables) {
   return true;
 }
 
-bool drawTimeResponse(const PlotInputs& in, bool step, std::vector<plots::CsvTable>& tables) {
+template <bool step>
+bool drawTimeResponse(const PlotInputs& in, std::vector<plots::CsvTable>& tables) {
   if (!plots::plotTimeResponse(in.record, step, in.pages)) return false;
   plots::TimeResponse response = plots::simulateTimeResponse(in.record, step, in.geometry.pw / 2);
   plots::roundForDisplay(response, in.record.wordLength);
@@ -98,7 +98,8 @@ bool drawTimeResponse(const PlotInputs& in, bool step, std::vector<plots::CsvTab
   return true;
 }
 
-bool drawFrequencyCurve(const PlotInputs& in, bool phase, std::vector<plots::CsvTable>& tables) {
+template <bool phase>
+bool drawFrequencyCurve(const PlotInputs& in, std::vector<plots::CsvTable>& tables) {
   const std::vector<Real> grid =
       plots::frequencyGrid(in.range->minf, in.range->maxf, in.geometry.pw);
   const plots::FrequencyCurve curve =
@@ -135,22 +136,10 @@ struct PlotKind {
 
 constexpr PlotKind kPlotKinds[] = {
     {"magnitude", true, true, drawMagnitude},
-    {"step", false, false,
-     [](const PlotInputs& in, std::vector<plots::CsvTable>& t) {
-       return drawTimeResponse(in, true, t);
-     }},
-    {"impulse", false, false,
-     [](const PlotInputs& in, std::vector<plots::CsvTable>& t) {
-       return drawTimeResponse(in, false, t);
-     }},
-    {"phase", true, false,
-     [](const PlotInputs& in, std::vector<plots::CsvTable>& t) {
-       return drawFrequencyCurve(in, true, t);
-     }},
-    {"group-delay", true, false,
-     [](const PlotInputs& in, std::vector<plots::CsvTable>& t) {
-       return drawFrequencyCurve(in, false, t);
-     }},
+    {"step", false, false, drawTimeResponse<true>},
+    {"impulse", false, false, drawTimeResponse<false>},
+    {"phase", true, false, drawFrequencyCurve<true>},
+    {"group-delay", true, false, drawFrequencyCurve<false>},
     {"pole-zero", false, false, drawPoleZero},
 };
 
@@ -266,9 +255,7 @@ int runPlot(const PlotOptions& o, std::ostream& out, std::ostream& err) {
   const std::optional<plots::MagnitudeRange> range =
       plots::acceptPlotRange(asked, static_cast<std::uint16_t>(design.spec.approximation));
   if (overFrequency && !range) {
-    return sayRefusal({kExitContradiction, "Противоречие в данных", rangeReason(asked, design.spec),
-                       rangeBlame(asked, design.spec)},
-                      o.command, err);
+    return sayRefusal(rangeRefusal(asked, design.spec), o.command, err);
   }
   designSpecification(design, o.wordLength, err);
   if (design.exitCode != kExitOk) return design.exitCode;

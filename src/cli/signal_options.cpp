@@ -18,24 +18,26 @@ const char* const kSignalHelp =
     "              at most 10000000 lines of at most 64 characters)";
 
 void addSignalOptions(CLI::App& command, SignalOptions& options) {
-  decimalInteger(*command.add_option("--data-bits", options.dataBits, "Data word length B, 2..32")
-                      ->capture_default_str());
-  command.get_option("--data-bits")->check(CLI::Range(2, 32));
-  command.add_option("--signal", options.request.signal,
-                     "Input signal: impulse, step, sine:F or file:PATH")
+  decimalInteger(command.add_option("--data-bits", options.dataBits, "Data word length B, 2..32")
+                     ->capture_default_str())
+      ->check(CLI::Range(2, 32));
+  command
+      .add_option("--signal", options.request.signal,
+                  "Input signal: impulse, step, sine:F or file:PATH")
       ->capture_default_str();
   command.add_option("--amplitude", options.request.amplitude, "Amplitude A in (0, 1]")
       ->capture_default_str();
-  decimalInteger(*command.add_option("--samples", options.request.samples,
-                                     "Number of signal samples N")
-                      ->capture_default_str()
-                      ->each([&options](const std::string&) { options.samplesGiven = true; }));
-  command.get_option("--samples")->check(CLI::Range(0, kMostSamples));
-  decimalInteger(*command.add_option("--zeros", options.request.zeros,
-                                     "Zero samples Z appended after the signal (for the "
-                                     "limit-cycle check)")
-                      ->capture_default_str());
-  command.get_option("--zeros")->check(CLI::Range(0, kMostSamples));
+  decimalInteger(
+      command.add_option("--samples", options.request.samples, "Number of signal samples N")
+          ->capture_default_str()
+          ->each([&options](const std::string&) { options.samplesGiven = true; }))
+      ->check(CLI::Range(0, kMostSamples));
+  decimalInteger(command
+                     .add_option("--zeros", options.request.zeros,
+                                 "Zero samples Z appended after the signal (for the "
+                                 "limit-cycle check)")
+                     ->capture_default_str())
+      ->check(CLI::Range(0, kMostSamples));
 }
 
 namespace {

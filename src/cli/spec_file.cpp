@@ -129,9 +129,7 @@ class SpecReader {
       return true;
     }
     const bool known = std::find(kSpecKeys.begin(), kSpecKeys.end(), name) != kSpecKeys.end() ||
-                       std::find(kDesignResultKeys.begin(), kDesignResultKeys.end(), name) !=
-                           kDesignResultKeys.end() ||
-                       name == "min_word_length";
+                       isDesignResultKey(name) || name == "min_word_length";
     if (!known) {
       return fail(quoted(name) + " is not a specification key (" + listed(kSpecKeys) +
                   ") nor a result of a design");
@@ -158,10 +156,13 @@ class SpecReader {
     return false;
   }
 
-  bool isResultKey() const {
-    return depth_ == 1 && (std::find(kDesignResultKeys.begin(), kDesignResultKeys.end(), key_) !=
-                           kDesignResultKeys.end());
+  static bool isDesignResultKey(std::string_view name) {
+    return std::find(kDesignResultKeys.begin(), kDesignResultKeys.end(), name) !=
+           kDesignResultKeys.end();
   }
+
+  // The value read now is a result's, which the reader skips.
+  bool isResultKey() const { return depth_ == 1 && isDesignResultKey(key_); }
 
   bool wrongKind(const std::string& name, const char* wanted, Kind got) {
     return fail(quoted(name) + " must be " + wanted + ", not " + kindName(got));

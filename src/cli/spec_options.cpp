@@ -134,8 +134,8 @@ int usageError(std::ostream& err, const std::string& command, const std::string&
   return sayRefusal(usageRefusal(message), command, err);
 }
 
-void decimalInteger(CLI::Option& option) {
-  option.transform(CLI::Validator(
+CLI::Option* decimalInteger(CLI::Option* option) {
+  return option->transform(CLI::Validator(
       [](std::string& text) -> std::string {
         std::size_t digits = text.empty() || text[0] == '-' || text[0] == '+' ? 1 : 0;
         if (digits >= text.size() ||
@@ -186,9 +186,8 @@ void addSpecOptions(CLI::App& command, SpecOptions& options, bool* searchWordLen
   presetOrRequired(command.add_option("--aa", options.aa,
                                       "Minimum stop-band attenuation Aa, dB (Ap < Aa < 150)"),
                    options.aa);
-  decimalInteger(
-      *command.add_option("--word-length", options.wordLength,
-                          "Re-quantise at W bits, 1..255 (64..255 mean 63; default 63)"));
+  decimalInteger(command.add_option("--word-length", options.wordLength,
+                                    "Re-quantise at W bits, 1..255 (64..255 mean 63; default 63)"));
 
   // With a file, what the command line must give may come from the file
   // instead; the check of those options moves to the end of parsing.

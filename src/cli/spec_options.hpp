@@ -86,8 +86,9 @@ Refusal usageRefusal(const std::string& message, const std::string& option = {})
 
 // An integer option's value as CLI11 hands it over, made decimal: digits
 // with an optional sign, leading zeros dropped ("016" is 16, not octal 14);
-// anything else, the empty text included, is refused.
-void decimalInteger(CLI::Option& option);
+// anything else, the empty text included, is refused. Returns option, for
+// the checks of the decimal text that follow.
+CLI::Option* decimalInteger(CLI::Option* option);
 
 // The help's note on numbers, shared by every subcommand.
 inline constexpr const char* kNumberSyntaxHelp =

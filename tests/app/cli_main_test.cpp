@@ -106,10 +106,13 @@ TEST(CliMain, UsageErrorsExitSixtyFour) {
     Outcome r = runBinary(args);
     EXPECT_EQ(r.code, kExitUsage) << args.back();
     EXPECT_FALSE(r.err.empty()) << args.back();
-    // With --json the error goes to standard output as well, for scripts.
-    const bool json = std::find(args.begin(), args.end(), "--json") != args.end();
-    EXPECT_EQ(r.out.rfind("{\"error\":{\"exit\":64,", 0), json ? 0u : std::string::npos)
-        << r.out;
+    // With --json the error goes to standard output as well, for scripts;
+    // without it standard output stays empty.
+    if (std::find(args.begin(), args.end(), "--json") != args.end()) {
+      EXPECT_EQ(r.out.rfind("{\"error\":{\"exit\":64,", 0), 0u) << r.out;
+    } else {
+      EXPECT_EQ(r.out, "") << args.back();
+    }
   }
 }
 
