@@ -1,5 +1,7 @@
 #include "engine/design_filter.hpp"
 
+#include <utility>
+
 #include "design/design_stages.hpp"
 #include "engine/mask_check.hpp"
 #include "realise/realise.hpp"
@@ -63,13 +65,13 @@ FilterRecord designFilter(const Specification& spec) {
   return record;
 }
 
-SpecRefusal checkSpecification(Approximation approximation, FilterType type, const Edges& edges,
-                               Real ap, Real aa) {
-  const Specification spec{type, approximation, edges, ap, aa};
+CheckedFilter checkedFilter(const Specification& spec) {
   const SpecRefusal refusal = validateSpecification(spec);
-  if (refusal != SpecRefusal::kNone) return refusal;
-  return designFilter(spec).refusal == Refusal::kMaskMissed ? SpecRefusal::kMaskMissed
-                                                            : SpecRefusal::kNone;
+  if (refusal != SpecRefusal::kNone) return {refusal, std::nullopt};
+  FilterRecord record = designFilter(spec);
+  const SpecRefusal missed =
+      record.refusal == Refusal::kMaskMissed ? SpecRefusal::kMaskMissed : SpecRefusal::kNone;
+  return {missed, std::move(record)};
 }
 
 }  // namespace iir
