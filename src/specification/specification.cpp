@@ -161,7 +161,7 @@ BrokenRule domainRule(const Specification& spec, SpecRefusal refusal) {
     case SpecRefusal::kNone:
       break;
     case SpecRefusal::kPassRippleNotPositive:
-      return {"Ap must be above 0 dB", SpecValue::Ap};
+      return {refusalReason(refusal), SpecValue::Ap};
     case SpecRefusal::kEdgeNotPositive:
       return {"every edge must lie above 0", firstEdge(spec, [](Real f) { return !(f > 0); })};
     case SpecRefusal::kEdgeAtNyquist:
