@@ -10,24 +10,13 @@ namespace iir {
 
 namespace {
 
-// The record of a refused prototype: no section, S = kRefusedOrder, the
-// word length and every table at their defaults.
-FilterRecord refusedRecord(const AnaloguePrototype& prototype) {
-  FilterRecord record;
-  record.spec = prototype.spec;
-  record.refusal = prototype.refusal;
-  record.order = prototype.order;
-  record.lastSection = prototype.lastSection;
-  record.angles = prototype.angles;
-  record.prewarped = prototype.prewarped;
-  return record;
-}
-
 // Prototype, transformation, gain scaling, section building and the
 // quantisation at 63 bits.
 FilterRecord runStages(const Specification& spec, bool exactPoleArgument) {
   const AnaloguePrototype prototype = designPrototype(spec, exactPoleArgument);
-  if (prototype.refused()) return refusedRecord(prototype);
+  // A refused prototype's record: no section, S = kRefusedOrder, the word
+  // length and every table at their defaults.
+  if (prototype.refused()) return FilterRecord{cascadeOf(prototype), QuantisedCascade{}};
   return quantised(buildSections(scaleGain(transformPrototype(prototype))), kMaxWordLength);
 }
 
