@@ -19,7 +19,7 @@ enum class SpecRefusal : std::uint8_t {
   kSelectivityTooSmall,    // elliptic: 1 − k² rounds to 1, the nome q0 is 0
   kOutsideArithmetic,      // k not in (0, 1), D not above 1, or the design overflows
   kTransitionTooNarrow,    // elliptic: k too close to 1 to place the poles and zeros
-  kMaskMissed,             // the designed cascade misses its mask (engine's checkSpecification)
+  kMaskMissed,             // the designed cascade misses its mask (engine's checkedFilter)
 };
 
 // A short English statement of a refusal, for messages and logs; empty for kNone.

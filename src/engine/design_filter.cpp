@@ -1,5 +1,7 @@
 #include "engine/design_filter.hpp"
 
+#include <utility>
+
 #include "design/design_stages.hpp"
 #include "engine/mask_check.hpp"
 #include "realise/realise.hpp"
@@ -8,24 +10,13 @@ namespace iir {
 
 namespace {
 
-// The record of a refused prototype: no section, S = kRefusedOrder, the
-// word length and every table at their defaults.
-FilterRecord refusedRecord(const AnaloguePrototype& prototype) {
-  FilterRecord record;
-  record.spec = prototype.spec;
-  record.refusal = prototype.refusal;
-  record.order = prototype.order;
-  record.lastSection = prototype.lastSection;
-  record.angles = prototype.angles;
-  record.prewarped = prototype.prewarped;
-  return record;
-}
-
 // Prototype, transformation, gain scaling, section building and the
 // quantisation at 63 bits.
 FilterRecord runStages(const Specification& spec, bool exactPoleArgument) {
   const AnaloguePrototype prototype = designPrototype(spec, exactPoleArgument);
-  if (prototype.refused()) return refusedRecord(prototype);
+  // A refused prototype's record: no section, S = kRefusedOrder, the word
+  // length and every table at their defaults.
+  if (prototype.refused()) return FilterRecord{cascadeOf(prototype), QuantisedCascade{}};
   return quantised(buildSections(scaleGain(transformPrototype(prototype))), kMaxWordLength);
 }
 
@@ -63,13 +54,13 @@ FilterRecord designFilter(const Specification& spec) {
   return record;
 }
 
-SpecRefusal checkSpecification(Approximation approximation, FilterType type, const Edges& edges,
-                               Real ap, Real aa) {
-  const Specification spec{type, approximation, edges, ap, aa};
+CheckedFilter checkedFilter(const Specification& spec) {
   const SpecRefusal refusal = validateSpecification(spec);
-  if (refusal != SpecRefusal::kNone) return refusal;
-  return designFilter(spec).refusal == Refusal::kMaskMissed ? SpecRefusal::kMaskMissed
-                                                            : SpecRefusal::kNone;
+  if (refusal != SpecRefusal::kNone) return {refusal, std::nullopt};
+  FilterRecord record = designFilter(spec);
+  const SpecRefusal missed =
+      record.refusal == Refusal::kMaskMissed ? SpecRefusal::kMaskMissed : SpecRefusal::kNone;
+  return {missed, std::move(record)};
 }
 
 }  // namespace iir

@@ -2,6 +2,8 @@
 // the design engine's stages followed by the realisation's.
 #pragma once
 
+#include <optional>
+
 #include "design/filter_record.hpp"
 #include "design/validate.hpp"
 
@@ -29,9 +31,13 @@ inline constexpr const char* kDesignDomainHelp =
     "least 1e-3 of their edge are always designed.";
 
 // validateSpecification() and then, for a specification it lets through, the
-// design itself: kMaskMissed when the designed cascade would miss its mask,
-// kNone when the design may be made (it may still be refused for its order).
-SpecRefusal checkSpecification(Approximation approximation, FilterType type, const Edges& edges,
-                               Real ap, Real aa);
+// design itself, made once: the refusal is kMaskMissed when the designed
+// cascade misses its mask, kNone when the design is made (it may still be
+// refused for its order). The record is there whenever the design was run.
+struct CheckedFilter {
+  SpecRefusal refusal = SpecRefusal::kNone;
+  std::optional<FilterRecord> record;
+};
+CheckedFilter checkedFilter(const Specification& spec);
 
 }  // namespace iir

@@ -33,6 +33,11 @@ inline Real multiplySection(Real r, const Sextet& p, Real u, Real v) {
 // candidate-search maximum (for comparison in tests).
 AnalogueFilter scaleGain(AnalogueFilter filter, bool confirmPeaks = true);
 
+// The part of a digital cascade that its prototype settles: specification,
+// refusal, N, S and the edges, and no section yet. The record of a refused
+// prototype is this cascade alone; buildSections starts from it.
+DigitalCascade cascadeOf(const AnaloguePrototype& prototype);
+
 // Bilinear transformation of a gain-scaled analogue filter, normalisation of
 // every section and the attenuation achieved at the stop-band edges.
 DigitalCascade buildSections(const AnalogueFilter& scaled);

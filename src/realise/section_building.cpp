@@ -58,13 +58,20 @@ Real attenuationDb(Real squaredMag) {
 
 }  // namespace
 
+DigitalCascade cascadeOf(const AnaloguePrototype& prototype) {
+  DigitalCascade cascade;
+  cascade.spec = prototype.spec;
+  cascade.refusal = prototype.refusal;
+  cascade.order = prototype.order;
+  cascade.lastSection = prototype.lastSection;
+  cascade.angles = prototype.angles;
+  cascade.prewarped = prototype.prewarped;
+  return cascade;
+}
+
 DigitalCascade buildSections(const AnalogueFilter& scaled) {
-  DigitalCascade digital;
-  digital.spec = scaled.prototype.spec;
-  digital.order = scaled.prototype.order;
+  DigitalCascade digital = cascadeOf(scaled.prototype);
   digital.lastSection = scaled.lastSection;
-  digital.angles = scaled.prototype.angles;
-  digital.prewarped = scaled.prototype.prewarped;
   digital.analogue = scaled.response;
   // The digital sections start as the scaled analogue ones and are
   // transformed in place.

@@ -161,7 +161,7 @@ BrokenRule domainRule(const Specification& spec, SpecRefusal refusal) {
     case SpecRefusal::kNone:
       break;
     case SpecRefusal::kPassRippleNotPositive:
-      return {"Ap must be above 0 dB", SpecValue::Ap};
+      return {refusalReason(refusal), SpecValue::Ap};
     case SpecRefusal::kEdgeNotPositive:
       return {"every edge must lie above 0", firstEdge(spec, [](Real f) { return !(f > 0); })};
     case SpecRefusal::kEdgeAtNyquist:
@@ -183,15 +183,11 @@ bool valuesAgree(const Specification& spec) { return !brokenAgreement(spec); }
 CheckedDesign designChecked(const Specification& spec) {
   if (std::optional<BrokenRule> broken = brokenAgreement(spec)) return {std::move(broken), {}};
   // The dialog's rules leave the edges and Ap without a lower bound; the
-  // design's arithmetic needs them positive, among other things.
-  const SpecRefusal refusal = validateSpecification(spec);
-  if (refusal != SpecRefusal::kNone) return {domainRule(spec, refusal), {}};
-  // The last rule is the design's own: its cascade must meet the mask.
-  FilterRecord record = design(spec);
-  if (record.refusal == Refusal::kMaskMissed) {
-    return {domainRule(spec, SpecRefusal::kMaskMissed), {}};
-  }
-  return {std::nullopt, std::move(record)};
+  // design's arithmetic needs them positive, among other things. The last
+  // rule is the design's own: its cascade must meet the mask.
+  CheckedFilter checked = checkedFilter(spec);
+  if (checked.refusal != SpecRefusal::kNone) return {domainRule(spec, checked.refusal), {}};
+  return {std::nullopt, std::move(checked.record)};
 }
 
 std::optional<BrokenRule> brokenRule(const Specification& spec) {

@@ -20,6 +20,7 @@
 #include "design/validate.hpp"
 #include "design_expect.hpp"
 #include "elliptic_specified_fixtures.hpp"
+#include "engine/design_filter.hpp"
 #include "support/binary128_loss.hpp"
 
 namespace iir {
@@ -94,8 +95,10 @@ TEST(DesignDomain, EllipticDesignsBelowTheBoundAreTheSeriesMethodsWordForWord) {
     const DesignScales scales =
         designPrototype({d->type, kElliptic, d->edges, d->ap, d->aa}).scales;
     EXPECT_LE(scales.k, kSeriesSelectivityLimit);
-    EXPECT_EQ(checkSpecification(kElliptic, d->type, d->edges, d->ap, d->aa), SpecRefusal::kNone);
-    expectWordsEqual(designFilter(kElliptic, d->type, d->edges, d->ap, d->aa), *d);
+    const CheckedFilter checked = checkedFilter({d->type, kElliptic, d->edges, d->ap, d->aa});
+    EXPECT_EQ(checked.refusal, SpecRefusal::kNone);
+    ASSERT_TRUE(checked.record.has_value());
+    expectWordsEqual(*checked.record, *d);
   }
   // a0 of section 0, as the series method gives it.
   EXPECT_DIGITS(test::kHighPassK069.sections[0][kNum2], "0.0999842057843678");
@@ -145,6 +148,7 @@ TEST(DesignDomain, BandEdgesNearZeroAreRefusedOrMeetTheirMask) {
     FilterType type;
     Edges edges;
     Real ap, aa;
+    Specification spec() const { return {type, approximation, edges, ap, aa}; }
   };
   const Approximation bw = Approximation::Butterworth, ch = Approximation::Chebyshev;
   const Case tooLow[] = {
@@ -156,9 +160,10 @@ TEST(DesignDomain, BandEdgesNearZeroAreRefusedOrMeetTheirMask) {
   };
   for (const Case& c : tooLow) {
     SCOPED_TRACE(static_cast<double>(c.edges[kFa1]));
-    EXPECT_EQ(checkSpecification(c.approximation, c.type, c.edges, c.ap, c.aa),
-              SpecRefusal::kMaskMissed);
-    const auto r = designFilter(c.approximation, c.type, c.edges, c.ap, c.aa);
+    const CheckedFilter checked = checkedFilter(c.spec());
+    EXPECT_EQ(checked.refusal, SpecRefusal::kMaskMissed);
+    ASSERT_TRUE(checked.record.has_value());
+    const FilterRecord& r = *checked.record;
     EXPECT_EQ(r.refusal, Refusal::kMaskMissed);
     EXPECT_EQ(r.lastSection, kRefusedOrder);
     for (const Sextet& s : r.sections) {
@@ -185,9 +190,10 @@ TEST(DesignDomain, BandEdgesNearZeroAreRefusedOrMeetTheirMask) {
       Case c = shape;
       for (Real& e : c.edges) e *= scale;
       SCOPED_TRACE(static_cast<double>(c.edges[kFa1]));
-      ASSERT_EQ(checkSpecification(c.approximation, c.type, c.edges, c.ap, c.aa),
-                SpecRefusal::kNone);
-      const auto r = designFilter(c.approximation, c.type, c.edges, c.ap, c.aa);
+      const CheckedFilter checked = checkedFilter(c.spec());
+      ASSERT_EQ(checked.refusal, SpecRefusal::kNone);
+      ASSERT_TRUE(checked.record.has_value());
+      const FilterRecord& r = *checked.record;
       if (r.refusal == Refusal::kOrder) continue;
       ASSERT_FALSE(r.refused());
       ++designed;
@@ -226,9 +232,10 @@ TEST(DesignDomain, OrdinarySpecificationsAreDesigned) {
                          << static_cast<int>(a) << " type " << static_cast<int>(type) << " edge "
                          << static_cast<double>(edge) << " t " << static_cast<double>(relative)
                          << " ap " << static_cast<double>(ap));
-            const SpecRefusal refusal = checkSpecification(a, type, edges, ap, aa);
-            EXPECT_EQ(refusal, SpecRefusal::kNone) << refusalReason(refusal);
-            const auto r = designFilter(a, type, edges, ap, aa);
+            const CheckedFilter checked = checkedFilter({type, a, edges, ap, aa});
+            EXPECT_EQ(checked.refusal, SpecRefusal::kNone) << refusalReason(checked.refusal);
+            ASSERT_TRUE(checked.record.has_value());
+            const FilterRecord& r = *checked.record;
             EXPECT_TRUE(!r.refused() || r.refusal == Refusal::kOrder);
             designed += r.refused() ? 0 : 1;
           }

@@ -38,11 +38,11 @@ struct Spec {
 
 std::string describe(const Spec& s) {
   static const char* const kNames[] = {"Butterworth", "Chebyshev", "elliptic"};
-  static const char* const kTypes[] = {"", "low-pass", "high-pass", "band-pass", "band-stop"};
+  static const char* const kTypes[] = {"low-pass", "high-pass", "band-pass", "band-stop"};
   char text[200];
   std::snprintf(text, sizeof text,
                 "%s %s Fa1 %.12Lg Fa2 %.12Lg Fp1 %.12Lg Fp2 %.12Lg Ap %Lg Aa %Lg",
-                kNames[static_cast<int>(s.approximation)], kTypes[static_cast<int>(s.type) + 1],
+                kNames[static_cast<int>(s.approximation)], kTypes[static_cast<int>(s.type)],
                 s.edges[kFa1], s.edges[kFa2], s.edges[kFp1], s.edges[kFp2], s.ap, s.aa);
   return text;
 }
