@@ -111,10 +111,8 @@ CommandLineOutcome handleCommandLine(int argc, char** argv, std::ostream& out, s
     }
   }
 
-  options.graphics = graphics == "sixel"   ? GraphicsBackend::Sixel
-                     : graphics == "kitty" ? GraphicsBackend::Kitty
-                     : graphics == "text"  ? GraphicsBackend::Text
-                                           : GraphicsBackend::Auto;
+  // CLI11 has already checked the name against the list.
+  options.graphics = gfx::parseBackend(graphics).value_or(GraphicsBackend::Auto);
   return outcome;
 }
 

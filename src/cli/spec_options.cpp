@@ -1,6 +1,7 @@
 #include "cli/spec_options.hpp"
 
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -298,24 +299,10 @@ namespace {
 
 // The option that sets a value of the specification.
 std::string optionOf(SpecValue value, FilterType type) {
-  const bool band = isBand(type);
-  switch (value) {
-    case SpecValue::Fa1:
-      return band ? "--fa1" : "--fa";
-    case SpecValue::Fa2:
-      return "--fa2";
-    case SpecValue::Fp1:
-      return band ? "--fp1" : "--fp";
-    case SpecValue::Fp2:
-      return "--fp2";
-    case SpecValue::Ap:
-      return "--ap";
-    case SpecValue::Aa:
-      return "--aa";
-    case SpecValue::None:
-      break;
-  }
-  return "";
+  std::string name = specValueName(type, value);
+  if (name.empty()) return name;
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return "--" + name;
 }
 
 }  // namespace

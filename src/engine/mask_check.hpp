@@ -17,7 +17,7 @@ namespace iir {
 inline constexpr Real kMaskToleranceDb = 0.01L;
 
 struct MaskMeasure {
-  Real leastLoss = 0;  // smallest loss anywhere in [0, π], dB (0 after gain scaling)
+  Real leastLoss = 0;  // smallest loss in the pass bands, dB (0 after gain scaling)
   Real passLoss = 0;   // largest pass-band loss, dB
   Real stopLoss = 0;   // smallest stop-band loss, dB
   Real edgeLoss = 0;   // loss at the stop-band edge (the smaller of two), dB

@@ -58,6 +58,27 @@ std::optional<Approximation> approximationNamed(std::string_view name) {
   return std::nullopt;
 }
 
+std::string specValueName(FilterType type, SpecValue value) {
+  const bool band = isBand(type);
+  switch (value) {
+    case SpecValue::Fa1:
+      return band ? "Fa1" : "Fa";
+    case SpecValue::Fa2:
+      return "Fa2";
+    case SpecValue::Fp1:
+      return band ? "Fp1" : "Fp";
+    case SpecValue::Fp2:
+      return "Fp2";
+    case SpecValue::Ap:
+      return "Ap";
+    case SpecValue::Aa:
+      return "Aa";
+    case SpecValue::None:
+      break;
+  }
+  return "";
+}
+
 namespace {
 
 // The edges a type uses, in the order they must rise along the frequency
@@ -91,23 +112,6 @@ Real edgeValue(const Specification& spec, SpecValue value) {
   }
 }
 
-// Fa and Fp for the types with one edge of each, Fa1 … Fp2 for the others.
-std::string edgeName(FilterType type, SpecValue value) {
-  const bool band = isBand(type);
-  switch (value) {
-    case SpecValue::Fa1:
-      return band ? "Fa1" : "Fa";
-    case SpecValue::Fa2:
-      return "Fa2";
-    case SpecValue::Fp1:
-      return band ? "Fp1" : "Fp";
-    case SpecValue::Fp2:
-      return "Fp2";
-    default:
-      return "";
-  }
-}
-
 const char* typePhrase(FilterType type) {
   switch (type) {
     case FilterType::LowPass:
@@ -128,10 +132,10 @@ std::optional<BrokenRule> brokenAgreement(const Specification& spec) {
   const std::vector<SpecValue> edges = risingEdges(spec.type);
   for (std::size_t i = 0; i < edges.size(); ++i) {
     const Real edge = edgeValue(spec, edges[i]);
-    const std::string name = edgeName(spec.type, edges[i]);
+    const std::string name = specValueName(spec.type, edges[i]);
     if (i + 1 < edges.size()) {
       if (!(edge < edgeValue(spec, edges[i + 1]))) {
-        return BrokenRule{name + " must lie below " + edgeName(spec.type, edges[i + 1]) + " for " +
+        return BrokenRule{name + " must lie below " + specValueName(spec.type, edges[i + 1]) + " for " +
                               typePhrase(spec.type),
                           edges[i]};
       }

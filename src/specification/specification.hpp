@@ -51,6 +51,10 @@ bool valuesAgree(const Specification& spec);
 // A value of the specification, as the rule that it breaks blames it.
 enum class SpecValue : std::uint8_t { Fa1, Fa2, Fp1, Fp2, Ap, Aa, None };
 
+// A value's name as the rules and the dialog give it: Fa and Fp for the types
+// with one edge of each, Fa1 … Fp2 for the band types, Ap, Aa; "" for None.
+std::string specValueName(FilterType type, SpecValue value);
+
 // The first rule a specification breaks, in words for a person ("Fp must lie
 // below Fa for a low-pass", "Ap must be below Aa"), and the value to blame.
 struct BrokenRule {

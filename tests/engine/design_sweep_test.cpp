@@ -72,7 +72,7 @@ TEST(DesignSweep, EveryValidSpecificationEndsRefusedOrFinite) {
             char name[160];
             std::snprintf(name, sizeof name,
                           "approximation %d type %d edges %Lg %Lg %Lg %Lg Ap %Lg Aa %Lg",
-                          static_cast<int>(approximation), static_cast<int>(type) + 1, edges[0],
+                          static_cast<int>(approximation), static_cast<int>(type), edges[0],
                           edges[1], edges[2], edges[3], ap, aa);
             SCOPED_TRACE(name);
             if (validateSpecification(approximation, type, edges, ap, aa) != SpecRefusal::kNone) {

@@ -2,8 +2,6 @@
 // specification dialog would have been given.
 #pragma once
 
-#include <cstdint>
-#include <memory>
 #include <ostream>
 
 #include "design/filter_record.hpp"
